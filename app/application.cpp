@@ -1,0 +1,13 @@
+#include "app/application.h"
+
+#include "app/errorbox.h"
+
+DecibrixApplication::DecibrixApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    setApplicationName(applicationTitle(applicationFilePath()));
+}
+
+bool DecibrixApplication::notify(QObject *receiver, QEvent *event) {
+    bool handled = false;
+    runGuarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}

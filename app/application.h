@@ -1,0 +1,10 @@
+#pragma once
+#include <QApplication>
+
+// The application object: any exception that escapes an event handler ends
+// that handler only; it is shown in the error box and the program goes on.
+class DecibrixApplication : public QApplication {
+public:
+    DecibrixApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

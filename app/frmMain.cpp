@@ -1,0 +1,373 @@
+#include "app/frmMain.h"
+
+#include "app/errorbox.h"
+#include "chart/levelchart.h"
+#include "widgets/actionbinding.h"
+#include "widgets/levelmeter.h"
+#include "widgets/richlabel.h"
+#include "widgets/spinfield.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 980;
+constexpr int kPanel1Height = 99;
+constexpr int kPanel3Height = 57;
+constexpr int kChartHeight = 448;
+constexpr int kPanel2Height = 29;
+
+QFont windowFont() {
+    const QString family = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
+                               ? QStringLiteral("Tahoma")
+                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    QFont f(family);
+    f.setPointSize(8);
+    return f;
+}
+
+QFrame *makePanel(QWidget *parent, const char *name, int height, bool soft) {
+    auto *p = new QFrame(parent);
+    p->setObjectName(QLatin1String(name));
+    p->setFrameShape(QFrame::Panel);
+    p->setFrameShadow(soft ? QFrame::Sunken : QFrame::Raised);
+    p->setLineWidth(soft ? 1 : 2);
+    p->setFixedHeight(height);
+    p->setAutoFillBackground(true);
+    return p;
+}
+
+// Places a control at its design position, measured inside the panel's frame.
+template <typename W> W *place(W *w, const char *name, int x, int y, int width, int height) {
+    w->setObjectName(QLatin1String(name));
+    const int frame = qobject_cast<QFrame *>(w->parentWidget())
+                          ? qobject_cast<QFrame *>(w->parentWidget())->frameWidth()
+                          : 0;
+    w->setGeometry(x + frame, y + frame, width, height);
+    return w;
+}
+
+struct FieldSpec {
+    const char *name;
+    int x, y, w, h;
+    const char *caption;
+    double value;
+    int decimals;
+    double step, page;
+    bool isSigned;
+};
+
+SpinField *makeField(QWidget *panel, const FieldSpec &s) {
+    auto *f = new SpinField(panel);
+    place(f, s.name, s.x, s.y, s.w, s.h);
+    f->setCaption(QString::fromUtf8(s.caption));
+    f->setDecimals(s.decimals);
+    f->setIncrement(s.step);
+    f->setPageStep(s.page);
+    f->setSigned(s.isSigned);
+    f->setValue(s.value);
+    return f;
+}
+
+QPushButton *makeButton(QWidget *panel, const char *name, int x, int y, int w, int h,
+                        const QString &caption) {
+    auto *b = place(new QPushButton(caption, panel), name, x, y, w, h);
+    b->setAccessibleName(caption);
+    return b;
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("fmMain"));
+    setFont(windowFont());
+    buildActionsAndMenus();
+    buildLayout();
+    setTabOrder();
+    runGuarded([this] { FormCreate(this); });
+}
+
+TfmMain::~TfmMain() = default;
+
+void TfmMain::buildActionsAndMenus() {
+    auto action = [this](const char *name, const char *caption, bool enabled) {
+        auto *a = new QAction(QString::fromUtf8(caption), this);
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(enabled);
+        return a;
+    };
+    // An action without a handler is created disabled and never enabled.
+    ActMicPresetFileOpen = action("ActMicPresetFileOpen", "Open...", true);
+    ActMicPresetFileSave = action("ActMicPresetFileSave", "Save", true);
+    ActMicPresetFileSaveAs = action("ActMicPresetFileSaveAs", "Save as...", true);
+    ActMicPresetNew = action("ActMicPresetNew", "New", false);
+    ActMicPresetRename = action("ActMicPresetRename", "Rename", false);
+    ActMicPresetDelete = action("ActMicPresetDelete", "Delete", false);
+    ActAppClose = action("ActAppClose", "Exit", true);
+    ActDisplayShowHearingThreshold =
+        action("ActDisplayShowHearingThreshold", "Show Hearing Threshold (0 dBSPL)", false);
+    ActDisplayShowDangerThreshold =
+        action("ActDisplayShowDangerThreshold", "Show Danger Threshold (85 dBSPL)", false);
+    ActDisplayShowPainThreshold =
+        action("ActDisplayShowPainThreshold", "Show Pain Threshold (120 dBSPL)", false);
+    ActAppReadMe = action("ActAppReadMe", "Read me...", false);
+    ActAppAbout = action("ActAppAbout", "About", false);
+
+    auto bind = [](QAction *a, auto handler) {
+        QObject::connect(a, &QAction::triggered, a, [a, handler] { runGuarded([&] { handler(a); }); });
+    };
+    bind(ActMicPresetFileOpen, [this](QObject *s) { ActMicPresetFileOpenExecute(s); });
+    bind(ActMicPresetFileSave, [this](QObject *s) { ActMicPresetFileSaveExecute(s); });
+    bind(ActMicPresetFileSaveAs, [this](QObject *s) { ActMicPresetFileSaveAsExecute(s); });
+    bind(ActAppClose, [this](QObject *s) { ActAppCloseExecute(s); });
+
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = bar->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->addAction(ActMicPresetFileOpen);
+    File1->addAction(ActMicPresetFileSave);
+    File1->addAction(ActMicPresetFileSaveAs);
+    File1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    File1->addAction(ActAppClose);
+
+    Presets1 = bar->addMenu(QStringLiteral("&Presets"));
+    Presets1->setObjectName(QStringLiteral("Presets1"));
+    Presets1->addAction(ActMicPresetNew);
+    Presets1->addAction(ActMicPresetRename);
+    Presets1->addAction(ActMicPresetDelete);
+
+    Display1 = bar->addMenu(QStringLiteral("&Display"));
+    Display1->setObjectName(QStringLiteral("Display1"));
+    Display1->addAction(ActDisplayShowPainThreshold);
+    Display1->addAction(ActDisplayShowDangerThreshold);
+    Display1->addAction(ActDisplayShowHearingThreshold);
+
+    Help1 = bar->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Help1->addAction(ActAppReadMe);
+    Help1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Help1->addAction(ActAppAbout);
+}
+
+void TfmMain::buildLayout() {
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    auto *column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    Panel1 = makePanel(client, "Panel1", kPanel1Height, false);
+    Panel3 = makePanel(client, "Panel3", kPanel3Height, false);
+    Chart1 = new LevelChart(client);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setAccessibleName(QStringLiteral("Level chart"));
+    Panel2 = makePanel(client, "Panel2", kPanel2Height, true);
+    QPalette black = Panel2->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    Panel2->setPalette(black);
+    column->addWidget(Panel1);
+    column->addWidget(Panel3);
+    column->addWidget(Chart1, 1);
+    column->addWidget(Panel2);
+    setCentralWidget(client);
+
+    // Panel1: preset controls and the microphone.
+    cbMicPresets = place(new QComboBox(Panel1), "cbMicPresets", 8, 3, 278, 21);
+    cbMicPresets->setEditable(false);
+    cbMicPresets->setAccessibleName(QStringLiteral("Presets"));
+    Button1 = makeButton(Panel1, "Button1", 64, 25, 54, 22, ActMicPresetFileSave->text());
+    Button2 = makeButton(Panel1, "Button2", 118, 25, 56, 22, ActMicPresetNew->text());
+    Button3 = makeButton(Panel1, "Button3", 230, 25, 56, 22, ActMicPresetDelete->text());
+    Button4 = makeButton(Panel1, "Button4", 8, 25, 56, 22, ActMicPresetFileOpen->text());
+    btnMicresetRename =
+        makeButton(Panel1, "btnMicresetRename", 174, 25, 56, 22, ActMicPresetRename->text());
+    bindToAction(Button1, ActMicPresetFileSave);
+    bindToAction(Button2, ActMicPresetNew);
+    bindToAction(Button3, ActMicPresetDelete);
+    bindToAction(Button4, ActMicPresetFileOpen);
+    bindToAction(btnMicresetRename, ActMicPresetRename);
+
+    btnMicPresetPrev = makeButton(Panel1, "btnMicPresetPrev", 286, 2, 25, 23, QStringLiteral("<"));
+    btnMicPresetNext = makeButton(Panel1, "btnMicPresetNext", 310, 2, 25, 23, QStringLiteral(">"));
+    btnMicPresetPrev->setAccessibleName(QStringLiteral("Previous preset"));
+    btnMicPresetNext->setAccessibleName(QStringLiteral("Next preset"));
+    for (QPushButton *b : {btnMicPresetPrev, btnMicPresetNext}) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+
+    rbMicAnalog = place(new RadioButton(QStringLiteral("Analog mic"), Panel1), "rbMicAnalog", 375,
+                        22, 73, 17);
+    rbMicDigital = place(new RadioButton(QStringLiteral("Digital mic"), Panel1), "rbMicDigital",
+                         462, 22, 71, 17);
+    rbMicAnalog->setChecked(true);
+
+    static const FieldSpec micFields[] = {
+        {"seMicMaxLevel_dBSPL", 375, 47, 64, 21, "Mic Max level in dBSPL", 130, 0, 0.1, 1, false},
+        {"seMicNoise_dBSPL", 375, 69, 64, 21, "Mic Noise in dBSPL", 20.0, 1, 0.1, 1, false},
+        {"seMicNoise_dBu", 579, 3, 64, 21, "Mic Noise in dBu", -100.0, 1, 0.1, 1, true},
+        {"seMicNoise_dBV", 579, 25, 64, 21, "Mic Noise in dBV", -102.0, 1, 0.1, 1, true},
+        {"seMicNoise_uV", 579, 47, 64, 21, "Mic Noise in uV", 10.0, 1, 0.01, 0.1, false},
+        {"seMicNoise_dBFS", 579, 69, 64, 21, "Mic Noise in dBFS", -90.0, 1, 0.1, 1, true},
+        {"seMicSens_dBu", 757, 3, 64, 21, "Mic Sensitivity in dBu", -40.0, 1, 0.1, 1, true},
+        {"seMicSens_dBV", 757, 25, 64, 21, "Mic Sensitivity in dBV", -42.0, 1, 0.1, 1, true},
+        {"seMicSens_mV", 757, 47, 64, 21, "Mic Sensitivity in mV", 10.0, 1, 0.1, 1, false},
+        {"seMicSens_dBFS", 757, 69, 64, 21, "Mic Sensitivity in dBFS", -26.0, 1, 0.1, 1, true},
+    };
+    SpinField **micTargets[] = {&seMicMaxLevel_dBSPL, &seMicNoise_dBSPL, &seMicNoise_dBu,
+                                &seMicNoise_dBV,      &seMicNoise_uV,    &seMicNoise_dBFS,
+                                &seMicSens_dBu,       &seMicSens_dBV,    &seMicSens_mV,
+                                &seMicSens_dBFS};
+    for (size_t i = 0; i < std::size(micFields); ++i)
+        *micTargets[i] = makeField(Panel1, micFields[i]);
+
+    lblMicDesc = place(new QLabel(QStringLiteral("<MicDesc>"), Panel1), "lblMicDesc", 12, 51, 345, 26);
+    lblMicDesc->setTextFormat(Qt::PlainText);
+    lblMicDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblMicPresetParamsError =
+        place(new QLabel(QStringLiteral("Error found in Mic preset parameters"), Panel1),
+              "lblMicPresetParamsError", 12, 77, 274, 14);
+    lblMicPresetParamsError->setAlignment(Qt::AlignCenter);
+    lblMicPresetParamsError->setAutoFillBackground(true);
+    QPalette errorColours = lblMicPresetParamsError->palette();
+    errorColours.setColor(QPalette::Window, Qt::red);
+    errorColours.setColor(QPalette::WindowText, Qt::yellow);
+    lblMicPresetParamsError->setPalette(errorColours);
+    lblMicPresetParamsError->hide();
+
+    // Panel3: source, amplifier and display options.
+    static const FieldSpec panel3Fields[] = {
+        {"seSourceLevel_dBSPL", 8, 4, 73, 21, "Source Level in dBSPL", 74.0, 1, 0.1, 1, false},
+        {"AdvSpinEdit2", 216, 4, 64, 21, "Distance between source and mic (meters)", 1, 0, 0.1, 1,
+         false},
+        {"seSourceLevel_Pa", 8, 25, 73, 21, "Source Level in Pa", 1.0, 5, 0.1, 1, false},
+        {"AdvSpinEdit5", 552, 4, 64, 21, "Amplifier Noise in uV", 10, 0, 0.1, 1, false},
+        {"seAmpGain_dB", 552, 27, 64, 21, "Amplifier Gain (dB)", 20, 0, 0.1, 1, true},
+    };
+    SpinField **panel3Targets[] = {&seSourceLevel_dBSPL, &AdvSpinEdit2, &seSourceLevel_Pa,
+                                   &AdvSpinEdit5, &seAmpGain_dB};
+    for (size_t i = 0; i < std::size(panel3Fields); ++i)
+        *panel3Targets[i] = makeField(Panel3, panel3Fields[i]);
+    AdvSpinEdit2->setEnabled(false);
+    AdvSpinEdit5->setEnabled(false);
+
+    rbSourceIsPoint = place(new RadioButton(QStringLiteral("Source is Point"), Panel3),
+                            "rbSourceIsPoint", 216, 27, 113, 17);
+    rbSourceIsLine = place(new RadioButton(QStringLiteral("Source is Line"), Panel3),
+                           "rbSourceIsLine", 320, 27, 113, 17);
+    rbSourceIsPoint->setChecked(true);
+    rbSourceIsLine->setEnabled(false);
+
+    cbShowDangerThrs = place(new QCheckBox(Panel3), "cbShowDangerThrs", 763, 1, 190, 17);
+    cbShowPainThrs = place(new QCheckBox(Panel3), "cbShowPainThrs", 763, 17, 190, 17);
+    cbShowHearingThrs = place(new QCheckBox(Panel3), "cbShowHearingThrs", 763, 33, 190, 17);
+    bindToAction(cbShowDangerThrs, ActDisplayShowDangerThreshold);
+    bindToAction(cbShowPainThrs, ActDisplayShowPainThreshold);
+    bindToAction(cbShowHearingThrs, ActDisplayShowHearingThreshold);
+
+    // Panel2: bar meter and status line on black.
+    const int f2 = Panel2->frameWidth();
+    pbLevelMeter = new LevelMeter(Panel2);
+    pbLevelMeter->setObjectName(QStringLiteral("pbLevelMeter"));
+    pbLevelMeter->setAccessibleName(QStringLiteral("Level meter"));
+    pbLevelMeter->setRange(-80, 20);
+    pbLevelMeter->setPosition(-20);
+    pbLevelMeter->setFixedWidth(193);
+    lblCalcMain = new RichLabel(Panel2);
+    lblCalcMain->setObjectName(QStringLiteral("lblCalcMain"));
+    QPalette silver = lblCalcMain->palette();
+    silver.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
+    lblCalcMain->setPalette(silver);
+    auto *strip = new QHBoxLayout(Panel2);
+    strip->setContentsMargins(f2, f2, f2, f2);
+    strip->setSpacing(0);
+    strip->addWidget(pbLevelMeter);
+    strip->addWidget(lblCalcMain, 1);
+
+    // Every recalculating field and the two kind buttons run their handlers
+    // through a slot that can be cleared (DetachEditHandlers).
+    for (SpinField *f : levelFields())
+        f->setOnChange(recalcHandler());
+    for (RadioButton *rb : {rbMicAnalog, rbMicDigital})
+        rb->setOnClick(kindHandler());
+    QObject::connect(cbMicPresets, &QComboBox::activated, this,
+                     [this] { runGuarded([this] { cbMicPresetsChange(cbMicPresets); }); });
+    QObject::connect(btnMicPresetPrev, &QPushButton::clicked, this,
+                     [this] { runGuarded([this] { btnMicPresetPrevClick(btnMicPresetPrev); }); });
+    QObject::connect(btnMicPresetNext, &QPushButton::clicked, this,
+                     [this] { runGuarded([this] { btnMicPresetNextClick(btnMicPresetNext); }); });
+
+    resize(kClientWidth, kPanel1Height + kPanel3Height + kChartHeight + kPanel2Height +
+                             menuBar()->sizeHint().height());
+}
+
+QList<SpinField *> TfmMain::levelFields() const {
+    return {seSourceLevel_dBSPL, seSourceLevel_Pa, seMicMaxLevel_dBSPL, seMicSens_mV,
+            seMicSens_dBu,       seMicSens_dBV,    seMicSens_dBFS,      seMicNoise_uV,
+            seMicNoise_dBu,      seMicNoise_dBV,   seMicNoise_dBFS,     seMicNoise_dBSPL,
+            seAmpGain_dB};
+}
+
+std::function<void(QObject *)> TfmMain::recalcHandler() {
+    return [this](QObject *s) { runGuarded([&] { seMicMaxLevel_dBSPLChange(s); }); };
+}
+
+std::function<void(QObject *)> TfmMain::kindHandler() {
+    return [this](QObject *s) { runGuarded([&] { rbMicAnalogClick(s); }); };
+}
+
+void TfmMain::setTabOrder() {
+    const QList<QWidget *> order = {
+        // Panel1
+        cbMicPresets, Button1, Button2, Button3, rbMicAnalog, rbMicDigital, seMicNoise_uV,
+        seMicSens_mV, seMicSens_dBu, seMicSens_dBV, seMicNoise_dBu, seMicNoise_dBV,
+        seMicMaxLevel_dBSPL, seMicSens_dBFS, seMicNoise_dBFS, seMicNoise_dBSPL, Button4,
+        btnMicresetRename, btnMicPresetPrev, btnMicPresetNext,
+        // Panel3
+        seSourceLevel_dBSPL, AdvSpinEdit2, seSourceLevel_Pa, rbSourceIsPoint, rbSourceIsLine,
+        cbShowDangerThrs, cbShowPainThrs, cbShowHearingThrs, AdvSpinEdit5, seAmpGain_dB};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TfmMain::FormCreate(QObject *) {
+    InitFilePaths();
+    InitChart();
+    LoadMicParamsFromControls();
+    for (SpinField *sender : {seMicMaxLevel_dBSPL, seSourceLevel_dBSPL, seMicSens_dBV,
+                              seMicSens_dBu, seMicSens_dBFS, seMicNoise_dBV, seMicNoise_dBu,
+                              seMicNoise_dBFS})
+        seMicMaxLevel_dBSPLChange(sender);
+    rbMicAnalogClick(nullptr);
+    RefreshChart(nullptr);
+    DrawReferenceLines();
+    for (QAction *a : {ActMicPresetFileOpen, ActMicPresetFileSave, ActMicPresetFileSaveAs,
+                       ActMicPresetDelete, ActMicPresetNew, ActMicPresetRename})
+        a->setEnabled(false);
+    UpdateCaption();
+}
+
+void TfmMain::LoadMicParamsFromControls() {
+    TMicParams &p = state.MicParams;
+    p.MicSens_V = seMicSens_mV->value() / 1000;
+    p.MicSens_dBu = seMicSens_dBu->value();
+    p.MicSens_dBV = seMicSens_dBV->value();
+    p.MicSens_dBFS = seMicSens_dBFS->value();
+    p.MicNoise_V = seMicNoise_uV->value() / 1000000;
+    p.MicNoise_dBu = seMicNoise_dBu->value();
+    p.MicNoise_dBV = seMicNoise_dBV->value();
+    p.MicNoise_dBFS = seMicNoise_dBFS->value();
+    p.MicNoise_dBSPL = seMicNoise_dBSPL->value();
+}
+
+void TfmMain::ActAppCloseExecute(QObject *) { close(); }

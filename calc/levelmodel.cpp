@@ -1,0 +1,58 @@
+#include "calc/levelmodel.h"
+
+#include <cmath>
+
+void ClearMicParams(TMicParams &p) {
+    p.MicDigital = false;
+    p.MicType.clear();
+    p.MicPolarPattern.clear();
+    p.MicZout = 0;
+    p.MicMaxLevel_dBSPL = 0;
+    p.MicBandWidth_L = 0;
+    p.MicBandWidth_H = 0;
+    p.MicSens_V = 0;
+    p.MicSens_dBu = kMissingLevel;
+    p.MicSens_dBV = kMissingLevel;
+    p.MicSens_dBFS = kMissingLevel;
+    p.MicNoise_V = 0;
+    p.MicNoise_dBu = kMissingLevel;
+    p.MicNoise_dBV = kMissingLevel;
+    p.MicNoise_dBFS = kMissingLevel;
+    p.MicNoise_dBSPL = 0;
+    p.MicSNR_dB = 0;
+    p.MicDynamic_dB = 0;
+}
+
+namespace conv {
+
+double finiteLevel(double v) { return std::isfinite(v) ? v : kMissingLevel; }
+double finiteLinear(double v) { return std::isfinite(v) ? v : 0.0; }
+
+double voltsToDbu(double volts) {
+    if (!(volts > 0))
+        return kMissingLevel;
+    return finiteLevel(20.0 * std::log10(volts / kDbuRefVolts));
+}
+
+double dbuToVolts(double dbu) { return finiteLinear(std::pow(10.0, dbu / 20.0) * kDbuRefVolts); }
+
+double dbuToDbv(double dbu) { return finiteLevel(dbu - kDbvOffset); }
+double dbvToDbu(double dbv) { return finiteLevel(dbv + kDbvOffset); }
+
+double paToDbspl(double pa) {
+    if (!(pa > 0))
+        return 0.0;
+    return finiteLinear(20.0 * std::log10(pa / kSplRefPa));
+}
+
+double dbsplToPa(double dbspl) { return finiteLinear(std::pow(10.0, dbspl / 20.0) * kSplRefPa); }
+
+double outputLevel(double sensLevel, double spl) {
+    return finiteLevel(sensLevel - (kSensRefSpl - spl));
+}
+
+double scaleVolts(double volts, double db) {
+    return finiteLinear(std::pow(10.0, db / 20.0) * volts);
+}
+
+} // namespace conv

@@ -1,0 +1,78 @@
+#pragma once
+// The microphone record, the program's module-level values and the unit
+// conversions that tie the units together.
+#include <QString>
+#include <cstdint>
+
+// Marks a missing dBu, dBV or dBFS level.
+inline constexpr double kMissingLevel = -200.0;
+
+struct TMicParams {
+    bool MicDigital = false;
+    double MicMaxLevel_dBSPL = 0;
+    double MicNoise_V = 0;
+    double MicNoise_dBu = 0;
+    double MicNoise_dBV = 0;
+    double MicNoise_dBFS = 0;
+    double MicNoise_dBSPL = 0;
+    double MicDynamic_dB = 0;
+    double MicSNR_dB = 0;
+    double MicSplMax = 0;
+    double MicSens_V = 0;
+    double MicSens_dBu = 0;
+    double MicSens_dBV = 0;
+    double MicSens_dBFS = 0;
+    QString MicType;
+    QString MicPolarPattern;
+    int32_t MicZout = 0;
+    double MicOut_V = 0;
+    double MicOut_dBu = 0;
+    double MicOut_dBV = 0;
+    double MicOut_dBFS = 0;
+    uint16_t MicBandWidth_L = 0;
+    uint16_t MicBandWidth_H = 0;
+};
+
+// Everything the window keeps besides its controls; one instance per window,
+// so every test starts from a fresh state.
+struct ProgramState {
+    TMicParams MicParams;
+    TMicParams MicPreset;
+    double SourceLevel_dBSPL = 0;
+    double SourceLevel_Pa = 0;
+    double AmpGain_dB = 0;
+    double AmpOut_V = 0;
+    double AmpOut_dBu = 0;
+    double AmpOut_dBV = 0;
+    double AmpOut_dBFS = 0;
+    QString AppDir;
+    QString PresetFileName;
+    QString PresetName;
+};
+
+// Resets the microphone figures to "missing"; leaves the outputs and MicSplMax.
+void ClearMicParams(TMicParams &p);
+
+// Unit conversions. A result that leaves the range of a double gives the
+// sentinel of its kind: kMissingLevel for a dBu/dBV/dBFS level, 0 for a
+// voltage, a pressure or a dBSPL level.
+namespace conv {
+inline constexpr double kDbuRefVolts = 0.775;
+inline constexpr double kDbvOffset = 2.2;
+inline constexpr double kSplRefPa = 0.00002;
+inline constexpr double kSensRefSpl = 94.0;
+
+double voltsToDbu(double volts);  // volts <= 0 gives kMissingLevel
+double dbuToVolts(double dbu);
+double dbuToDbv(double dbu);
+double dbvToDbu(double dbv);
+double paToDbspl(double pa);      // pa <= 0 gives 0
+double dbsplToPa(double dbspl);
+// Output level at source level `spl` for a sensitivity level (dBu, dBV or dBFS).
+double outputLevel(double sensLevel, double spl);
+// 10^(dB/20) * volts, for the output and amplifier voltages.
+double scaleVolts(double volts, double db);
+// Replaces a non-finite level by kMissingLevel, a non-finite linear value by 0.
+double finiteLevel(double v);
+double finiteLinear(double v);
+} // namespace conv

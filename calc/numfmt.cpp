@@ -1,0 +1,150 @@
+#include "calc/numfmt.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace numfmt {
+namespace {
+
+// Decimal digits of |v| in its shortest round-trip form: v = 0.d1d2d3... x 10^exp10.
+struct Digits {
+    std::string digits; // no leading zeros; empty for zero
+    int exp10 = 0;      // position of the decimal point relative to the digits
+};
+
+Digits shortestDigits(double v) {
+    Digits d;
+    if (v == 0)
+        return d;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    std::string s(buf, res.ptr);
+    const auto e = s.find('e');
+    const int exponent = std::stoi(s.substr(e + 1));
+    for (char c : s.substr(0, e))
+        if (c >= '0' && c <= '9')
+            d.digits.push_back(c);
+    d.exp10 = exponent + 1;
+    return d;
+}
+
+// Fixed-point text in the C locale, halves away from zero, without padding.
+std::string fixedC(double v, int decimals) {
+    if (!std::isfinite(v))
+        v = 0;
+    if (decimals < 0)
+        decimals = 0;
+    const bool negative = std::signbit(v);
+    Digits d = shortestDigits(v);
+    // Digits kept: those left of the point plus `decimals` behind it.
+    const int keep = d.exp10 + decimals;
+    std::string kept; // integer made of the kept digits
+    if (keep <= 0) {
+        // Everything lies beyond the last shown decimal; only a carry can reach it.
+        const bool roundUp = keep == 0 && !d.digits.empty() && d.digits[0] >= '5';
+        kept = roundUp ? "1" : "0";
+    } else {
+        kept = d.digits.substr(0, std::min<size_t>(keep, d.digits.size()));
+        kept.append(keep > static_cast<int>(kept.size()) ? keep - kept.size() : 0, '0');
+        const bool roundUp = keep < static_cast<int>(d.digits.size()) && d.digits[keep] >= '5';
+        if (roundUp) {
+            int i = static_cast<int>(kept.size()) - 1;
+            while (i >= 0 && kept[i] == '9')
+                kept[i--] = '0';
+            if (i >= 0)
+                ++kept[i];
+            else
+                kept.insert(kept.begin(), '1');
+        }
+    }
+    // Split the kept integer into whole part and decimals.
+    if (static_cast<int>(kept.size()) <= decimals)
+        kept.insert(0, decimals + 1 - kept.size(), '0');
+    std::string whole = kept.substr(0, kept.size() - decimals);
+    std::string frac = kept.substr(kept.size() - decimals);
+    const size_t nz = whole.find_first_not_of('0');
+    whole = nz == std::string::npos ? "0" : whole.substr(nz);
+    const bool isZero = whole == "0" && frac.find_first_not_of('0') == std::string::npos;
+    std::string out = (negative && !isZero) ? "-" : "";
+    out += whole;
+    if (decimals > 0)
+        out += "." + frac;
+    return out;
+}
+
+QString localise(const std::string &c) {
+    QString s = QString::fromLatin1(c.data(), static_cast<qsizetype>(c.size()));
+    const QString sep = QLocale().decimalPoint();
+    if (sep != QLatin1String("."))
+        s.replace(QLatin1Char('.'), sep);
+    return s;
+}
+
+} // namespace
+
+QString fixed(double v, int decimals, int minWidth) {
+    QString s = localise(fixedC(v, decimals));
+    if (s.size() < minWidth)
+        s.prepend(QString(minWidth - s.size(), QLatin1Char(' ')));
+    return s;
+}
+
+QString general(double v) {
+    if (!std::isfinite(v) || v == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return localise(buf);
+}
+
+double roundHalfEven(double v) { return std::nearbyint(v); }
+
+double roundHalfAway(double v, int decimals) {
+    const std::string s = fixedC(v, decimals);
+    double out = 0;
+    std::from_chars(s.data(), s.data() + s.size(), out);
+    return out;
+}
+
+QChar decimalSeparator() {
+    const QString sep = QLocale().decimalPoint();
+    return sep.isEmpty() ? QLatin1Char('.') : sep.at(0);
+}
+
+bool parse(const QString &text, double &out) {
+    QString t = text.trimmed();
+    const QString sep = QLocale().decimalPoint();
+    if (t.isEmpty())
+        return false;
+    if (sep != QLatin1String(".")) {
+        if (t.contains(QLatin1Char('.')))
+            return false;
+        t.replace(sep, QLatin1String("."));
+    }
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    // Only plain ASCII numbers: no grouping, no "inf"/"nan" words, no hex.
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' ||
+                        u == 'E';
+        if (!ok)
+            return false;
+    }
+    const QByteArray b = t.toLatin1();
+    double v = 0;
+    auto res = std::from_chars(b.constData(), b.constData() + b.size(), v);
+    if (res.ec != std::errc() || res.ptr != b.constData() + b.size() || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+double valueOf(const QString &text) {
+    double v = 0;
+    return parse(text, v) ? v : 0.0;
+}
+
+} // namespace numfmt

@@ -1,0 +1,37 @@
+#pragma once
+// Every number the program writes into a text goes through here, so that
+// rounding and the decimal separator are the same everywhere.
+#include <QLocale>
+#include <QString>
+
+namespace numfmt {
+
+// Fixed-point text with `decimals` decimals (like "%.*f"), halves rounded away
+// from zero on the number's shortest round-trip decimal form (2.675 -> "2.68",
+// -58.5 -> "-59"), the default locale's decimal separator, left-padded with
+// spaces to `minWidth` characters ("%3.3f" is fixed(v, 3, 3)).
+// A value that is not finite is written as 0.
+QString fixed(double v, int decimals, int minWidth = 0);
+
+// Shortest general form with at most 15 significant digits ("130", "130.1",
+// "1e+20"), with the default locale's decimal separator.
+QString general(double v);
+
+// Rounds to a whole number, halves to even (the bar meter, whole millivolts).
+double roundHalfEven(double v);
+
+// Rounds to `decimals` decimals the way fixed() does, as a number.
+double roundHalfAway(double v, int decimals);
+
+// Reads a number written with the default locale's decimal separator
+// (an exponent is accepted; surrounding blanks are not). Returns false for
+// empty, unreadable or non-finite text and leaves `out` alone then.
+bool parse(const QString &text, double &out);
+
+// parse() with 0 for anything unreadable.
+double valueOf(const QString &text);
+
+// The default locale's decimal separator as a single character.
+QChar decimalSeparator();
+
+} // namespace numfmt

@@ -1,0 +1,55 @@
+#include "calc/readouts.h"
+
+#include "calc/numfmt.h"
+
+#include <algorithm>
+#include <cmath>
+
+using numfmt::fixed;
+
+QString FormatVoltage(double v) {
+    if (v < 0.001)
+        return fixed(v * 1000000, 3) + QStringLiteral(" uV");
+    if (v < 1)
+        return fixed(v * 1000, 3) + QStringLiteral(" mV");
+    return fixed(v, 3) + QStringLiteral(" V");
+}
+
+QString BuildStatusLine(const ProgramState &s, MicKind kind) {
+    const QString voltage = FormatVoltage(s.MicParams.MicOut_V);
+    if (kind == MicKind::None)
+        return {};
+    const TMicParams &m = s.MicParams;
+    const bool analog = kind == MicKind::Analog;
+    const QString open = QStringLiteral("<FONT color=\"#FFFF80\">");
+    const QString close = QStringLiteral("</FONT>");
+    QString line;
+    line += QStringLiteral("<P align=\"center\">[Dyn : ") + open;
+    line += fixed(m.MicDynamic_dB, 0) + QStringLiteral(" dB");
+    line += close + QStringLiteral(" ; ") + QStringLiteral("SNR : ") + open;
+    line += fixed(m.MicSNR_dB, 0) + QStringLiteral(" dB");
+    line += close + QStringLiteral("] - ") + QStringLiteral("At ") + open;
+    line += fixed(s.SourceLevel_dBSPL, 0) + QStringLiteral(" dBSPL (") +
+            fixed(s.SourceLevel_Pa, 6) + QStringLiteral(" Pa)");
+    line += close + QStringLiteral(", ") + QStringLiteral("Mic out = ") + open;
+    if (analog)
+        line += voltage + QStringLiteral(" / ") + fixed(m.MicOut_dBu, 0) + QStringLiteral(" dBu / ") +
+                fixed(m.MicOut_dBV, 0) + QStringLiteral(" dBV");
+    else
+        line += fixed(m.MicOut_dBFS, 0) + QStringLiteral(" dBFS");
+    line += close + QStringLiteral(" ; ") + QStringLiteral("Amp out = ") + open;
+    if (analog)
+        line += fixed(s.AmpOut_V, 1) + QStringLiteral(" V / ") + fixed(s.AmpOut_dBu, 0) +
+                QStringLiteral(" dBu / ") + fixed(s.AmpOut_dBV, 0) + QStringLiteral(" dBV");
+    else
+        line += fixed(s.AmpOut_dBFS, 0) + QStringLiteral(" dBFS");
+    line += close + QStringLiteral("</P>");
+    return line;
+}
+
+int LevelMeterPosition(double micOut_dBu) {
+    if (!std::isfinite(micOut_dBu))
+        return 0;
+    const double r = numfmt::roundHalfEven(std::clamp(micOut_dBu, -1e9, 1e9));
+    return static_cast<int>(r);
+}

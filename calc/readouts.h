@@ -1,0 +1,17 @@
+#pragma once
+// The texts of the bottom strip: the status line and voltages in a unit that suits them.
+#include "calc/levelmodel.h"
+
+#include <QString>
+
+// "%.3f uV" below 1 mV, "%.3f mV" below 1 V, else "%.3f V".
+QString FormatVoltage(double volts);
+
+enum class MicKind { None, Analog, Digital };
+
+// The status line's one line of markup; empty when no kind is chosen.
+QString BuildStatusLine(const ProgramState &s, MicKind kind);
+
+// The bar meter's position: the output level in dBu rounded halves to even.
+// (The meter itself holds it inside its range.)
+int LevelMeterPosition(double micOut_dBu);

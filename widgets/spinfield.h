@@ -1,0 +1,97 @@
+#pragma once
+// A numeric field with spin buttons and a caption to its right: the program's
+// one kind of level input. Typing is limited to a number; stepping reads the
+// shown value and writes back in the field's format; every change of the text
+// runs the change handler, unless the handler is detached (null).
+#include <QClipboard>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+class SpinField : public QWidget {
+    Q_OBJECT
+public:
+    using ChangeHandler = std::function<void(QObject *sender)>;
+
+    // The caption label is created as a sibling in `parent`, 8 px right of the box.
+    explicit SpinField(QWidget *parent = nullptr);
+    ~SpinField() override;
+
+    void setDecimals(int d);
+    int decimals() const { return m_decimals; }
+    void setIncrement(double step) { m_increment = step; }
+    double increment() const { return m_increment; }
+    void setPageStep(double step) { m_pageStep = step; }
+    double pageStep() const { return m_pageStep; }
+    void setSigned(bool s) { m_signed = s; }
+    bool isSigned() const { return m_signed; }
+
+    // The caption is also the field's accessible name.
+    void setCaption(const QString &caption);
+    QString caption() const;
+    QLabel *captionLabel() const { return m_caption; }
+
+    // Value of the shown text; empty or unreadable text reads 0.
+    double value() const;
+    // Writes `v` in the field's format.
+    void setValue(double v);
+    QString text() const;
+    // Replaces the text; raises the change event only if the text differs.
+    void setText(const QString &text);
+
+    void setOnChange(ChangeHandler h) { m_onChange = std::move(h); }
+    const ChangeHandler &onChange() const { return m_onChange; }
+    bool hasOnChange() const { return static_cast<bool>(m_onChange); }
+
+    // One small step (n = +1 / -1) or one page step.
+    void stepBy(int n);
+    void pageBy(int n);
+
+    QLineEdit *lineEdit() const { return m_edit; }
+    QToolButton *upButton() const { return m_up; }
+    QToolButton *downButton() const { return m_down; }
+
+    // The caption follows the field's visibility.
+    void setVisible(bool visible) override;
+
+signals:
+    void textChanged(const QString &text);
+    // A key or a paste was refused (and the user heard a beep).
+    void inputRefused();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void placeCaption();
+    void layoutParts();
+    void applyEnabledLook();
+    bool handleKey(QKeyEvent *ke);
+    bool acceptsInsert(const QString &s) const;
+    void insertChecked(const QString &s);
+    void pasteChecked(QClipboard::Mode mode);
+    void toggleMinus();
+    void showContextMenu(const QPoint &globalPos);
+    void refuse();
+    void onEditTextChanged(const QString &text);
+
+    QLineEdit *m_edit = nullptr;
+    QToolButton *m_up = nullptr;
+    QToolButton *m_down = nullptr;
+    // A sibling, so the parent may delete it before us.
+    QPointer<QLabel> m_caption;
+    int m_decimals = 0;
+    double m_increment = 1;
+    double m_pageStep = 10;
+    bool m_signed = true;
+    int m_wheelRemainder = 0;
+    ChangeHandler m_onChange;
+};
