@@ -122,7 +122,8 @@ void TfmMain::buildActionsAndMenus() {
     ActAppAbout = action("ActAppAbout", "About", false);
 
     auto bind = [](QAction *a, auto handler) {
-        QObject::connect(a, &QAction::triggered, a, [a, handler] { runGuarded([&] { handler(a); }); });
+        QObject::connect(a, &QAction::triggered, a,
+                         [a, handler] { runGuarded([&] { handler(a); }); });
     };
     bind(ActMicPresetFileOpen, [this](QObject *s) { ActMicPresetFileOpenExecute(s); });
     bind(ActMicPresetFileSave, [this](QObject *s) { ActMicPresetFileSaveExecute(s); });
@@ -224,14 +225,14 @@ void TfmMain::buildLayout() {
         {"seMicSens_mV", 757, 47, 64, 21, "Mic Sensitivity in mV", 10.0, 1, 0.1, 1, false},
         {"seMicSens_dBFS", 757, 69, 64, 21, "Mic Sensitivity in dBFS", -26.0, 1, 0.1, 1, true},
     };
-    SpinField **micTargets[] = {&seMicMaxLevel_dBSPL, &seMicNoise_dBSPL, &seMicNoise_dBu,
-                                &seMicNoise_dBV,      &seMicNoise_uV,    &seMicNoise_dBFS,
-                                &seMicSens_dBu,       &seMicSens_dBV,    &seMicSens_mV,
-                                &seMicSens_dBFS};
+    SpinField **micTargets[] = {
+        &seMicMaxLevel_dBSPL, &seMicNoise_dBSPL, &seMicNoise_dBu, &seMicNoise_dBV, &seMicNoise_uV,
+        &seMicNoise_dBFS,     &seMicSens_dBu,    &seMicSens_dBV,  &seMicSens_mV,   &seMicSens_dBFS};
     for (size_t i = 0; i < std::size(micFields); ++i)
         *micTargets[i] = makeField(Panel1, micFields[i]);
 
-    lblMicDesc = place(new QLabel(QStringLiteral("<MicDesc>"), Panel1), "lblMicDesc", 12, 51, 345, 26);
+    lblMicDesc =
+        place(new QLabel(QStringLiteral("<MicDesc>"), Panel1), "lblMicDesc", 12, 51, 345, 26);
     lblMicDesc->setTextFormat(Qt::PlainText);
     lblMicDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMicPresetParamsError =
@@ -344,9 +345,9 @@ void TfmMain::FormCreate(QObject *) {
     InitFilePaths();
     InitChart();
     LoadMicParamsFromControls();
-    for (SpinField *sender : {seMicMaxLevel_dBSPL, seSourceLevel_dBSPL, seMicSens_dBV,
-                              seMicSens_dBu, seMicSens_dBFS, seMicNoise_dBV, seMicNoise_dBu,
-                              seMicNoise_dBFS})
+    for (SpinField *sender :
+         {seMicMaxLevel_dBSPL, seSourceLevel_dBSPL, seMicSens_dBV, seMicSens_dBu, seMicSens_dBFS,
+          seMicNoise_dBV, seMicNoise_dBu, seMicNoise_dBFS})
         seMicMaxLevel_dBSPLChange(sender);
     rbMicAnalogClick(nullptr);
     RefreshChart(nullptr);
@@ -370,4 +371,6 @@ void TfmMain::LoadMicParamsFromControls() {
     p.MicNoise_dBSPL = seMicNoise_dBSPL->value();
 }
 
-void TfmMain::ActAppCloseExecute(QObject *) { close(); }
+void TfmMain::ActAppCloseExecute(QObject *) {
+    close();
+}

@@ -25,8 +25,12 @@ void ClearMicParams(TMicParams &p) {
 
 namespace conv {
 
-double finiteLevel(double v) { return std::isfinite(v) ? v : kMissingLevel; }
-double finiteLinear(double v) { return std::isfinite(v) ? v : 0.0; }
+double finiteLevel(double v) {
+    return std::isfinite(v) ? v : kMissingLevel;
+}
+double finiteLinear(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
 
 double voltsToDbu(double volts) {
     if (!(volts > 0))
@@ -34,10 +38,16 @@ double voltsToDbu(double volts) {
     return finiteLevel(20.0 * std::log10(volts / kDbuRefVolts));
 }
 
-double dbuToVolts(double dbu) { return finiteLinear(std::pow(10.0, dbu / 20.0) * kDbuRefVolts); }
+double dbuToVolts(double dbu) {
+    return finiteLinear(std::pow(10.0, dbu / 20.0) * kDbuRefVolts);
+}
 
-double dbuToDbv(double dbu) { return finiteLevel(dbu - kDbvOffset); }
-double dbvToDbu(double dbv) { return finiteLevel(dbv + kDbvOffset); }
+double dbuToDbv(double dbu) {
+    return finiteLevel(dbu - kDbvOffset);
+}
+double dbvToDbu(double dbv) {
+    return finiteLevel(dbv + kDbvOffset);
+}
 
 double paToDbspl(double pa) {
     if (!(pa > 0))
@@ -45,7 +55,9 @@ double paToDbspl(double pa) {
     return finiteLinear(20.0 * std::log10(pa / kSplRefPa));
 }
 
-double dbsplToPa(double dbspl) { return finiteLinear(std::pow(10.0, dbspl / 20.0) * kSplRefPa); }
+double dbsplToPa(double dbspl) {
+    return finiteLinear(std::pow(10.0, dbspl / 20.0) * kSplRefPa);
+}
 
 double outputLevel(double sensLevel, double spl) {
     return finiteLevel(sensLevel - (kSensRefSpl - spl));

@@ -62,11 +62,11 @@ inline constexpr double kDbvOffset = 2.2;
 inline constexpr double kSplRefPa = 0.00002;
 inline constexpr double kSensRefSpl = 94.0;
 
-double voltsToDbu(double volts);  // volts <= 0 gives kMissingLevel
+double voltsToDbu(double volts); // volts <= 0 gives kMissingLevel
 double dbuToVolts(double dbu);
 double dbuToDbv(double dbu);
 double dbvToDbu(double dbv);
-double paToDbspl(double pa);      // pa <= 0 gives 0
+double paToDbspl(double pa); // pa <= 0 gives 0
 double dbsplToPa(double dbspl);
 // Output level at source level `spl` for a sensitivity level (dBu, dBV or dBFS).
 double outputLevel(double sensLevel, double spl);

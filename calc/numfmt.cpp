@@ -44,7 +44,7 @@ std::string fixedC(double v, int decimals) {
     if (keep <= 0) {
         // Everything lies beyond the last shown decimal; only a carry can reach it.
         const bool roundUp = keep == 0 && !d.digits.empty() && d.digits[0] >= '5';
-        kept = roundUp ? "1" : "0";
+        kept.assign(1, roundUp ? '1' : '0');
     } else {
         kept = d.digits.substr(0, std::min<size_t>(keep, d.digits.size()));
         kept.append(keep > static_cast<int>(kept.size()) ? keep - kept.size() : 0, '0');
@@ -99,7 +99,9 @@ QString general(double v) {
     return localise(buf);
 }
 
-double roundHalfEven(double v) { return std::nearbyint(v); }
+double roundHalfEven(double v) {
+    return std::nearbyint(v);
+}
 
 double roundHalfAway(double v, int decimals) {
     const std::string s = fixedC(v, decimals);
@@ -128,8 +130,8 @@ bool parse(const QString &text, double &out) {
     // Only plain ASCII numbers: no grouping, no "inf"/"nan" words, no hex.
     for (QChar c : t) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' ||
-                        u == 'E';
+        const bool ok =
+            (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E';
         if (!ok)
             return false;
     }

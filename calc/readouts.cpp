@@ -33,8 +33,8 @@ QString BuildStatusLine(const ProgramState &s, MicKind kind) {
             fixed(s.SourceLevel_Pa, 6) + QStringLiteral(" Pa)");
     line += close + QStringLiteral(", ") + QStringLiteral("Mic out = ") + open;
     if (analog)
-        line += voltage + QStringLiteral(" / ") + fixed(m.MicOut_dBu, 0) + QStringLiteral(" dBu / ") +
-                fixed(m.MicOut_dBV, 0) + QStringLiteral(" dBV");
+        line += voltage + QStringLiteral(" / ") + fixed(m.MicOut_dBu, 0) +
+                QStringLiteral(" dBu / ") + fixed(m.MicOut_dBV, 0) + QStringLiteral(" dBV");
     else
         line += fixed(m.MicOut_dBFS, 0) + QStringLiteral(" dBFS");
     line += close + QStringLiteral(" ; ") + QStringLiteral("Amp out = ") + open;
