@@ -8,6 +8,7 @@ class LevelMeter : public QWidget {
 public:
     explicit LevelMeter(QWidget *parent = nullptr);
 
+    // A reversed range is put in order.
     void setRange(int min, int max);
     int minimum() const { return m_min; }
     int maximum() const { return m_max; }
@@ -15,10 +16,18 @@ public:
     void setPosition(int pos);
     int position() const { return m_pos; }
 
+    // The bar inside the bevel and the black border, and the part of it filled.
+    QRect barRect() const;
+    QRect fillRect() const;
+
+    QSize sizeHint() const override { return {193, 25}; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void positionChanged();
+
     int m_min = -80;
     int m_max = 20;
     int m_pos = -20;

@@ -2,6 +2,7 @@
 // A label that renders a small HTML-like markup (paragraph alignment and font
 // colour tags), kept as a list of lines, centred vertically.
 #include <QStringList>
+#include <QTextDocument>
 #include <QWidget>
 
 class RichLabel : public QWidget {
@@ -17,8 +18,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void linesChanged();
+    void layOut();
+
     QStringList m_lines;
+    // Laid out once per change of lines, size or font, not once per paint.
+    QTextDocument m_doc;
+    bool m_dirty = true;
 };

@@ -33,7 +33,7 @@ public:
     // The caption is also the field's accessible name.
     void setCaption(const QString &caption);
     QString caption() const;
-    QLabel *captionLabel() const { return m_caption; }
+    QLabel *captionLabel() const;
 
     // Value of the shown text; empty or unreadable text reads 0.
     double value() const;

@@ -1,0 +1,401 @@
+#include "widgets/spinfield.h"
+
+#include "calc/numfmt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+constexpr int kButtonWidth = 15;
+constexpr int kCaptionGap = 8;
+// Held spin buttons: first repeat after 400 ms, then every 100 ms.
+constexpr int kRepeatDelayMs = 400;
+constexpr int kRepeatIntervalMs = 100;
+constexpr int kWheelNotch = 120;
+// A wild wheel delta must not turn into millions of recalculations.
+constexpr int kMaxWheelSteps = 50;
+const QColor kDisabledBase(0xC0, 0xC0, 0xC0);
+
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+QChar groupSeparator() {
+    const QString g = QLocale().groupSeparator();
+    return g.size() == 1 ? g.at(0) : QChar();
+}
+
+} // namespace
+
+SpinField::SpinField(QWidget *parent) : QWidget(parent) {
+    m_edit = new QLineEdit(this);
+    // Paste, drops and input methods would bypass the typing rules.
+    m_edit->setAcceptDrops(false);
+    m_edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_edit->installEventFilter(this);
+    connect(m_edit, &QLineEdit::textChanged, this, &SpinField::onEditTextChanged);
+
+    auto makeButton = [this](Qt::ArrowType arrow, const QString &name, int direction) {
+        auto *b = new QToolButton(this);
+        b->setArrowType(arrow);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        b->setAutoRepeatDelay(kRepeatDelayMs);
+        b->setAutoRepeatInterval(kRepeatIntervalMs);
+        b->setAccessibleName(name);
+        // `pressed` fires on the press and on every repeat, so a click is one step.
+        connect(b, &QToolButton::pressed, this, [this, direction] { stepBy(direction); });
+        return b;
+    };
+    m_up = makeButton(Qt::UpArrow, tr("Step up"), +1);
+    m_down = makeButton(Qt::DownArrow, tr("Step down"), -1);
+
+    setFocusProxy(m_edit);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_caption = new QLabel(parent);
+    m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setBuddy(m_edit);
+    m_caption->installEventFilter(this);
+    if (!parent)
+        m_caption->hide();
+
+    layoutParts();
+    applyEnabledLook();
+}
+
+SpinField::~SpinField() {
+    m_edit->removeEventFilter(this);
+    disconnect(m_edit, nullptr, this, nullptr);
+    delete m_caption.data();
+}
+
+void SpinField::setDecimals(int d) {
+    m_decimals = std::clamp(d, 0, 15);
+}
+
+void SpinField::setCaption(const QString &caption) {
+    m_caption->setText(caption);
+    setAccessibleName(caption);
+    m_edit->setAccessibleName(caption);
+    placeCaption();
+}
+
+QLabel *SpinField::captionLabel() const {
+    return m_caption;
+}
+
+QString SpinField::caption() const {
+    return m_caption ? m_caption->text() : QString();
+}
+
+double SpinField::value() const {
+    return numfmt::valueOf(m_edit->text());
+}
+
+void SpinField::setValue(double v) {
+    if (!std::isfinite(v))
+        v = 0;
+    setText(m_decimals > 0 ? numfmt::fixed(v, m_decimals) : numfmt::general(v));
+}
+
+QString SpinField::text() const {
+    return m_edit->text();
+}
+
+void SpinField::setText(const QString &text) {
+    if (text != m_edit->text())
+        m_edit->setText(text);
+}
+
+void SpinField::stepBy(int n) {
+    setValue(value() + n * m_increment);
+}
+
+void SpinField::pageBy(int n) {
+    setValue(value() + n * m_pageStep);
+}
+
+void SpinField::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (m_caption && m_caption->parentWidget())
+        m_caption->setVisible(visible);
+}
+
+void SpinField::onEditTextChanged(const QString &text) {
+    emit textChanged(text);
+    // A copy: the handler may detach or replace itself while it runs.
+    if (ChangeHandler h = m_onChange)
+        h(this);
+}
+
+void SpinField::layoutParts() {
+    const int bw = std::min(kButtonWidth, width() / 2);
+    const int upHeight = height() / 2;
+    m_edit->setGeometry(0, 0, width() - bw, height());
+    m_up->setGeometry(width() - bw, 0, bw, upHeight);
+    m_down->setGeometry(width() - bw, upHeight, bw, height() - upHeight);
+}
+
+void SpinField::placeCaption() {
+    if (!m_caption || m_caption->parentWidget() != parentWidget() || !parentWidget())
+        return;
+    // Measured here rather than by adjustSize(): the label's size hint lags a font change.
+    const QFontMetrics fm(m_caption->font());
+    const QSize size(fm.horizontalAdvance(m_caption->text()) + 2, fm.height());
+    const QRect box = geometry();
+    m_caption->setGeometry(box.right() + 1 + kCaptionGap,
+                           box.top() + (box.height() - size.height()) / 2, size.width(),
+                           size.height());
+}
+
+void SpinField::applyEnabledLook() {
+    if (isEnabled()) {
+        m_edit->setPalette(QPalette());
+    } else {
+        QPalette p = m_edit->palette();
+        p.setColor(QPalette::Base, kDisabledBase);
+        m_edit->setPalette(p);
+    }
+    if (m_caption)
+        m_caption->setEnabled(isEnabled());
+}
+
+void SpinField::changeEvent(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+        applyEnabledLook();
+        break;
+    case QEvent::ParentChange:
+        if (m_caption && m_caption->parentWidget() != parentWidget()) {
+            m_caption->setParent(parentWidget());
+            m_caption->setVisible(parentWidget() && !isHidden());
+            placeCaption();
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void SpinField::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    placeCaption();
+}
+
+void SpinField::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    layoutParts();
+    placeCaption();
+}
+
+void SpinField::wheelEvent(QWheelEvent *event) {
+    event->accept();
+    if (!isEnabled())
+        return;
+    m_wheelRemainder += event->angleDelta().y();
+    int notches = m_wheelRemainder / kWheelNotch;
+    m_wheelRemainder -= notches * kWheelNotch;
+    notches = std::clamp(notches, -kMaxWheelSteps, kMaxWheelSteps);
+    // One step at a time: each step reads what the previous one wrote.
+    for (int i = 0; i < std::abs(notches); ++i)
+        stepBy(notches > 0 ? 1 : -1);
+}
+
+bool SpinField::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_caption) {
+        if (event->type() == QEvent::FontChange)
+            placeCaption();
+        return false;
+    }
+    if (watched != m_edit)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return handleKey(static_cast<QKeyEvent *>(event));
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
+            !m_edit->text().isEmpty())
+            setValue(value());
+        return false;
+    case QEvent::ContextMenu:
+        showContextMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
+            if (QGuiApplication::clipboard()->supportsSelection())
+                pasteChecked(QClipboard::Selection);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool SpinField::handleKey(QKeyEvent *ke) {
+    switch (ke->key()) {
+    case Qt::Key_Up:
+        stepBy(1);
+        return true;
+    case Qt::Key_Down:
+        stepBy(-1);
+        return true;
+    case Qt::Key_PageUp:
+        pageBy(1);
+        return true;
+    case Qt::Key_PageDown:
+        pageBy(-1);
+        return true;
+    default:
+        break;
+    }
+    if (ke->matches(QKeySequence::Paste)) {
+        pasteChecked(QClipboard::Clipboard);
+        return true;
+    }
+    // Shortcuts (select all, copy, cut, undo, ...) and editing keys stay the line edit's.
+    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString t = ke->text();
+    if (t.size() != 1 || t.at(0) < QLatin1Char(' ') || t.at(0) == QChar(0x7F))
+        return false;
+
+    const QChar c = t.at(0);
+    const QChar sep = numfmt::decimalSeparator();
+    const QChar group = groupSeparator();
+    const bool keypadSeparator =
+        (ke->modifiers() & Qt::KeypadModifier) && (c == QLatin1Char('.') || c == QLatin1Char(','));
+    if (isAsciiDigit(c))
+        insertChecked(t);
+    else if (c == sep || c == group || keypadSeparator || (group.isSpace() && c.isSpace()))
+        insertChecked(QString(sep));
+    else if (c == QLatin1Char('-')) {
+        if (m_signed)
+            toggleMinus();
+    } else if (c != QLatin1Char('+'))
+        refuse();
+    return true;
+}
+
+// Whether inserting `s` (digits, at most one separator, a leading minus only
+// for a paste) in place of the selection keeps the text a number the user
+// could have typed key by key.
+bool SpinField::acceptsInsert(const QString &s) const {
+    const QChar sep = numfmt::decimalSeparator();
+    QString rest = m_edit->text();
+    int pos = m_edit->cursorPosition();
+    if (m_edit->hasSelectedText()) {
+        pos = m_edit->selectionStart();
+        rest.remove(pos, m_edit->selectedText().size());
+    }
+
+    QString body = s;
+    const bool minus = body.startsWith(QLatin1Char('-'));
+    if (minus)
+        body.remove(0, 1);
+    int sepInBody = -1;
+    for (int i = 0; i < body.size(); ++i) {
+        if (body.at(i) == sep && sepInBody < 0)
+            sepInBody = i;
+        else if (!isAsciiDigit(body.at(i)))
+            return false;
+    }
+    if (body.isEmpty() && !minus)
+        return false;
+
+    const bool restHasMinus = rest.startsWith(QLatin1Char('-'));
+    if (minus && (!m_signed || pos != 0 || restHasMinus))
+        return false;
+    if (pos == 0 && restHasMinus)
+        return false;
+
+    const int restSep = rest.indexOf(sep);
+    if (sepInBody >= 0) {
+        if (restSep >= 0)
+            return false;
+        if (m_decimals == 0 && !rest.isEmpty())
+            return false;
+        const int decimalsAfter = int(body.size()) - sepInBody - 1 + int(rest.size()) - pos;
+        return decimalsAfter <= m_decimals;
+    }
+    if (restSep >= 0 && restSep < pos)
+        return int(rest.size()) - restSep - 1 + int(body.size()) <= m_decimals;
+    return true;
+}
+
+void SpinField::insertChecked(const QString &s) {
+    if (acceptsInsert(s))
+        m_edit->insert(s);
+    else
+        refuse();
+}
+
+void SpinField::pasteChecked(QClipboard::Mode mode) {
+    if (m_edit->isReadOnly())
+        return;
+    QString s = QGuiApplication::clipboard()->text(mode).trimmed();
+    if (s.isEmpty())
+        return;
+    // The thousands-separator key types the decimal separator; a paste follows suit.
+    const QChar group = groupSeparator();
+    if (!group.isNull() && !s.contains(numfmt::decimalSeparator()))
+        s.replace(group, numfmt::decimalSeparator());
+    insertChecked(s);
+}
+
+void SpinField::toggleMinus() {
+    const bool hadSelection = m_edit->hasSelectedText();
+    const int cursor = m_edit->cursorPosition();
+    const int selStart = m_edit->selectionStart();
+    const int selLength = int(m_edit->selectedText().size());
+    const bool backward = hadSelection && cursor == selStart;
+
+    int shift = 0;
+    if (m_edit->text().startsWith(QLatin1Char('-'))) {
+        m_edit->setSelection(0, 1);
+        m_edit->del();
+        shift = -1;
+    } else {
+        m_edit->setCursorPosition(0);
+        m_edit->insert(QStringLiteral("-"));
+        shift = 1;
+    }
+    if (hadSelection) {
+        const int start = std::max(0, selStart + shift);
+        if (backward)
+            m_edit->setSelection(start + selLength, -selLength);
+        else
+            m_edit->setSelection(start, selLength);
+    } else {
+        m_edit->setCursorPosition(std::max(0, cursor + shift));
+    }
+}
+
+void SpinField::showContextMenu(const QPoint &globalPos) {
+    QMenu *menu = m_edit->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction *a : menu->actions()) {
+        if (a->objectName() == QLatin1String("edit-paste")) {
+            disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, [this] { pasteChecked(QClipboard::Clipboard); });
+        }
+    }
+    menu->popup(globalPos);
+}
+
+void SpinField::refuse() {
+    QApplication::beep();
+    emit inputRefused();
+}
