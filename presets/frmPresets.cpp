@@ -4,10 +4,13 @@
 #include <QCoreApplication>
 #include <QDir>
 
-bool TFileDialog::Execute(QWidget *) { return executeHook ? executeHook(*this) : false; }
+bool TFileDialog::Execute(QWidget *) {
+    return executeHook ? executeHook(*this) : false;
+}
 
 void TfmMain::InitFilePaths() {
-    state.AppDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    state.AppDir =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     state.PresetFileName.clear();
     state.PresetName.clear();
     for (TFileDialog *d : {&OpenDialog1, &SaveDialog1}) {

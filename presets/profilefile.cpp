@@ -1,0 +1,207 @@
+#include "presets/profilefile.h"
+
+#include "presets/profilenumbers.h"
+#include "presets/textdecode.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char foldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string folded(std::string_view s) {
+    std::string out(s);
+    for (char &c : out)
+        c = foldCase(c);
+    return out;
+}
+
+bool equalFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldCase(a[i]) != foldCase(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view withoutQuotes(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// Cuts valid UTF-8 after `maxChars` code points.
+std::string_view firstChars(std::string_view s, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == maxChars)
+            return s.substr(0, i);
+    }
+    return s;
+}
+
+// Reads at most `cap` + 1 bytes, so the caller can tell that the file went on.
+// Only regular files are read: opening without blocking and checking the type
+// before reading keeps a FIFO or a device from hanging the program.
+bool readHead(const std::string &path, std::size_t cap, std::string &out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        const auto expected = static_cast<std::size_t>(st.st_size);
+        out.resize(std::min(expected, cap) + 1);
+        std::size_t got = 0;
+        while (ok && got < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n > 0) {
+                got += static_cast<std::size_t>(n);
+                if (got == out.size() && got <= cap)
+                    out.resize(std::min(out.size() * 2, cap + 1)); // the file grew
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                ok = false;
+            }
+        }
+        out.resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+ProfileFile ProfileFile::open(const std::string &path) noexcept {
+    try {
+        std::string bytes;
+        if (!readHead(path, kMaxFileBytes, bytes))
+            return ProfileFile();
+        const bool truncated = bytes.size() > kMaxFileBytes;
+        if (truncated)
+            bytes.resize(kMaxFileBytes);
+        return fromBytes(bytes, truncated);
+    } catch (...) {
+        return ProfileFile();
+    }
+}
+
+ProfileFile ProfileFile::fromBytes(std::string_view bytes, bool truncated) noexcept {
+    try {
+        ProfileFile file;
+        file.text_ = profile::decodeToUtf8(bytes.substr(0, kMaxFileBytes),
+                                           truncated || bytes.size() > kMaxFileBytes);
+        file.parse();
+        return file;
+    } catch (...) {
+        return ProfileFile();
+    }
+}
+
+void ProfileFile::parse() {
+    const std::string_view text(text_);
+    const auto spanOf = [&](std::string_view part) {
+        return Span{static_cast<uint32_t>(part.data() - text.data()),
+                    static_cast<uint32_t>(part.size())};
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = trimmed(text.substr(start, end - start));
+        start = end + 1;
+
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
+            const std::string_view inside = line.substr(1, line.find(']') - 1);
+            const std::string_view name = trimmed(inside);
+            const auto at = static_cast<uint32_t>(entries_.size());
+            sections_.push_back(Section{spanOf(name), at, at});
+            index_.try_emplace(folded(name), static_cast<uint32_t>(sections_.size() - 1));
+            continue;
+        }
+        if (sections_.empty())
+            continue;
+        const std::size_t eq = line.find('=');
+        Entry entry;
+        if (eq == std::string_view::npos) {
+            entry.key = spanOf(line);
+            entry.value = spanOf(line.substr(line.size()));
+        } else {
+            entry.key = spanOf(trimmed(line.substr(0, eq)));
+            entry.value = spanOf(trimmed(line.substr(eq + 1)));
+        }
+        entries_.push_back(entry);
+        sections_.back().endEntry = static_cast<uint32_t>(entries_.size());
+    }
+}
+
+const ProfileFile::Entry *ProfileFile::find(std::string_view section, std::string_view key) const {
+    const auto it = index_.find(folded(trimmed(section)));
+    if (it == index_.end())
+        return nullptr;
+    const Section &s = sections_[it->second];
+    key = trimmed(key);
+    for (uint32_t i = s.firstEntry; i < s.endEntry; ++i)
+        if (equalFolded(view(entries_[i].key), key))
+            return &entries_[i];
+    return nullptr;
+}
+
+bool ProfileFile::hasSection(std::string_view section) const {
+    return index_.count(folded(trimmed(section))) != 0;
+}
+
+std::string ProfileFile::readString(std::string_view section, std::string_view key,
+                                    const std::string &def) const {
+    const Entry *e = find(section, key);
+    if (!e)
+        return def;
+    return std::string(firstChars(withoutQuotes(view(e->value)), kMaxValueChars));
+}
+
+int32_t ProfileFile::readInteger(std::string_view section, std::string_view key,
+                                 int32_t def) const {
+    int32_t v = 0;
+    return profile::parseWholeNumber(readString(section, key, std::string()), v) ? v : def;
+}
+
+bool ProfileFile::readBool(std::string_view section, std::string_view key, bool def) const {
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double ProfileFile::readFloat(std::string_view section, std::string_view key, double def,
+                              std::string_view decimalSeparator) const {
+    double v = 0;
+    return profile::parseDecimalNumber(readString(section, key, std::string()), decimalSeparator, v)
+               ? v
+               : def;
+}
+
+void ProfileFile::readSections(std::vector<std::string> &names) const {
+    names.clear();
+    for (const Section &s : sections_)
+        if (s.name.len > 0)
+            names.emplace_back(view(s.name));
+}

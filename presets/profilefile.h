@@ -1,0 +1,91 @@
+#pragma once
+// Our reader for preset files: sectioned key/value text read the way the
+// classic Windows profile-file functions read it, because that is how preset
+// files have always been written and read.
+//
+//  - Lines end at CR or LF (so CRLF, CR-only and LF files all work).
+//  - Blanks (space, tab, vertical tab) around a line, a section name, a key and
+//    a value do not count.
+//  - A line starting with ";" is a comment. There are no inline comments: a
+//    ";" anywhere else is part of the name or value.
+//  - "[name]" opens a section. The name ends at the first "]"; text after it
+//    is ignored. A "[" line without "]" names a section all the same, up to
+//    the end of the line.
+//  - "key=value" splits at the first "=". A line without "=" is a key with an
+//    empty value. Lines before the first section belong to no section.
+//  - Section and key names match without regard to ASCII letter case
+//    ("ä" and "Ä" stay different). The first matching section wins and, in
+//    it, the first matching key; later duplicates are never read.
+//  - One pair of matching quotes (" or ') around a value is dropped.
+//  - A UTF-8 or UTF-16 byte-order mark is honoured; otherwise the file is
+//    UTF-8 if it is valid UTF-8, else Windows-1252. Names and values are UTF-8.
+//
+// The reader is a snapshot: opening reads the whole file once (up to
+// kMaxFileBytes), and every read is answered from memory. A missing file, a
+// directory, a device or anything unreadable gives an empty reader whose reads
+// all yield their defaults. Nothing is ever written to the file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class ProfileFile {
+public:
+    // Only the first 16 MiB of a file are read; the rest counts as absent,
+    // and so does the unfinished line at the cut. That bounds both the time
+    // and the memory one file can take; a preset file is a few kilobytes.
+    static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+    // Text values are cut to this many characters (Unicode code points).
+    static constexpr std::size_t kMaxValueChars = 2047;
+
+    ProfileFile() = default;
+
+    // Never fails and never throws: whatever cannot be read gives an empty reader.
+    static ProfileFile open(const std::string &path) noexcept;
+    // The same rules applied to bytes in memory; `truncated` says they were cut
+    // from a longer file.
+    static ProfileFile fromBytes(std::string_view bytes, bool truncated = false) noexcept;
+
+    // The value text, or `def` when the file has no such section or key.
+    std::string readString(std::string_view section, std::string_view key,
+                           const std::string &def) const;
+    // See parseWholeNumber(): unreadable text gives `def`.
+    int32_t readInteger(std::string_view section, std::string_view key, int32_t def) const;
+    // A whole number other than 0 is true; anything unreadable gives `def`.
+    bool readBool(std::string_view section, std::string_view key, bool def) const;
+    // See parseDecimalNumber(): an empty value and unreadable text give `def`.
+    double readFloat(std::string_view section, std::string_view key, double def,
+                     std::string_view decimalSeparator) const;
+    // The section names in file order into a cleared list. Duplicates are
+    // listed each time they occur; a section with an empty name is not listed.
+    void readSections(std::vector<std::string> &names) const;
+
+    bool hasSection(std::string_view section) const;
+
+private:
+    struct Span {
+        uint32_t pos = 0;
+        uint32_t len = 0;
+    };
+    struct Entry {
+        Span key;
+        Span value;
+    };
+    struct Section {
+        Span name;
+        uint32_t firstEntry = 0;
+        uint32_t endEntry = 0;
+    };
+
+    void parse();
+    std::string_view view(Span s) const { return std::string_view(text_).substr(s.pos, s.len); }
+    const Entry *find(std::string_view section, std::string_view key) const;
+
+    std::string text_; // the whole file as UTF-8
+    std::vector<Section> sections_;
+    std::vector<Entry> entries_;
+    // Folded section name -> index of its first occurrence.
+    std::unordered_map<std::string, uint32_t> index_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// How the typed reads of a preset file turn value text into numbers. A value
+// that does not follow these forms exactly is unreadable, and the read gives
+// its default.
+#include <cstdint>
+#include <string_view>
+
+namespace profile {
+
+// A 32-bit whole number: an optional sign, then decimal digits, or "$", "0x" or
+// "0X" and hexadecimal digits. No blanks, no fraction, no exponent.
+// Decimal text must fit -2147483648..2147483647. Hexadecimal text may use all
+// 32 bits and is taken as two's complement ("$FFFFFFFF" is -1), the way the
+// classic integer read does it; more than 32 bits of value is unreadable.
+bool parseWholeNumber(std::string_view text, int32_t &out);
+
+// A decimal number written with `decimalSeparator`: an optional sign, digits
+// with at most one separator (at least one digit in all), then optionally "e"
+// or "E", an optional sign and digits. Text that overflows a double, or any
+// other form ("inf", "nan", hexadecimal, thousands separators), is unreadable.
+// An empty separator admits no fraction.
+bool parseDecimalNumber(std::string_view text, std::string_view decimalSeparator, double &out);
+
+// The unsigned 16-bit fields of a preset keep only the low 16 bits of the whole
+// number read (70000 is stored as 4464, -1 as 65535).
+inline uint16_t lowWord(int32_t v) {
+    return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu);
+}
+
+} // namespace profile

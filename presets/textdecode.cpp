@@ -1,0 +1,161 @@
+#include "presets/textdecode.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace profile {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void appendUtf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Length of the well-formed UTF-8 sequence starting at `i`, 0 when there is none.
+std::size_t sequenceLength(std::string_view s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80)
+        return 1;
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        if (b0 == 0xE0)
+            lo = 0xA0; // overlong
+        if (b0 == 0xED)
+            hi = 0x9F; // surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        if (b0 == 0xF0)
+            lo = 0x90; // overlong
+        if (b0 == 0xF4)
+            hi = 0x8F; // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (s.size() - i < len)
+        return 0;
+    if (byte(i + 1) < lo || byte(i + 1) > hi)
+        return 0;
+    for (std::size_t k = 2; k < len; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    return len;
+}
+
+std::string_view dropUnfinishedLine(std::string_view s) {
+    const std::size_t pos = s.find_last_of("\r\n");
+    return pos == std::string_view::npos ? std::string_view() : s.substr(0, pos + 1);
+}
+
+std::string repairUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (const std::size_t len = sequenceLength(s, i)) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            appendUtf8(out, kReplacement);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string fromUtf16(std::string_view s, bool bigEndian, bool cutAtLastLineBreak) {
+    const auto unit = [&](std::size_t k) -> char16_t {
+        const auto a = static_cast<unsigned char>(s[2 * k]);
+        const auto b = static_cast<unsigned char>(s[2 * k + 1]);
+        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    std::size_t count = s.size() / 2;
+    if (cutAtLastLineBreak) {
+        while (count > 0 && unit(count - 1) != u'\n' && unit(count - 1) != u'\r')
+            --count;
+    }
+    std::string out;
+    out.reserve(count * 3 / 2);
+    for (std::size_t k = 0; k < count; ++k) {
+        const char16_t u = unit(k);
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < count && unit(k + 1) >= 0xDC00 &&
+            unit(k + 1) <= 0xDFFF) {
+            appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
+            ++k;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            appendUtf8(out, kReplacement);
+        } else {
+            appendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+// 0x80..0x9F of Windows-1252; the five unassigned bytes keep their C1 code
+// points, as Windows' own conversion does. The rest is Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string fromCp1252(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    for (const char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        appendUtf8(out, b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char32_t(b));
+    }
+    return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t len = sequenceLength(bytes, i);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string decodeToUtf8(std::string_view bytes, bool cutAtLastLineBreak) {
+    if (startsWith(bytes, "\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+        return repairUtf8(cutAtLastLineBreak ? dropUnfinishedLine(bytes) : bytes);
+    }
+    if (startsWith(bytes, "\xFF\xFE"))
+        return fromUtf16(bytes.substr(2), false, cutAtLastLineBreak);
+    if (startsWith(bytes, "\xFE\xFF"))
+        return fromUtf16(bytes.substr(2), true, cutAtLastLineBreak);
+    if (cutAtLastLineBreak)
+        bytes = dropUnfinishedLine(bytes);
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
+    return fromCp1252(bytes);
+}
+
+} // namespace profile

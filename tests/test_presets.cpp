@@ -1,0 +1,367 @@
+// The preset file reader: line and name rules, encodings, typed reads, and
+// files that are not what they should be.
+#include "presets/profilefile.h"
+#include "presets/profilenumbers.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string kDefault = "<default>";
+
+std::string utf16(const std::u16string &text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
+class TempFiles {
+public:
+    std::string write(const std::string &name, const std::string &bytes) {
+        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string path(const std::string &name) const {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+std::vector<std::string> sectionsOf(const ProfileFile &f) {
+    std::vector<std::string> names{"stale"};
+    f.readSections(names);
+    return names;
+}
+
+struct ReaderCase {
+    const char *what;
+    std::string file;
+    const char *section;
+    const char *key;
+    std::string expected; // kDefault when the key must not be found
+};
+
+TEST(ProfileReader, FollowsTheClassicProfileRules) {
+    const std::vector<ReaderCase> cases = {
+        {"plain value", "[Mic]\nType=Condenser\n", "Mic", "Type", "Condenser"},
+        {"comment line skipped", "[Mic]\n;Type=Dynamic\nType=Condenser", "Mic", "Type",
+         "Condenser"},
+        {"indented comment", "[Mic]\n \t;Type=Dynamic\n", "Mic", "Type", kDefault},
+        {"no inline comments", "[Mic]\nType=Condenser ; large", "Mic", "Type", "Condenser ; large"},
+        {"semicolon inside a key", "[Mic]\nTy;pe=x", "Mic", "Ty;pe", "x"},
+        {"hash is no comment", "[Mic]\n#Type=x\nType=y", "Mic", "#Type", "x"},
+        {"semicolon in a section name", "[;Mic]\nType=x", ";Mic", "Type", "x"},
+        {"double quotes dropped", "[Mic]\nType=\"Condenser\"", "Mic", "Type", "Condenser"},
+        {"single quotes dropped", "[Mic]\nType='Cardioid'", "Mic", "Type", "Cardioid"},
+        {"blanks inside quotes kept", "[Mic]\nType=  \" wide \"  ", "Mic", "Type", " wide "},
+        {"only one pair dropped", "[Mic]\nType=\"\"x\"\"", "Mic", "Type", "\"x\""},
+        {"mismatched quotes kept", "[Mic]\nType=\"x'", "Mic", "Type", "\"x'"},
+        {"a lone quote kept", "[Mic]\nType=\"", "Mic", "Type", "\""},
+        {"names without case", "[STUDIO Condenser]\nTYPE=x", "studio condenser", "type", "x"},
+        {"only ASCII letters fold", "[\xC3\x84]\nType=x", "\xC3\xA4", "Type", kDefault},
+        {"blanks around everything", "  [ \tMic\v ]  \n  Type \t=\t Condenser \t\n", " Mic ",
+         " Type ", "Condenser"},
+        {"empty value is a value", "[Mic]\nType=", "Mic", "Type", ""},
+        {"split at the first equals", "[Mic]\nType=a=b", "Mic", "Type", "a=b"},
+        {"line without equals is an empty key", "[Mic]\nType\nType=x", "Mic", "Type", ""},
+        {"first key wins", "[Mic]\nType=A\ntype=B", "Mic", "Type", "A"},
+        {"first section wins", "[Mic]\nType=A\n[Other]\n[mic]\nType=B", "Mic", "Type", "A"},
+        {"later duplicate section never read", "[Mic]\nType=A\n[MIC]\nPolarPattern=C", "Mic",
+         "PolarPattern", kDefault},
+        {"[ without ]", "[Mic\nType=x", "Mic", "Type", "x"},
+        {"text after ] ignored", "[Mic] trailing\nType=x", "Mic", "Type", "x"},
+        {"name ends at the first ]", "[a]b]\nType=x", "a", "Type", "x"},
+        {"[ inside a name", "[[Mic]\nType=x", "[Mic", "Type", "x"},
+        {"keys before any section", "Type=x\n[Mic]\n", "Mic", "Type", kDefault},
+        {"missing section", "[Mic]\nType=x", "Other", "Type", kDefault},
+        {"missing key", "[Mic]\nType=x", "Mic", "Zout", kDefault},
+        {"CR-only lines", "[Mic]\rType=x\rPolarPattern=y\r", "Mic", "PolarPattern", "y"},
+        {"CRLF lines", "[Mic]\r\nType=x\r\nZout=1\r\n", "Mic", "Type", "x"},
+        {"mixed line ends", "[A]\r\n[Mic]\rType=x\nZout=1", "Mic", "Type", "x"},
+        {"UTF-8 mark", "\xEF\xBB\xBF[Mic]\nType=\xC3\x9C", "Mic", "Type", "\xC3\x9C"},
+        {"UTF-8 mark, broken bytes replaced", "\xEF\xBB\xBF[Mic]\nType=a\xFF", "Mic", "Type",
+         "a\xEF\xBF\xBD"},
+        {"UTF-16 LE", utf16(u"[Mic]\r\nType=\u00DC\u20AC\r\n", false), "Mic", "Type",
+         "\xC3\x9C\xE2\x82\xAC"},
+        {"UTF-16 BE", utf16(u"[Mic]\r\nType=\u00DC\u20AC\r\n", true), "Mic", "Type",
+         "\xC3\x9C\xE2\x82\xAC"},
+        {"UTF-16 pair", utf16(u"[Mic]\nType=\U0001D11E", false), "Mic", "Type", "\xF0\x9D\x84\x9E"},
+        {"UTF-8 without mark", "[Mic]\nType=K\xC3\xB6nig", "Mic", "Type", "K\xC3\xB6nig"},
+        {"Windows-1252", "[Mic]\nType=K\xF6nig \x80", "Mic", "Type", "K\xC3\xB6nig \xE2\x82\xAC"},
+        {"one invalid byte makes the whole file 1252", "[Mic]\nA=\xC3\xB6\nB=\xF6", "Mic", "A",
+         "\xC3\x83\xC2\xB6"},
+    };
+    for (const ReaderCase &c : cases) {
+        const ProfileFile f = ProfileFile::fromBytes(c.file);
+        EXPECT_EQ(f.readString(c.section, c.key, kDefault), c.expected) << c.what;
+    }
+}
+
+TEST(ProfileReader, UnpairedUtf16SurrogateBecomesReplacement) {
+    // "[M]\nT=" then a lone high surrogate and "x".
+    const std::string bytes = utf16(u"[M]\nT=", false) + std::string("\x00\xD8x\x00", 4);
+    EXPECT_EQ(ProfileFile::fromBytes(bytes).readString("M", "T", kDefault), "\xEF\xBF\xBDx");
+    // An odd last byte is dropped, not read as half a character.
+    EXPECT_EQ(ProfileFile::fromBytes(utf16(u"[M]\nT=ab", false) + "c").readString("M", "T", ""),
+              "ab");
+}
+
+TEST(ProfileReader, TextIsCutAt2047Characters) {
+    std::string umlauts;
+    for (int i = 0; i < 3000; ++i)
+        umlauts += "\xC3\xA4";
+    const ProfileFile f =
+        ProfileFile::fromBytes("[Mic]\nLong=" + std::string(5000, 'x') + "\nWide=" + umlauts +
+                               "\nQuoted=\"" + std::string(2047, 'q') + "\"\n");
+    EXPECT_EQ(f.readString("Mic", "Long", ""), std::string(2047, 'x'));
+    // Cut by characters, never inside one.
+    EXPECT_EQ(f.readString("Mic", "Wide", ""), umlauts.substr(0, 2 * 2047));
+    // The quotes go first, then the cut.
+    EXPECT_EQ(f.readString("Mic", "Quoted", ""), std::string(2047, 'q'));
+}
+
+TEST(ProfileReader, ListsSectionsInFileOrderIntoAClearedList) {
+    const ProfileFile f = ProfileFile::fromBytes("[Zeta]\n[Alpha]\nType=x\n[]\n[ Mid ]\n[zeta]\n");
+    EXPECT_EQ(sectionsOf(f), (std::vector<std::string>{"Zeta", "Alpha", "Mid", "zeta"}));
+    EXPECT_TRUE(sectionsOf(ProfileFile::fromBytes("Type=x\n")).empty());
+    EXPECT_TRUE(sectionsOf(ProfileFile()).empty());
+}
+
+TEST(ProfileReader, ThousandsOfSectionsEachResolveToTheirFirstOccurrence) {
+    std::string file;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 5000; ++i)
+            file +=
+                "[Preset " + std::to_string(i) + "]\nSens_dBV=" + std::to_string(-i - pass) + "\n";
+    const ProfileFile f = ProfileFile::fromBytes(file);
+    EXPECT_EQ(sectionsOf(f).size(), 10000u);
+    for (int i = 0; i < 5000; i += 499)
+        EXPECT_EQ(f.readInteger("PRESET " + std::to_string(i), "sens_dbv", 1), -i) << i;
+}
+
+struct IntegerCase {
+    const char *value;
+    int32_t expected; // kIntDefault when unreadable
+};
+constexpr int32_t kIntDefault = 999;
+
+TEST(ProfileReader, ReadsWholeNumbers) {
+    const std::vector<IntegerCase> cases = {
+        {"42", 42},
+        {"-38", -38},
+        {"+5", 5},
+        {"007", 7},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"$FF", 255},
+        {"-$10", -16},
+        {"-0x10", -16},
+        {"$FFFFFFFF", -1},
+        {"$80000000", INT32_MIN},
+        {"$100000000", kIntDefault},
+        {"2147483647", INT32_MAX},
+        {"2147483648", kIntDefault},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", kIntDefault},
+        {"99999999999999999999999", kIntDefault},
+        {"\"-38\"", -38},
+        {"-38.5", kIntDefault},
+        {"", kIntDefault},
+        {"12abc", kIntDefault},
+        {"1e3", kIntDefault},
+        {"true", kIntDefault},
+        {"$", kIntDefault},
+        {"0x", kIntDefault},
+        {"--1", kIntDefault},
+        {"0x-1", kIntDefault},
+        {"$ 1", kIntDefault},
+        {"' 5'", kIntDefault},
+        {"1 000", kIntDefault},
+        {"\xD9\xA3", kIntDefault}, // an Arabic-Indic digit
+    };
+    for (const IntegerCase &c : cases) {
+        const ProfileFile f = ProfileFile::fromBytes(std::string("[P]\nK=") + c.value + "\n");
+        EXPECT_EQ(f.readInteger("P", "K", kIntDefault), c.expected) << '"' << c.value << '"';
+    }
+    EXPECT_EQ(ProfileFile::fromBytes("[P]\n").readInteger("P", "K", -200), -200);
+}
+
+TEST(ProfileReader, SixteenBitFieldsKeepTheLowBits) {
+    const std::vector<std::pair<const char *, uint16_t>> cases = {
+        {"20000", 20000}, {"65535", 65535}, {"65536", 0},
+        {"70000", 4464},  {"-1", 65535},    {"20.5", 0}, // unreadable: the default 0
+    };
+    for (const auto &[value, expected] : cases) {
+        const ProfileFile f = ProfileFile::fromBytes(std::string("[P]\nBandWidth_H=") + value);
+        EXPECT_EQ(profile::lowWord(f.readInteger("P", "BandWidth_H", 0)), expected) << value;
+    }
+}
+
+TEST(ProfileReader, ReadsBooleansAsWholeNumbers) {
+    struct Case {
+        const char *line;
+        bool def;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"Digital=1", false, true},     {"Digital=2", false, true},
+        {"Digital=-1", false, true},    {"Digital=$10", false, true},
+        {"Digital=0", true, false},     {"Digital=0x0", true, false},
+        {"Digital=true", false, false}, {"Digital=true", true, true},
+        {"Digital=yes", false, false},  {"Digital=", false, false},
+        {"Digital=1.0", false, false},  {"Zout=1", false, false},
+        {"Zout=1", true, true},
+    };
+    for (const Case &c : cases) {
+        const ProfileFile f = ProfileFile::fromBytes(std::string("[P]\n") + c.line);
+        EXPECT_EQ(f.readBool("P", "Digital", c.def), c.expected) << c.line << " def " << c.def;
+    }
+}
+
+TEST(ProfileReader, ReadsDecimalNumbersWithTheGivenSeparator) {
+    struct Case {
+        std::string value;
+        const char *separator;
+        std::optional<double> expected; // nullopt: the default
+    };
+    const std::vector<Case> cases = {
+        {"0.0126", ".", 0.0126},
+        {"0.02", ",", std::nullopt},
+        {"0,02", ",", 0.02},
+        {"0,02", ".", std::nullopt},
+        {"12", ",", 12.0},
+        {"-1.5e-3", ".", -0.0015},
+        {"-1,5E3", ",", -1500.0},
+        {"+2.5", ".", 2.5},
+        {".5", ".", 0.5},
+        {"5.", ".", 5.0},
+        {"'0.5'", ".", 0.5},
+        {"", ".", std::nullopt},
+        {".", ".", std::nullopt},
+        {"-", ".", std::nullopt},
+        {"e5", ".", std::nullopt},
+        {"1e", ".", std::nullopt},
+        {"1e+", ".", std::nullopt},
+        {"1..2", ".", std::nullopt},
+        {"1,000.5", ".", std::nullopt},
+        {"1.000,5", ",", std::nullopt},
+        {"1.5 V", ".", std::nullopt},
+        {"' 1.5'", ".", std::nullopt},
+        {"1e400", ".", std::nullopt},
+        {"-1e400", ".", std::nullopt},
+        {"1" + std::string(400, '0'), ".", std::nullopt},
+        {"1e-400", ".", 0.0},
+        {"0.000001e-99999999999999999999", ".", 0.0},
+        {"inf", ".", std::nullopt},
+        {"nan", ".", std::nullopt},
+        {"infinity", ".", std::nullopt},
+        {"0x1p3", ".", std::nullopt},
+        {"1.5", "", std::nullopt},
+        {"1\xC2\xB7"
+         "5",
+         "\xC2\xB7", 1.5}, // a separator of more than one byte
+    };
+    constexpr double kDef = -7.25;
+    for (const Case &c : cases) {
+        const ProfileFile f = ProfileFile::fromBytes("[P]\nSens_V=" + c.value);
+        const double got = f.readFloat("P", "Sens_V", kDef, c.separator);
+        if (c.expected)
+            EXPECT_DOUBLE_EQ(got, *c.expected) << '"' << c.value << "\" sep " << c.separator;
+        else
+            EXPECT_EQ(got, kDef) << '"' << c.value << "\" sep " << c.separator;
+    }
+}
+
+TEST(ProfileFileOpen, ReadsARealFile) {
+    TempFiles tmp;
+    const ProfileFile f = ProfileFile::open(tmp.write("mics.dat", "[Zeta]\r\n[Alpha]\r\nZout=200"));
+    EXPECT_EQ(sectionsOf(f), (std::vector<std::string>{"Zeta", "Alpha"}));
+    EXPECT_EQ(f.readInteger("alpha", "zout", 0), 200);
+}
+
+TEST(ProfileFileOpen, AnythingButAReadableFileGivesAnEmptyReader) {
+    TempFiles tmp;
+    tmp.write("empty.dat", "");
+    ASSERT_EQ(::mkfifo(tmp.path("fifo.dat").c_str(), 0600), 0);
+    std::string garbage;
+    uint32_t x = 12345;
+    for (int i = 0; i < 65536; ++i) {
+        x = x * 1103515245u + 12345u;
+        garbage += static_cast<char>(x >> 24);
+    }
+    tmp.write("garbage.dat", garbage);
+
+    const std::vector<std::string> paths = {
+        tmp.path("missing.dat"), tmp.path(""), tmp.path("empty.dat"),
+        tmp.path("fifo.dat"),    "/dev/zero",  "",
+    };
+    for (const std::string &path : paths) {
+        const ProfileFile f = ProfileFile::open(path); // a FIFO or a device must not block
+        EXPECT_TRUE(sectionsOf(f).empty()) << path;
+        EXPECT_EQ(f.readInteger("Mic", "Sens_dBu", -200), -200) << path;
+        EXPECT_EQ(f.readString("Mic", "Type", kDefault), kDefault) << path;
+    }
+    // Garbage reads without harm; whatever it holds, every read answers.
+    const ProfileFile g = ProfileFile::open(tmp.path("garbage.dat"));
+    std::vector<std::string> names;
+    g.readSections(names);
+    for (const std::string &name : names)
+        (void)g.readFloat(name, "Sens_V", 0, ".");
+}
+
+TEST(ProfileFileOpen, AnUnreadableFileGivesAnEmptyReader) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads files regardless of their mode";
+    TempFiles tmp;
+    const std::string path = tmp.write("locked.dat", "[Mic]\nZout=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    EXPECT_TRUE(sectionsOf(ProfileFile::open(path)).empty());
+}
+
+TEST(ProfileFileOpen, ReadsOnlyTheFirst16MiB) {
+    // Three lines straddle the cut; the one cut in two, here in the middle of
+    // a two-byte character, must count as absent, and the cut character must
+    // not turn the UTF-8 file into a Windows-1252 one.
+    const std::size_t cap = ProfileFile::kMaxFileBytes;
+    std::string file = "[First]\nName=\xC3\xA4\n";
+    const std::string cutLine = "Cut=12345\xC3\xA4\n";
+    const std::size_t cutLineStart = cap - 10; // the cut falls between the bytes of "ä"
+    while (file.size() + 200 < cutLineStart)
+        file += ";" + std::string(98, '-') + "\n";
+    file += "Before=1" + std::string(cutLineStart - file.size() - 9, ' ') + "\n";
+    ASSERT_EQ(file.size(), cutLineStart);
+    file += cutLine + "[Late]\nName=b\n";
+    ASSERT_EQ(static_cast<unsigned char>(file[cap - 1]), 0xC3);
+
+    TempFiles tmp;
+    const ProfileFile f = ProfileFile::open(tmp.write("huge.dat", file));
+    EXPECT_EQ(f.readString("First", "Name", kDefault), "\xC3\xA4");
+    EXPECT_EQ(f.readInteger("First", "Before", 0), 1);
+    EXPECT_EQ(f.readString("First", "Cut", kDefault), kDefault);
+    EXPECT_EQ(sectionsOf(f), std::vector<std::string>{"First"});
+}
+
+TEST(ProfileFileOpen, ASingleLineLongerThanTheCapIsAbsent) {
+    TempFiles tmp;
+    const ProfileFile f = ProfileFile::open(
+        tmp.write("line.dat", "[" + std::string(ProfileFile::kMaxFileBytes + 10, 'x') + "]\n"));
+    EXPECT_TRUE(sectionsOf(f).empty());
+}
+
+} // namespace
