@@ -53,6 +53,7 @@ SpinField::SpinField(QWidget *parent) : QWidget(parent) {
         b->setAutoRepeatDelay(kRepeatDelayMs);
         b->setAutoRepeatInterval(kRepeatIntervalMs);
         b->setAccessibleName(name);
+        b->installEventFilter(this);
         // `pressed` fires on the press and on every repeat, so a click is one step.
         connect(b, &QToolButton::pressed, this, [this, direction] { stepBy(direction); });
         return b;
@@ -201,6 +202,10 @@ void SpinField::resizeEvent(QResizeEvent *event) {
 }
 
 void SpinField::wheelEvent(QWheelEvent *event) {
+    handleWheel(event);
+}
+
+void SpinField::handleWheel(QWheelEvent *event) {
     event->accept();
     if (!isEnabled())
         return;
@@ -214,21 +219,31 @@ void SpinField::wheelEvent(QWheelEvent *event) {
 }
 
 bool SpinField::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_caption) {
-        if (event->type() == QEvent::FontChange)
+    if (watched != m_edit && watched != m_up && watched != m_down) {
+        // The caption; compared only for this event, as it may be in its destructor.
+        if (event->type() == QEvent::FontChange && watched == m_caption.data())
             placeCaption();
         return false;
+    }
+    if (event->type() == QEvent::Wheel) {
+        // Handled here too: a wheel event sent by a program is not passed on to the parent.
+        handleWheel(static_cast<QWheelEvent *>(event));
+        return true;
     }
     if (watched != m_edit)
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
         return handleKey(static_cast<QKeyEvent *>(event));
-    case QEvent::FocusOut:
-        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
+    case QEvent::FocusOut: {
+        // A menu popping up or the window losing activation (another program, or the
+        // window being closed and destroyed) leaves the focus in the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
             !m_edit->text().isEmpty())
             setValue(value());
         return false;
+    }
     case QEvent::ContextMenu:
         showContextMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
@@ -386,8 +401,11 @@ void SpinField::toggleMinus() {
 void SpinField::showContextMenu(const QPoint &globalPos) {
     QMenu *menu = m_edit->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt 6.4 names no action of this menu; the paste entry is known by its text.
+    const QString pasteText = QLineEdit::tr("&Paste");
     for (QAction *a : menu->actions()) {
-        if (a->objectName() == QLatin1String("edit-paste")) {
+        if (a->objectName() == QLatin1String("edit-paste") || a->text().startsWith(pasteText)) {
+            a->setObjectName(QStringLiteral("edit-paste"));
             disconnect(a, &QAction::triggered, nullptr, nullptr);
             connect(a, &QAction::triggered, this, [this] { pasteChecked(QClipboard::Clipboard); });
         }

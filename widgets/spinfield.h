@@ -71,6 +71,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void handleWheel(QWheelEvent *event);
     void placeCaption();
     void layoutParts();
     void applyEnabledLook();

@@ -1,0 +1,388 @@
+// The numeric spin field, driven the way a person drives it: keys, wheel,
+// spin buttons, paste and focus changes on a real widget.
+#include "widgets/spinfield.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class SpinFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        window = std::make_unique<QWidget>();
+        window->resize(300, 100);
+        field = new SpinField(window.get());
+        field->setGeometry(10, 10, 64, 21);
+        field->setCaption(QStringLiteral("Mic Noise in uV"));
+        other = new QLineEdit(window.get());
+        other->setGeometry(10, 60, 64, 21);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    // Sets the field up, writes `text`, and only then starts counting change events.
+    void configure(int decimals, double step, double page, bool isSigned, const QString &text,
+                   QLocale locale = QLocale::c()) {
+        QLocale::setDefault(locale);
+        field->setDecimals(decimals);
+        field->setIncrement(step);
+        field->setPageStep(page);
+        field->setSigned(isSigned);
+        field->setText(text);
+        field->setOnChange([this](QObject *sender) { senders.push_back(sender); });
+        field->lineEdit()->setFocus();
+    }
+
+    void wheel(QWidget *target, int delta) {
+        const QPointF pos(5, 5);
+        QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &ev);
+    }
+
+    std::vector<QObject *> senders; // outlives the window, whose fields report into it
+    std::unique_ptr<QWidget> window;
+    SpinField *field = nullptr;
+    QLineEdit *other = nullptr;
+};
+
+struct TypingCase {
+    const char *name;
+    bool german;
+    int decimals;
+    bool isSigned;
+    const char *initial;
+    int selStart; // -1: cursor at the end, no selection
+    int selLength;
+    const char *keys;
+    const char *expected;
+    int refusals;
+};
+
+const TypingCase kTypingCases[] = {
+    {"digits and separator", false, 1, false, "", -1, 0, "12.5", "12.5", 0},
+    {"thousands key enters the separator", false, 1, false, "", -1, 0, "12,5", "12.5", 0},
+    {"second separator refused", false, 2, false, "1.5", -1, 0, ".3", "1.53", 1},
+    {"no more digits than decimals", false, 1, false, "1.5", -1, 0, "7", "1.5", 1},
+    {"selected decimal is replaced", false, 1, false, "1.5", 2, 1, "7", "1.7", 0},
+    {"digits before the separator pass", false, 1, false, "1.5", 0, 0, "9", "91.5", 0},
+    {"separator leaving too many decimals", false, 1, false, "12345", 1, 0, ".", "12345", 1},
+    {"0 decimals refuse a separator", false, 0, false, "130", -1, 0, ".", "130", 1},
+    {"0 decimals: whole selection takes it", false, 0, false, "130", 0, 3, ".", ".", 0},
+    {"0 decimals: empty text takes it", false, 0, false, "", -1, 0, ".", ".", 0},
+    {"0 decimals: stepped decimals stay", false, 0, false, "130.1", -1, 0, "5", "130.1", 1},
+    {"plus is ignored silently", false, 1, true, "12", -1, 0, "+", "12", 0},
+    {"other characters beep", false, 1, true, "12", -1, 0, "a e", "12", 3},
+    {"minus toggles in a signed field", false, 1, true, "-40.0", -1, 0, "-", "40.0", 0},
+    {"minus toggles back", false, 1, true, "-40.0", -1, 0, "--", "-40.0", 0},
+    {"minus ignored in an unsigned field", false, 1, false, "20.0", -1, 0, "-", "20.0", 0},
+    {"nothing goes before the minus", false, 1, true, "-4", 0, 0, "5.", "-4", 2},
+    {"German: comma is the separator", true, 1, false, "", -1, 0, "12,5", "12,5", 0},
+    {"German: full stop enters a comma", true, 1, false, "", -1, 0, "12.5", "12,5", 0},
+    {"German: second separator refused", true, 2, false, "1,5", -1, 0, ".", "1,5", 1},
+};
+
+TEST_F(SpinFieldTest, TypingFollowsTheNumberRules) {
+    for (const TypingCase &c : kTypingCases) {
+        SCOPED_TRACE(c.name);
+        configure(c.decimals, 0.1, 1, c.isSigned, QString::fromUtf8(c.initial),
+                  c.german ? QLocale(QLocale::German) : QLocale::c());
+        QLineEdit *edit = field->lineEdit();
+        if (c.selStart >= 0 && c.selLength > 0)
+            edit->setSelection(c.selStart, c.selLength);
+        else if (c.selStart >= 0)
+            edit->setCursorPosition(c.selStart);
+        QSignalSpy refused(field, &SpinField::inputRefused);
+        QTest::keyClicks(edit, QString::fromUtf8(c.keys));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(refused.count(), c.refusals);
+    }
+}
+
+TEST_F(SpinFieldTest, MinusToggleKeepsTheCursorOnItsDigit) {
+    configure(1, 0.1, 1, true, QStringLiteral("-40.0"));
+    field->lineEdit()->setCursorPosition(3); // after "-40"
+    QTest::keyClick(field->lineEdit(), Qt::Key_Minus);
+    EXPECT_EQ(field->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(field->lineEdit()->cursorPosition(), 2);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Minus);
+    EXPECT_EQ(field->text(), QStringLiteral("-40.0"));
+    EXPECT_EQ(field->lineEdit()->cursorPosition(), 3);
+    EXPECT_EQ(senders.size(), 2u);
+}
+
+TEST_F(SpinFieldTest, PasteFollowsTheTypingRules) {
+    struct {
+        const char *clip;
+        const char *expected;
+        int refusals;
+    } cases[] = {
+        {" 2.5 ", "2.5", 0}, {"abc", "", 1},    {"2.55", "", 1},
+        {"1e5", "", 1},      {"2,5", "2.5", 0}, // the thousands key's character, as when typed
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.clip);
+        configure(1, 0.1, 1, false, QString());
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clip));
+        QSignalSpy refused(field, &SpinField::inputRefused);
+        QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(refused.count(), c.refusals);
+    }
+}
+
+TEST_F(SpinFieldTest, ContextMenuPasteIsCheckedToo) {
+    configure(1, 0.1, 1, false, QStringLiteral("1.0"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+    field->lineEdit()->selectAll();
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 5),
+                         field->lineEdit()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(field->lineEdit(), &ev);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction *paste = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-paste"))
+            paste = a;
+    ASSERT_NE(paste, nullptr);
+    QSignalSpy refused(field, &SpinField::inputRefused);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(field->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(refused.count(), 1);
+}
+
+enum class Step { KeyUp, KeyDown, PageUp, PageDown, WheelUp, WheelDown, ButtonUp, ButtonDown };
+
+struct StepCase {
+    const char *name;
+    bool german;
+    int decimals;
+    double step, page;
+    const char *initial;
+    Step how;
+    const char *expected;
+    size_t events;
+};
+
+const StepCase kStepCases[] = {
+    {"0 decimals show the shortest form", false, 0, 0.1, 1, "130", Step::KeyUp, "130.1", 1},
+    {"no binary artefacts", false, 0, 0.1, 1, "0.2", Step::ButtonUp, "0.3", 1},
+    {"German general form", true, 0, 0.1, 1, "130", Step::WheelUp, "130,1", 1},
+    {"rounded back: arrow key", false, 1, 0.01, 0.1, "10.0", Step::KeyDown, "10.0", 0},
+    {"rounded back: wheel", false, 1, 0.01, 0.1, "10.0", Step::WheelDown, "10.0", 0},
+    {"rounded back: spin button", false, 1, 0.01, 0.1, "10.0", Step::ButtonDown, "10.0", 0},
+    {"page step moves it", false, 1, 0.01, 0.1, "10.0", Step::PageDown, "9.9", 1},
+    {"page up", false, 1, 0.1, 1, "-40.0", Step::PageUp, "-39.0", 1},
+    {"below zero without a minimum", false, 1, 0.1, 1, "0.0", Step::KeyDown, "-0.1", 1},
+    {"empty text steps from zero", false, 1, 0.1, 1, "", Step::KeyUp, "0.1", 1},
+    {"unreadable text steps from zero", false, 1, 0.1, 1, "-", Step::WheelUp, "0.1", 1},
+};
+
+TEST_F(SpinFieldTest, SteppingReadsTheShownValueAndWritesItsFormat) {
+    for (const StepCase &c : kStepCases) {
+        SCOPED_TRACE(c.name);
+        configure(c.decimals, c.step, c.page, false, QString::fromUtf8(c.initial),
+                  c.german ? QLocale(QLocale::German) : QLocale::c());
+        senders.clear();
+        QLineEdit *edit = field->lineEdit();
+        switch (c.how) {
+        case Step::KeyUp:
+            QTest::keyClick(edit, Qt::Key_Up);
+            break;
+        case Step::KeyDown:
+            QTest::keyClick(edit, Qt::Key_Down);
+            break;
+        case Step::PageUp:
+            QTest::keyClick(edit, Qt::Key_PageUp);
+            break;
+        case Step::PageDown:
+            QTest::keyClick(edit, Qt::Key_PageDown);
+            break;
+        case Step::WheelUp:
+            wheel(edit, 120);
+            break;
+        case Step::WheelDown:
+            wheel(edit, -120);
+            break;
+        case Step::ButtonUp:
+            QTest::mouseClick(field->upButton(), Qt::LeftButton);
+            break;
+        case Step::ButtonDown:
+            QTest::mouseClick(field->downButton(), Qt::LeftButton);
+            break;
+        }
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(senders.size(), c.events);
+    }
+}
+
+TEST_F(SpinFieldTest, WheelCollectsPartialNotches) {
+    configure(1, 0.1, 1, false, QStringLiteral("20.0"));
+    wheel(field, 60);
+    EXPECT_EQ(field->text(), QStringLiteral("20.0"));
+    wheel(field, 60);
+    EXPECT_EQ(field->text(), QStringLiteral("20.1"));
+    wheel(field, 240);
+    EXPECT_EQ(field->text(), QStringLiteral("20.3"));
+}
+
+TEST_F(SpinFieldTest, SpinButtonStepsOnPressAndRepeatsWhileHeld) {
+    configure(1, 0.1, 1, false, QStringLiteral("0.0"));
+    QTest::mousePress(field->upButton(), Qt::LeftButton);
+    EXPECT_EQ(field->text(), QStringLiteral("0.1"));
+    QTest::mouseRelease(field->upButton(), Qt::LeftButton);
+    EXPECT_EQ(field->text(), QStringLiteral("0.1"));
+
+    QTest::mousePress(field->downButton(), Qt::LeftButton);
+    QTest::qWait(900);
+    QTest::mouseRelease(field->downButton(), Qt::LeftButton);
+    // One step on the press, then repeats from 400 ms on.
+    EXPECT_LE(field->value(), -0.15);
+}
+
+TEST_F(SpinFieldTest, ChangeEventOnlyForADifferentText) {
+    configure(1, 0.1, 1, false, QStringLiteral("20.0"));
+    QSignalSpy changed(field, &SpinField::textChanged);
+    field->setText(QStringLiteral("20.0"));
+    field->setValue(20.04);
+    EXPECT_TRUE(senders.empty());
+    EXPECT_EQ(changed.count(), 0);
+
+    field->setValue(21);
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders[0], field);
+    EXPECT_EQ(changed.count(), 1);
+
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(senders.size(), 2u);
+}
+
+TEST_F(SpinFieldTest, DetachedHandlerRunsNothing) {
+    configure(1, 0.1, 1, false, QStringLiteral("20.0"));
+    field->setOnChange(nullptr);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Up);
+    field->setValue(5);
+    EXPECT_EQ(field->text(), QStringLiteral("5.0"));
+    EXPECT_TRUE(senders.empty());
+}
+
+TEST_F(SpinFieldTest, HandlerMayDetachAndReattachItselfWhileRunning) {
+    configure(1, 0.1, 1, false, QStringLiteral("20.0"));
+    int runs = 0;
+    SpinField::ChangeHandler self;
+    self = [&](QObject *) {
+        ++runs;
+        field->setOnChange(nullptr);
+        field->setValue(1); // written while detached: no second run
+        field->setOnChange(self);
+    };
+    field->setOnChange(self);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Up);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(field->text(), QStringLiteral("1.0"));
+}
+
+TEST_F(SpinFieldTest, FocusLossRewritesInTheFieldsFormat) {
+    configure(1, 0.1, 1, false, QString());
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("5"));
+    other->setFocus();
+    EXPECT_EQ(field->text(), QStringLiteral("5.0"));
+
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
+    other->setFocus();
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(field->value(), 0.0);
+}
+
+TEST_F(SpinFieldTest, UnreadableTextReadsZero) {
+    struct {
+        QString text;
+        bool german;
+        double value;
+    } cases[] = {
+        {QString(), false, 0},
+        {QStringLiteral("-"), false, 0},
+        {QStringLiteral("abc"), false, 0},
+        {QString(400, QLatin1Char('9')), false, 0},
+        {QStringLiteral("-0.1"), false, -0.1},
+        {QStringLiteral("12,5"), true, 12.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QLocale::setDefault(c.german ? QLocale(QLocale::German) : QLocale::c());
+        field->setText(c.text);
+        EXPECT_EQ(field->value(), c.value);
+    }
+}
+
+TEST_F(SpinFieldTest, NonFiniteValuesAreWrittenAsZero) {
+    configure(1, 0.1, 1, true, QStringLiteral("3.0"));
+    field->setValue(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(field->text(), QStringLiteral("0.0"));
+    field->setDecimals(0);
+    field->setValue(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(field->text(), QStringLiteral("0"));
+}
+
+TEST_F(SpinFieldTest, CaptionSitsBesideTheBoxAndFollowsIt) {
+    QLabel *caption = field->captionLabel();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->parentWidget(), window.get());
+    EXPECT_EQ(caption->text(), QStringLiteral("Mic Noise in uV"));
+    auto expectBeside = [&] {
+        EXPECT_EQ(caption->x(), field->geometry().right() + 1 + 8);
+        EXPECT_NEAR(caption->geometry().center().y(), field->geometry().center().y(), 1);
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+    };
+    expectBeside();
+    field->move(40, 30);
+    expectBeside();
+
+    field->hide();
+    EXPECT_FALSE(caption->isVisible());
+    field->show();
+    EXPECT_TRUE(caption->isVisible());
+
+    QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(field->lineEdit());
+    ASSERT_NE(acc, nullptr);
+    EXPECT_EQ(acc->text(QAccessible::Name), QStringLiteral("Mic Noise in uV"));
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("Mic Noise in uV"));
+}
+
+TEST_F(SpinFieldTest, DisabledLookAndItsRestore) {
+    const QColor normalBase = field->lineEdit()->palette().color(QPalette::Base);
+    field->setEnabled(false);
+    EXPECT_EQ(field->lineEdit()->palette().color(QPalette::Disabled, QPalette::Base),
+              QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_FALSE(field->upButton()->isEnabled());
+    EXPECT_FALSE(field->downButton()->isEnabled());
+    EXPECT_FALSE(field->captionLabel()->isEnabled());
+
+    field->setEnabled(true);
+    EXPECT_EQ(field->lineEdit()->palette().color(QPalette::Base), normalBase);
+    EXPECT_TRUE(field->upButton()->isEnabled());
+    EXPECT_TRUE(field->captionLabel()->isEnabled());
+}
+
+} // namespace
