@@ -1,0 +1,77 @@
+// Arbitrary bytes as a preset file: the reader, every typed read and the
+// value parsers must answer without crashing, hanging or leaking, and what
+// they answer must keep the reader's promises.
+#include "presets/profilefile.h"
+#include "presets/profilenumbers.h"
+#include "presets/textdecode.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+std::size_t codePoints(const std::string &s) {
+    std::size_t n = 0;
+    for (const char c : s)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+constexpr const char *kKeys[] = {
+    "Digital",     "Type",      "PolarPattern", "Zout",        "MaxLevel_dBSPL", "BandWidth_L",
+    "BandWidth_H", "Sens_V",    "Sens_dBu",     "Sens_dBV",    "Sens_dBFS",      "Noise_V",
+    "Noise_dBu",   "Noise_dBV", "Noise_dBFS",   "Noise_dBSPL", "SNR_dB",         "Dynamic_dB"};
+
+void readEverything(const ProfileFile &file) {
+    std::vector<std::string> names{"stale"};
+    file.readSections(names);
+    // A bounded number of sections keeps one input fast; the rest of the
+    // sections only differ in their names.
+    std::size_t visited = 0;
+    for (const std::string &name : names) {
+        check(!name.empty() && profile::isValidUtf8(name));
+        check(file.hasSection(name));
+        if (++visited > 32)
+            break;
+        for (const char *key : kKeys) {
+            const std::string text = file.readString(name, key, "\x01");
+            check(profile::isValidUtf8(text));
+            check(codePoints(text) <= ProfileFile::kMaxValueChars);
+            (void)file.readInteger(name, key, -200);
+            (void)file.readBool(name, key, false);
+            for (const char *sep : {".", ","})
+                check(std::isfinite(file.readFloat(name, key, 0.0, sep)));
+            (void)profile::lowWord(file.readInteger(name, key, 0));
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+
+    check(profile::isValidUtf8(profile::decodeToUtf8(bytes)));
+    readEverything(ProfileFile::fromBytes(bytes));
+    readEverything(ProfileFile::fromBytes(bytes, true));
+
+    // The value parsers on their own, on text no reader would hand them.
+    int32_t whole = 0;
+    (void)profile::parseWholeNumber(bytes, whole);
+    for (const char *sep : {".", ",", "", "\xC2\xB7"}) {
+        double v = 0;
+        if (profile::parseDecimalNumber(bytes, sep, v))
+            check(std::isfinite(v));
+    }
+    return 0;
+}
