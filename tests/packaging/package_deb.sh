@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree, checks its
+# control fields and contents, unpacks it into a scratch root, validates the
+# desktop files there and starts the unpacked program on a virtual X display.
+# Usage: package_deb.sh BUILD_DIR PROJECT_VERSION WORK_DIR
+set -euo pipefail
+
+app_id=io.github.decibrix.Decibrix
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Second entry, run inside xvfb-run: start the program, wait for its window
+# and check that the launcher's StartupWMClass picks that window out.
+if [ "${1:-}" = --show ]; then
+    exe="$2"
+    wmclass="$3"
+    unset QT_QPA_PLATFORM
+    "$exe" &
+    pid=$!
+    trap 'kill $pid 2>/dev/null || true' EXIT
+    win=""
+    for _ in $(seq 1 200); do
+        win=$(xdotool search --onlyvisible --name '^Decibrix - ""$' 2>/dev/null | head -n1 || true)
+        [ -n "$win" ] && break
+        kill -0 $pid 2>/dev/null || fail "the unpacked program ended before showing its window"
+        sleep 0.1
+    done
+    [ -n "$win" ] || fail 'no window titled Decibrix - "" appeared'
+    echo "window $win: $(xdotool getwindowname "$win")"
+    matching=$(xdotool search --classname "^$wmclass\$" || true)
+    grep -qx "$win" <<<"$matching" ||
+        fail "StartupWMClass=$wmclass does not match the window's class"
+    kill -0 $pid 2>/dev/null || fail "the unpacked program ended after showing its window"
+    exit 0
+fi
+
+build=$(realpath "$1")
+version="$2"
+work=$(realpath -m "$3")
+
+for tool in cpack dpkg-deb desktop-file-validate appstreamcli xvfb-run xdotool readelf python3; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (run scripts/install-deps.sh test)"
+done
+[ -x "$build/decibrix" ] || fail "$build/decibrix is not built"
+
+case "$work" in
+*/decibrix-deb) rm -rf "$work" ;;
+*) fail "work dir must end in /decibrix-deb, got $work" ;;
+esac
+mkdir -p "$work"
+
+echo "== cpack -G DEB"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack failed"; }
+debs=("$work"/out/*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one .deb in $work/out, found: ${debs[*]}"
+fi
+deb="${debs[0]}"
+echo "built $(basename "$deb")"
+
+echo "== control fields"
+dpkg-deb -I "$deb"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = decibrix ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project is $version"
+[ "$(field Section)" = sound ] || fail "Section is '$(field Section)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+[[ "$(field Maintainer)" == *@* ]] || fail "Maintainer has no address: '$(field Maintainer)'"
+description=$(field Description)
+[ "$(printf '%s\n' "$description" | wc -l)" -ge 2 ] || fail "Description has no long text"
+
+# Package names, version constraints stripped.
+depends=$(field Depends | tr ',|' '\n' | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | sed '/^$/d')
+for p in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
+    grep -qx "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
+done
+
+echo "== contents"
+dpkg-deb -c "$deb"
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for f in ./usr/bin/decibrix \
+    ./usr/share/applications/$app_id.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
+    ./usr/share/metainfo/$app_id.metainfo.xml; do
+    grep -qx "$f" <<<"$contents" || fail "the package lacks $f"
+done
+if grep -v '^\./usr/' <<<"$contents" | grep -qvx '\./'; then
+    fail "the package installs outside /usr: $(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./')"
+fi
+
+echo "== unpack into a scratch root"
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+exe="$root/usr/bin/decibrix"
+desktop="$root/usr/share/applications/$app_id.desktop"
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+icon="$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+[ -x "$exe" ] || fail "usr/bin/decibrix is not executable"
+
+dynamic=$(readelf -d "$exe")
+if grep -E 'R(UN)?PATH' <<<"$dynamic" | grep -qF "$build"; then
+    fail "the packaged program still looks for libraries in the build tree"
+fi
+missing=$(ldd "$exe" | grep 'not found' || true)
+[ -z "$missing" ] || fail "unresolved libraries: $missing"
+# Every Qt library the program links must come from a declared dependency.
+qt_libs=$(sed -nE 's/.*NEEDED.*\[(libQt6[^]]+)\].*/\1/p' <<<"$dynamic")
+[ -n "$qt_libs" ] || fail "the program links no Qt library"
+while read -r lib; do
+    path=$(ldd "$exe" | awk -v l="$lib" '$1 == l {print $3}')
+    [ -n "$path" ] || fail "ldd does not resolve $lib"
+    owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null | head -n1 | cut -d: -f1 || true)
+    [ -n "$owner" ] || fail "no installed package owns $path"
+    grep -qx "$owner" <<<"$depends" || fail "$lib comes from $owner, which Depends does not name"
+done <<<"$qt_libs"
+
+echo "== desktop-file-validate"
+desktop-file-validate "$desktop"
+echo "== appstreamcli validate --no-net"
+appstreamcli validate --no-net "$metainfo"
+
+echo "== the files agree with each other"
+desktop_value() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(desktop_value Exec)" = decibrix ] || fail "Exec is '$(desktop_value Exec)'"
+[ "$(desktop_value Icon)" = "$app_id" ] || fail "Icon '$(desktop_value Icon)' is not the installed icon $app_id"
+python3 - "$metainfo" "$icon" "$app_id" "$version" <<'EOF'
+import sys
+import xml.etree.ElementTree as ET
+
+metainfo, icon, app_id, version = sys.argv[1:]
+root = ET.parse(metainfo).getroot()
+problems = []
+if root.findtext("id") != app_id:
+    problems.append(f"metainfo id is {root.findtext('id')!r}")
+if root.findtext("launchable[@type='desktop-id']") != app_id + ".desktop":
+    problems.append("metainfo launchable does not name the installed desktop file")
+if root.findtext("provides/binary") != "decibrix":
+    problems.append("metainfo does not provide the binary decibrix")
+releases = [r.get("version") for r in root.iter("release")]
+if not releases or releases[0] != version:
+    problems.append(f"newest metainfo release is {releases[:1]}, the project is {version}")
+svg = ET.parse(icon).getroot()
+if svg.tag != "{http://www.w3.org/2000/svg}svg":
+    problems.append(f"the icon's root element is {svg.tag}")
+for p in problems:
+    print("FAIL:", p)
+sys.exit(1 if problems else 0)
+EOF
+
+echo "== start the unpacked program"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --show "$exe" "$(desktop_value StartupWMClass)"
+echo "PASS"
