@@ -315,6 +315,26 @@ TEST_F(SpinFieldTest, FocusLossRewritesInTheFieldsFormat) {
     EXPECT_EQ(field->value(), 0.0);
 }
 
+// Switching to another window keeps the focus in the field; closing the window
+// must not run handlers of a window that is half destroyed.
+TEST_F(SpinFieldTest, WindowDeactivationLeavesTheTextAlone) {
+    configure(1, 0.1, 1, false, QString());
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("5"));
+    senders.clear();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_EQ(field->text(), QStringLiteral("5"));
+
+    bool ran = false;
+    field->setOnChange([&ran](QObject *) { ran = true; });
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window.reset();
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(SpinFieldTest, UnreadableTextReadsZero) {
     struct {
         QString text;
@@ -375,6 +395,9 @@ TEST_F(SpinFieldTest, DisabledLookAndItsRestore) {
     field->setEnabled(false);
     EXPECT_EQ(field->lineEdit()->palette().color(QPalette::Disabled, QPalette::Base),
               QColor(0xC0, 0xC0, 0xC0));
+    // Still readable on silver.
+    const QColor text = field->lineEdit()->palette().color(QPalette::Disabled, QPalette::Text);
+    EXPECT_GT(0xC0 - text.lightness(), 60);
     EXPECT_FALSE(field->upButton()->isEnabled());
     EXPECT_FALSE(field->downButton()->isEnabled());
     EXPECT_FALSE(field->captionLabel()->isEnabled());

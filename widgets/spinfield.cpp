@@ -25,6 +25,8 @@ constexpr int kWheelNotch = 120;
 // A wild wheel delta must not turn into millions of recalculations.
 constexpr int kMaxWheelSteps = 50;
 const QColor kDisabledBase(0xC0, 0xC0, 0xC0);
+// The style's disabled text is too light to read on silver.
+const QColor kDisabledText(0x6D, 0x6D, 0x6D);
 
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -86,7 +88,8 @@ void SpinField::setDecimals(int d) {
 }
 
 void SpinField::setCaption(const QString &caption) {
-    m_caption->setText(caption);
+    if (m_caption)
+        m_caption->setText(caption);
     setAccessibleName(caption);
     m_edit->setAccessibleName(caption);
     placeCaption();
@@ -166,6 +169,7 @@ void SpinField::applyEnabledLook() {
     } else {
         QPalette p = m_edit->palette();
         p.setColor(QPalette::Base, kDisabledBase);
+        p.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
         m_edit->setPalette(p);
     }
     if (m_caption)
