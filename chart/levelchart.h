@@ -3,6 +3,11 @@
 // axis, each with sub-axes (extra label columns sharing its height), a
 // per-label text hook, a value-to-row mapping and an after-paint hook.
 // It plots no data; its series exist only to map a level to a pixel row.
+//
+// Rectangles it hands out hold edges (built with QRect::setCoords): right()
+// and bottom() are the right and bottom edges, not the last pixel inside.
+#include "chart/chartgeometry.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRect>
@@ -10,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -20,38 +26,50 @@ public:
     enum class Side { Left, Right, Bottom };
     using DrawLabelHandler = std::function<void(ChartAxis &axis, QString &text)>;
 
-    ChartAxis(LevelChart *chart, Side side);
+    ChartAxis(LevelChart *chart, Side side, ChartAxis *parentAxis = nullptr);
 
     double minimum() const { return m_min; }
     double maximum() const { return m_max; }
     // Like the platform's axes these refuse an inverted range: a minimum above
     // the current maximum, or a maximum below the current minimum, throws
-    // std::invalid_argument and leaves the axis unchanged.
+    // std::invalid_argument and leaves the axis unchanged. So does a value
+    // that is not finite.
     void setMinimum(double v);
     void setMaximum(double v);
-    // Sets both at once (ordered), so no order of settings can be refused.
+    // Sets both at once, so no previous range can refuse it; refuses min > max.
     void setMinMax(double min, double max);
 
     // Sub-axes of a main axis; setting a main axis's range carries it to them.
     std::vector<std::unique_ptr<ChartAxis>> SubAxes;
     ChartAxis &addSubAxis();
+    ChartAxis *parentAxis() const { return m_parent; }
 
     Side side() const { return m_side; }
-    bool visible = true;       // reserves a column at all
-    bool labelsVisible = true; // draws (and reserves room for) its labels
-    int offset = 0;            // px, outward from the band's inner edge
-    double offsetPercent = 0;  // when > 0: offset is this % of the plot width
-    int labelBand = 50;        // px; 0: as wide as the widest label
+    // Row of value v on this axis's own range within the plot area.
+    int calcPosValue(double v) const;
+
+    // A column is shown, and reserves its band, only when both are set.
+    bool visible = true;
+    bool labelsVisible = true;
+    bool isShown() const { return visible && labelsVisible; }
+
+    int offset = 0;           // px, outward from the band's inner edge
+    double offsetPercent = 0; // when > 0: offset is this % of the plot width
+    int labelBand = 50;       // px; 0: as wide as the widest label
     QFont labelFont;
     QColor labelColor = Qt::white;
+    // Horizontal placement of a label against its column position; empty is
+    // the chart's default: left columns end there, right columns begin there.
+    Qt::Alignment labelAlignment = {};
     bool grid = false;
     QColor gridColor = QColor(128, 128, 128, 155);
-    double minLabelStep = 0;   // smallest label step in axis units (0: none)
+    double minLabelStep = 0; // smallest label step in axis units (0: none)
     DrawLabelHandler OnDrawLabel;
 
 private:
-    void notifyChanged();
+    void assignRange(double min, double max);
     LevelChart *m_chart;
+    ChartAxis *m_parent;
     Side m_side;
     double m_min = 0;
     double m_max = 0;
@@ -62,7 +80,8 @@ public:
     ChartSeries(LevelChart *chart, const ChartAxis *vertAxis);
     // Pixel row of level v on the series' vertical axis: Bottom -
     // round((v - min) * (Bottom - Top) / (max - min)), halves to even; an empty
-    // range maps to (Top + Bottom) div 2. Not clamped.
+    // range maps to (Top + Bottom) div 2. Not clamped to the plot area; rows
+    // very far outside are bounded (chartgeo::kRowLimit).
     int CalcYPosValue(double v) const;
     bool active = true;
     void Repaint();
@@ -70,6 +89,30 @@ public:
 private:
     LevelChart *m_chart;
     const ChartAxis *m_axis;
+};
+
+// One label as the chart draws it.
+struct ChartLabel {
+    double value = 0;
+    int row = 0;
+    QString text;
+    int width = 0;
+};
+
+// One shown label column with its labels.
+struct ChartColumn {
+    ChartAxis *axis = nullptr;
+    int x = 0;    // column position
+    int band = 0; // reserved width
+    std::vector<ChartLabel> labels;
+};
+
+// Everything one paint needs: the layout and the label columns.
+struct ChartFrame {
+    chartgeo::Layout layout;
+    // Left columns outermost first, then right columns outermost first.
+    std::vector<ChartColumn> columns;
+    const ChartColumn *column(const ChartAxis &axis) const;
 };
 
 class LevelChart : public QWidget {
@@ -88,6 +131,7 @@ public:
     QString title;
     QFont titleFont;
     QColor titleColor = Qt::black;
+    QColor backgroundColor = Qt::black;
     int marginLeft = 120, marginRight = 120, marginTop = 10, marginBottom = 20;
 
     // The plot area and the whole chart area, in the chart's pixel coordinates,
@@ -96,12 +140,32 @@ public:
     QRect ChartBounds() const;
 
     // Runs at the end of every paint, with the painter reset to a black
-    // one-pixel solid pen, a solid white brush and the default font "Arial".
+    // one-pixel solid pen, a solid white brush and the default font "Arial";
+    // texts are placed by their top-left corner (see ChartCanvas).
     std::function<void(QPainter &painter)> OnAfterDraw;
 
     // A repaint request.
     void Repaint();
 
+    // Lays out the chart and gathers every label, calling the label hooks.
+    ChartFrame computeFrame() const;
+
+    // Paints the whole chart at the widget's size with `painter` (used by the
+    // paint event; also paints into an image).
+    void paintChart(QPainter &painter);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    ChartFrame computeFrame(bool allLabels) const;
+    int titleHeight() const;
+    // Plot rows only: they do not depend on the label columns.
+    void plotRows(int &top, int &bottom) const;
+    friend class ChartAxis;
+    friend class ChartSeries;
+
+    // The frame of the paint in progress, so the after-paint hook's questions
+    // (ChartRect, rows) are answered without laying out again.
+    std::optional<ChartFrame> m_paintFrame;
 };

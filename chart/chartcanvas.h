@@ -1,0 +1,54 @@
+#pragma once
+// The drawing surface the overlays are written against, on top of a QPainter:
+// - a rectangle is normalised, filled with the brush and outlined with the
+//   pen; it covers the pixels from its left/top edge up to, not including,
+//   its right/bottom edge (so does a horizontal or vertical line);
+// - a hatched brush draws backward-diagonal lines in the brush colour over
+//   the hatch background colour;
+// - a text is placed by its top-left corner, in the font colour; while a
+//   hatched brush is set, its box is first filled with that hatch.
+// Pen, brush and font live on the painter, so several canvases over one
+// painter continue where the previous one left off; only the font colour is
+// the canvas's own (black until set).
+#include <QColor>
+#include <QPainter>
+#include <QPolygon>
+#include <QRect>
+#include <QString>
+
+class ChartCanvas {
+public:
+    enum class BrushStyle { Solid, Hatched, Clear };
+
+    explicit ChartCanvas(QPainter &painter);
+    QPainter &painter() const { return m_p; }
+
+    void setPenColor(const QColor &c);
+    // Qt::SolidLine, Qt::DotLine, Qt::DashLine or Qt::DashDotLine.
+    void setPenStyle(Qt::PenStyle style);
+    void setPenWidth(int width);
+
+    void setBrushColor(const QColor &c);
+    void setBrushStyle(BrushStyle style);
+    BrushStyle brushStyle() const;
+    void setHatchBackground(const QColor &c);
+
+    void setFontColor(const QColor &c) { m_fontColor = c; }
+    void setFontSize(int points);
+    void setFontBold(bool bold);
+
+    void rectangle(int x1, int y1, int x2, int y2);
+    void line(int x1, int y1, int x2, int y2);
+    void polygon(const QPolygon &points);
+    void textOut(int x, int y, const QString &text);
+    int textWidth(const QString &text) const;
+    int textHeight() const;
+
+private:
+    void fillArea(const QRect &r);
+    QPainter &m_p;
+    QColor m_fontColor = Qt::black;
+    // Drawing is limited to this area (the device plus a small rim), so rows
+    // far outside the chart cost nothing.
+    QRect m_area;
+};

@@ -1,0 +1,109 @@
+#include "chart/labeltexts.h"
+
+#include "calc/levelmodel.h"
+#include "calc/numfmt.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace labeltext {
+namespace {
+
+double pressurePa(double dbspl) {
+    return std::pow(10.0, dbspl / 20) * conv::kSplRefPa;
+}
+
+// Rounds p > 0 to `digits` significant digits, halves away from zero.
+double roundSignificant(double p, int digits) {
+    if (!(p > 0) || !std::isfinite(p))
+        return p;
+    const int decimals = digits - 1 - static_cast<int>(std::floor(std::log10(p)));
+    if (decimals >= 0)
+        return numfmt::roundHalfAway(p, decimals);
+    const double scale = std::pow(10.0, -decimals);
+    return numfmt::roundHalfAway(p / scale, 0) * scale;
+}
+
+} // namespace
+
+QString proposed(double v) {
+    QString s = numfmt::fixed(v, 3);
+    const QChar sep = numfmt::decimalSeparator();
+    qsizetype point = s.indexOf(sep);
+    if (point >= 0) {
+        qsizetype end = s.size();
+        while (end > point + 1 && s.at(end - 1) == QLatin1Char('0'))
+            --end;
+        if (end == point + 1)
+            end = point;
+        s.truncate(end);
+    } else {
+        point = s.size();
+    }
+    const QString group = QLocale().groupSeparator();
+    const qsizetype digitsStart = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype i = point - 3; i > digitsStart; i -= 3)
+        s.insert(i, group);
+    return s;
+}
+
+bool tickValue(const QString &proposedText, double &v) {
+    QString t = proposedText;
+    const QString group = QLocale().groupSeparator();
+    if (!group.isEmpty())
+        t.remove(group);
+    return numfmt::parse(t, v);
+}
+
+QString dbspl(const QString &proposedText) {
+    return proposedText + QStringLiteral(" dBSPL");
+}
+
+QString pa(double v) {
+    const double p = pressurePa(v);
+    const int decimals = p < 0.1 ? 5 : p < 1 ? 4 : p < 10 ? 3 : p < 100 ? 2 : 1;
+    // Below a millionth of a pascal no rounding can reach the fifth decimal.
+    const double shown = p < 1e-6 ? p : roundSignificant(p, 6);
+    return numfmt::fixed(shown, decimals) + QStringLiteral(" Pa");
+}
+
+QString pa2(double v) {
+    const double p = pressurePa(v);
+    QString n;
+    if (p < 0.0001)
+        n = numfmt::fixed(p, 5, 1);
+    else if (p < 0.001)
+        n = numfmt::fixed(p, 4, 2);
+    else if (p < 0.01)
+        n = numfmt::fixed(p, 3, 3);
+    else if (p < 0.1)
+        n = numfmt::fixed(p, 2, 4);
+    else if (p < 1)
+        n = numfmt::fixed(p, 1, 5);
+    else
+        n = numfmt::fixed(p, 0, 6);
+    return n + QStringLiteral(" Pa");
+}
+
+QString dbu(double v) {
+    return numfmt::fixed(v, 0) + QStringLiteral(" dBu");
+}
+
+QString milliVolt(double v) {
+    const double mv = std::pow(10.0, v / 20) * conv::kDbuRefVolts * 1000;
+    if (mv < 1)
+        return numfmt::fixed(mv * 1000, 3, 3) + QStringLiteral(" uV");
+    if (mv < 1000)
+        return numfmt::fixed(mv, 3, 3) + QStringLiteral(" mV");
+    return numfmt::fixed(mv / 1000, 3, 3) + QStringLiteral(" V");
+}
+
+QString dbv(double v) {
+    return numfmt::fixed(v - conv::kDbvOffset, 0) + QStringLiteral(" dBV");
+}
+
+QString dbfs(double v) {
+    return numfmt::fixed(v, 0) + QStringLiteral(" dBFS");
+}
+
+} // namespace labeltext

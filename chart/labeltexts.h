@@ -1,0 +1,28 @@
+#pragma once
+// The chart's label texts: the text the chart proposes for a tick value, and
+// the texts the seven scales show instead. Pure functions of the value and
+// the default locale (decimal and group separators).
+#include <QString>
+
+namespace labeltext {
+
+// The chart's default number format "#,##0.###": at most three decimals,
+// trailing zeros dropped, thousands grouped.
+QString proposed(double v);
+
+// The tick value back from a proposed text. False for unreadable text.
+bool tickValue(const QString &proposedText, double &v);
+
+// dBSPL: the proposed text with its unit.
+QString dbspl(const QString &proposedText);
+// Sound pressure of v dBSPL, rounded to 6 significant digits, decimals by size.
+QString pa(double v);
+// The same pressure with the hidden column's width patterns.
+QString pa2(double v);
+QString dbu(double v);
+// v dBu as a voltage in uV, mV or V.
+QString milliVolt(double v);
+QString dbv(double v);
+QString dbfs(double v);
+
+} // namespace labeltext

@@ -1,0 +1,103 @@
+#pragma once
+// Shared by the chart tests: a chart set up the way the main window sets it
+// up (design, label texts, ranges), the overlays as its after-paint hook, and
+// a pinned default locale.
+#include "chart/chartcanvas.h"
+#include "chart/chartdesign.h"
+#include "chart/labeltexts.h"
+#include "chart/levelchart.h"
+#include "chart/overlays.h"
+
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+
+// Pins the default locale for one test and restores it.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale &locale) : m_saved(QLocale()) {
+        QLocale::setDefault(locale);
+    }
+    ~LocaleScope() { QLocale::setDefault(m_saved); }
+    LocaleScope(const LocaleScope &) = delete;
+    LocaleScope &operator=(const LocaleScope &) = delete;
+
+private:
+    QLocale m_saved;
+};
+
+inline ChartAxis::DrawLabelHandler relabelWith(QString (*text)(double)) {
+    return [text](ChartAxis &, QString &t) {
+        double v = 0;
+        if (labeltext::tickValue(t, v))
+            t = text(v);
+    };
+}
+
+// What the overlays are drawn from, besides the chart's own geometry.
+struct MicScene {
+    bool digital = false;
+    double sensitivity = -40; // dBu, or dBFS for a digital microphone
+    double maxLevel = 130;
+    double noiseLevel = -100;
+    double sourceLevel = 74;
+    double micOut() const { return sensitivity + sourceLevel - 94; }
+};
+
+class ChartRig {
+public:
+    explicit ChartRig(const MicScene &initial = {}, QSize size = QSize(980, 448)) : scene(initial) {
+        chart.resize(size);
+        applyLevelChartDesign(chart);
+        chart.LeftAxis.OnDrawLabel = [](ChartAxis &, QString &t) { t = labeltext::dbspl(t); };
+        chart.LeftAxis.SubAxes[0]->OnDrawLabel = relabelWith(labeltext::pa);
+        chart.LeftAxis.SubAxes[1]->OnDrawLabel = relabelWith(labeltext::pa2);
+        chart.RightAxis.OnDrawLabel = relabelWith(labeltext::dbu);
+        chart.RightAxis.SubAxes[0]->OnDrawLabel = relabelWith(labeltext::milliVolt);
+        chart.RightAxis.SubAxes[1]->OnDrawLabel = relabelWith(labeltext::dbv);
+        chart.RightAxis.SubAxes[2]->OnDrawLabel = relabelWith(labeltext::dbfs);
+        chart.LeftAxis.setMaximum(160);
+        setScene(scene);
+        chart.OnAfterDraw = [this](QPainter &p) {
+            ChartCanvas canvas(p);
+            overlays::DrawAll(canvas, overlayInput());
+        };
+    }
+
+    void setScene(const MicScene &s) {
+        scene = s;
+        const double top = s.sensitivity + 66;
+        chart.RightAxis.setMinMax(top - 160, top);
+        chart.RightAxis.labelsVisible = !s.digital;
+        chart.RightAxis.SubAxes[0]->visible = !s.digital;
+        chart.RightAxis.SubAxes[1]->visible = !s.digital;
+        chart.RightAxis.SubAxes[2]->visible = s.digital;
+    }
+
+    overlays::Input overlayInput() const {
+        overlays::Input in;
+        in.digital = scene.digital;
+        in.maxLevel = scene.maxLevel;
+        in.noiseLevel = scene.noiseLevel;
+        in.sourceLevel = scene.sourceLevel;
+        in.micOutLevel = scene.micOut();
+        in.chartRect = chart.ChartRect();
+        in.chartBounds = chart.ChartBounds();
+        const LevelChart *c = &chart;
+        in.leftRow = [c](double v) { return c->Series2.CalcYPosValue(v); };
+        in.rightRow = [c](double v) { return c->Series1.CalcYPosValue(v); };
+        return in;
+    }
+
+    QImage render(qreal dpr = 1) {
+        QImage img(chart.size() * dpr, QImage::Format_RGB32);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        chart.paintChart(p);
+        return img;
+    }
+
+    MicScene scene;
+    LevelChart chart;
+};

@@ -1,0 +1,115 @@
+// The texts of the chart's label columns, in the C and the German locale.
+#include "chart/labeltexts.h"
+#include "test_chart_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct TextCase {
+    double v;
+    const char *c;
+    const char *german;
+};
+
+void expectTexts(QString (*text)(double), std::initializer_list<TextCase> cases) {
+    for (const TextCase &tc : cases) {
+        {
+            LocaleScope locale(QLocale::c());
+            EXPECT_EQ(text(tc.v), QString::fromUtf8(tc.c)) << "v = " << tc.v;
+        }
+        {
+            LocaleScope locale{QLocale(QLocale::German)};
+            EXPECT_EQ(text(tc.v), QString::fromUtf8(tc.german)) << "v = " << tc.v << " (German)";
+        }
+    }
+}
+
+} // namespace
+
+TEST(ChartLabelText, ProposedTextHasAtMostThreeDecimalsAndGroupsThousands) {
+    expectTexts(labeltext::proposed, {
+                                         {0, "0", "0"},
+                                         {150, "150", "150"},
+                                         {-133.8, "-133.8", "-133,8"},
+                                         {2.5, "2.5", "2,5"},
+                                         {0.1234567, "0.123", "0,123"},
+                                         {0.0005, "0.001", "0,001"},
+                                         {-0.0001, "0", "0"},
+                                         {999.9996, "1,000", "1.000"},
+                                         {1234.5, "1,234.5", "1.234,5"},
+                                         {-1234567, "-1,234,567", "-1.234.567"},
+                                     });
+}
+
+TEST(ChartLabelText, TickValueReadsTheProposedTextBack) {
+    for (const QLocale &l : {QLocale::c(), QLocale(QLocale::German)}) {
+        LocaleScope locale(l);
+        for (double v : {0.0, -133.8, 26.2, 150.0, 0.125, 1234.5, -1234567.0}) {
+            double back = 12345;
+            ASSERT_TRUE(labeltext::tickValue(labeltext::proposed(v), back)) << v;
+            EXPECT_DOUBLE_EQ(back, v);
+        }
+        double untouched = 7;
+        EXPECT_FALSE(labeltext::tickValue(QStringLiteral("dBu"), untouched));
+        EXPECT_FALSE(labeltext::tickValue(QString(), untouched));
+        EXPECT_EQ(untouched, 7);
+    }
+}
+
+TEST(ChartLabelText, DbsplAppendsTheUnitToTheProposedText) {
+    EXPECT_EQ(labeltext::dbspl(QStringLiteral("120")), QStringLiteral("120 dBSPL"));
+    EXPECT_EQ(labeltext::dbspl(QStringLiteral("-2,5")), QStringLiteral("-2,5 dBSPL"));
+}
+
+TEST(ChartLabelText, PaRoundsToSixSignificantDigitsThenDecimalsBySize) {
+    expectTexts(labeltext::pa, {
+                                   {20, "0.00020 Pa", "0,00020 Pa"},
+                                   {60, "0.02000 Pa", "0,02000 Pa"},
+                                   {80, "0.2000 Pa", "0,2000 Pa"},
+                                   {94, "1.002 Pa", "1,002 Pa"},
+                                   {100, "2.000 Pa", "2,000 Pa"},
+                                   {120, "20.00 Pa", "20,00 Pa"},
+                                   {140, "200.0 Pa", "200,0 Pa"},
+                                   {150, "632.5 Pa", "632,5 Pa"},
+                                   {-200, "0.00000 Pa", "0,00000 Pa"},
+                               });
+    // 0.0000149999990 Pa is 0.0000150000 at six digits, so it shows as 0.00002.
+    LocaleScope locale(QLocale::c());
+    EXPECT_EQ(labeltext::pa(20 * std::log10(0.74999995)), QStringLiteral("0.00002 Pa"));
+}
+
+TEST(ChartLabelText, Pa2UsesWidthPatternsBySize) {
+    expectTexts(labeltext::pa2, {
+                                    {0, "0.00002 Pa", "0,00002 Pa"},
+                                    {20, "0.0002 Pa", "0,0002 Pa"},
+                                    {40, "0.002 Pa", "0,002 Pa"},
+                                    {60, "0.02 Pa", "0,02 Pa"},
+                                    {80, "  0.2 Pa", "  0,2 Pa"},
+                                    {94, "     1 Pa", "     1 Pa"},
+                                    {150, "   632 Pa", "   632 Pa"},
+                                });
+}
+
+TEST(ChartLabelText, ElectricScales) {
+    expectTexts(labeltext::dbu, {{-130, "-130 dBu", "-130 dBu"}, {20, "20 dBu", "20 dBu"}});
+    expectTexts(labeltext::dbfs, {{-20, "-20 dBFS", "-20 dBFS"}, {0, "0 dBFS", "0 dBFS"}});
+    expectTexts(labeltext::dbv, {
+                                    {-40, "-42 dBV", "-42 dBV"},
+                                    {0, "-2 dBV", "-2 dBV"},
+                                    {10, "8 dBV", "8 dBV"},
+                                    {-39.8, "-42 dBV", "-42 dBV"},
+                                });
+    expectTexts(labeltext::milliVolt, {
+                                          {0, "775.000 mV", "775,000 mV"},
+                                          {-20, "77.500 mV", "77,500 mV"},
+                                          {-40, "7.750 mV", "7,750 mV"},
+                                          {-60, "775.000 uV", "775,000 uV"},
+                                          {-100, "7.750 uV", "7,750 uV"},
+                                          {-130, "0.245 uV", "0,245 uV"},
+                                          {10, "2.451 V", "2,451 V"},
+                                          {20, "7.750 V", "7,750 V"},
+                                      });
+}
