@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps screenshots bench clean
+.PHONY: run test build deps screenshots bench package clean
 
 run: deps build
 	./$(BUILD)/decibrix
@@ -26,6 +26,9 @@ screenshots: deps build
 bench:
 	./scripts/install-deps.sh test
 	./scripts/bench.sh
+
+package: deps build
+	cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -4,6 +4,7 @@
 
 DecibrixApplication::DecibrixApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(applicationTitle(applicationFilePath()));
+    setDesktopFileName(QStringLiteral("io.github.decibrix.Decibrix"));
 }
 
 bool DecibrixApplication::notify(QObject *receiver, QEvent *event) {

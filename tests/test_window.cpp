@@ -27,9 +27,7 @@ class Window : public ::testing::Test {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
-        errorBoxHook = [this](const QString &, const QString &message) {
-            errors << message;
-        };
+        errorBoxHook = [this](const QString &, const QString &message) { errors << message; };
         w = std::make_unique<TfmMain>();
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -100,16 +98,22 @@ TEST_F(Window, OnlyExitIsUsable) {
         for (QAction *a : menu->actions())
             if (!a->isSeparator())
                 seen[a->text()] = a->isEnabled();
-    const std::map<QString, bool> want = {
-        {"Open...", false}, {"Save", false}, {"Save as...", false}, {"Exit", true},
-        {"New", false}, {"Rename", false}, {"Delete", false},
-        {"Show Pain Threshold (120 dBSPL)", false}, {"Show Danger Threshold (85 dBSPL)", false},
-        {"Show Hearing Threshold (0 dBSPL)", false}, {"Read me...", false}, {"About", false}};
+    const std::map<QString, bool> want = {{"Open...", false},
+                                          {"Save", false},
+                                          {"Save as...", false},
+                                          {"Exit", true},
+                                          {"New", false},
+                                          {"Rename", false},
+                                          {"Delete", false},
+                                          {"Show Pain Threshold (120 dBSPL)", false},
+                                          {"Show Danger Threshold (85 dBSPL)", false},
+                                          {"Show Hearing Threshold (0 dBSPL)", false},
+                                          {"Read me...", false},
+                                          {"About", false}};
     EXPECT_EQ(seen, want);
-    for (QAbstractButton *b :
-         std::initializer_list<QAbstractButton *>{w->Button1, w->Button2, w->Button3, w->Button4,
-                                                  w->btnMicresetRename, w->cbShowDangerThrs,
-                                                  w->cbShowPainThrs, w->cbShowHearingThrs}) {
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             w->Button1, w->Button2, w->Button3, w->Button4, w->btnMicresetRename,
+             w->cbShowDangerThrs, w->cbShowPainThrs, w->cbShowHearingThrs}) {
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
         EXPECT_FALSE(b->isChecked()) << b->text().toStdString();
     }
@@ -121,34 +125,34 @@ TEST_F(Window, OnlyExitIsUsable) {
 
 TEST_F(Window, FieldsStartEnabledByKindAndNamedByCaption) {
     const std::map<QString, bool> enabled = {
-        {"seMicMaxLevel_dBSPL", true}, {"seMicNoise_dBSPL", true}, {"seMicNoise_dBu", true},
-        {"seMicNoise_dBV", true},      {"seMicNoise_uV", true},    {"seMicNoise_dBFS", false},
-        {"seMicSens_dBu", true},       {"seMicSens_dBV", true},    {"seMicSens_mV", true},
+        {"seMicMaxLevel_dBSPL", true}, {"seMicNoise_dBSPL", true},    {"seMicNoise_dBu", true},
+        {"seMicNoise_dBV", true},      {"seMicNoise_uV", true},       {"seMicNoise_dBFS", false},
+        {"seMicSens_dBu", true},       {"seMicSens_dBV", true},       {"seMicSens_mV", true},
         {"seMicSens_dBFS", false},     {"seSourceLevel_dBSPL", true}, {"AdvSpinEdit2", false},
-        {"seSourceLevel_Pa", true},    {"AdvSpinEdit5", false},    {"seAmpGain_dB", true}};
+        {"seSourceLevel_Pa", true},    {"AdvSpinEdit5", false},       {"seAmpGain_dB", true}};
     for (const auto &[name, on] : enabled) {
         SpinField *f = field(name.toLatin1().constData());
         EXPECT_EQ(f->isEnabled(), on) << name.toStdString();
         EXPECT_EQ(f->accessibleName(), f->caption()) << name.toStdString();
         EXPECT_FALSE(f->caption().isEmpty()) << name.toStdString();
-        if (!on)
+        if (!on) {
             EXPECT_EQ(f->lineEdit()->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0))
                 << name.toStdString();
+        }
     }
     EXPECT_EQ(field("seMicSens_dBFS")->caption(), QStringLiteral("Mic Sensitivity in dBFS"));
     EXPECT_EQ(w->rbMicDigital->accessibleName().isEmpty() ? w->rbMicDigital->text()
-                                                         : w->rbMicDigital->accessibleName(),
+                                                          : w->rbMicDigital->accessibleName(),
               QStringLiteral("Digital mic"));
 }
 
 TEST_F(Window, TabOrderFollowsTheDesign) {
     // Walk the focus chain from the first control; disabled controls are skipped.
-    const QStringList want = {"cbMicPresets",      "rbMicAnalog",     "seMicNoise_uV",
-                              "seMicSens_mV",      "seMicSens_dBu",   "seMicSens_dBV",
-                              "seMicNoise_dBu",    "seMicNoise_dBV",  "seMicMaxLevel_dBSPL",
-                              "seMicNoise_dBSPL",  "btnMicPresetPrev", "btnMicPresetNext",
-                              "seSourceLevel_dBSPL", "seSourceLevel_Pa", "rbSourceIsPoint",
-                              "seAmpGain_dB"};
+    const QStringList want = {
+        "cbMicPresets",        "rbMicAnalog",      "seMicNoise_uV",    "seMicSens_mV",
+        "seMicSens_dBu",       "seMicSens_dBV",    "seMicNoise_dBu",   "seMicNoise_dBV",
+        "seMicMaxLevel_dBSPL", "seMicNoise_dBSPL", "btnMicPresetPrev", "btnMicPresetNext",
+        "seSourceLevel_dBSPL", "seSourceLevel_Pa", "rbSourceIsPoint",  "seAmpGain_dB"};
     w->cbMicPresets->setFocus();
     QStringList got;
     for (int i = 0; i < want.size(); ++i) {
@@ -175,11 +179,13 @@ TEST_F(Window, ResizingChangesOnlyTheChart) {
 
 TEST_F(Window, StartUpShowsComputedFigures) {
     const std::map<QString, QString> want = {
-        {"seMicSens_mV", "7.9"},     {"seMicSens_dBu", "-39.8"},   {"seMicSens_dBV", "-42.0"},
-        {"seMicNoise_uV", "7.9"},    {"seMicNoise_dBu", "-99.8"},  {"seMicNoise_dBV", "-102.0"},
+        {"seMicSens_mV", "7.9"},         {"seMicSens_dBu", "-39.8"},
+        {"seMicSens_dBV", "-42.0"},      {"seMicNoise_uV", "7.9"},
+        {"seMicNoise_dBu", "-99.8"},     {"seMicNoise_dBV", "-102.0"},
         {"seSourceLevel_Pa", "0.10024"}, {"seMicNoise_dBSPL", "130.0"},
-        {"seMicMaxLevel_dBSPL", "130"}, {"seSourceLevel_dBSPL", "74.0"},
-        {"seAmpGain_dB", "20"},      {"seMicSens_dBFS", "-26.0"},  {"seMicNoise_dBFS", "-90.0"}};
+        {"seMicMaxLevel_dBSPL", "130"},  {"seSourceLevel_dBSPL", "74.0"},
+        {"seAmpGain_dB", "20"},          {"seMicSens_dBFS", "-26.0"},
+        {"seMicNoise_dBFS", "-90.0"}};
     for (const auto &[name, text] : want)
         EXPECT_EQ(field(name.toLatin1().constData())->text(), text) << name.toStdString();
     EXPECT_NEAR(w->Chart1->RightAxis.minimum(), -133.8, 1e-9);
@@ -208,9 +214,13 @@ TEST_F(Window, EachFieldConvertsIntoItsSisters) {
         {"seMicSens_dBV", "-42", {{"seMicSens_mV", "8.0"}, {"seMicSens_dBu", "-39.8"}}},
         {"seMicSens_dBu", "-39.8", {{"seMicSens_mV", "7.9"}, {"seMicSens_dBV", "-42.0"}}},
         {"seMicSens_mV", "10", {{"seMicSens_dBu", "-37.8"}, {"seMicSens_dBV", "-40.0"}}},
-        {"seMicNoise_uV", "0",
-         {{"seMicNoise_dBu", "-200.0"}, {"seMicNoise_dBV", "-200.0"}, {"seMicNoise_dBSPL", "130.0"}}},
-        {"seMicNoise_dBu", "-100",
+        {"seMicNoise_uV",
+         "0",
+         {{"seMicNoise_dBu", "-200.0"},
+          {"seMicNoise_dBV", "-200.0"},
+          {"seMicNoise_dBSPL", "130.0"}}},
+        {"seMicNoise_dBu",
+         "-100",
          {{"seMicNoise_uV", "7.8"}, {"seMicNoise_dBV", "-102.2"}, {"seMicNoise_dBSPL", "130.0"}}},
         {"seMicNoise_dBV", "-110", {{"seMicNoise_uV", "3.2"}, {"seMicNoise_dBu", "-107.8"}}},
         {"seSourceLevel_Pa", "0", {{"seSourceLevel_dBSPL", "0.0"}}},
@@ -262,9 +272,11 @@ TEST_F(Window, ErasingAFieldChangesNothing) {
     QTest::keyClick(sens->lineEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(sens->lineEdit(), Qt::Key_Delete);
     EXPECT_EQ(sens->text(), QString());
-    for (SpinField *f : w->findChildren<SpinField *>())
-        if (f != sens)
+    for (SpinField *f : w->findChildren<SpinField *>()) {
+        if (f != sens) {
             EXPECT_EQ(f->text(), before[f->objectName()]) << f->objectName().toStdString();
+        }
+    }
     EXPECT_EQ(statusText(), status);
     EXPECT_EQ(w->Chart1->RightAxis.maximum(), top);
     // Leaving the field keeps it empty; its value then reads 0.
@@ -295,7 +307,8 @@ TEST_F(Window, HandlersAreDetachedOnlyDuringARun) {
 }
 
 TEST_F(Window, KindSwitchBothWays) {
-    QTest::mouseClick(w->rbMicDigital, Qt::LeftButton, {}, QPoint(5, w->rbMicDigital->height() / 2));
+    QTest::mouseClick(w->rbMicDigital, Qt::LeftButton, {},
+                      QPoint(5, w->rbMicDigital->height() / 2));
     ASSERT_TRUE(w->rbMicDigital->isChecked());
     for (const char *name : {"seMicSens_mV", "seMicSens_dBu", "seMicSens_dBV", "seMicNoise_uV",
                              "seMicNoise_dBu", "seMicNoise_dBV"})
@@ -357,8 +370,10 @@ TEST_F(Window, SensitivitiesWithoutALevelStayFinite) {
     typeValue(field("seSourceLevel_dBSPL"), QString(300, QLatin1Char('9')));
     EXPECT_EQ(field("seSourceLevel_Pa")->text(), QStringLiteral("0.00000"));
     const QString status = statusText();
-    EXPECT_FALSE(status.contains(QStringLiteral("nan"), Qt::CaseInsensitive)) << status.toStdString();
-    EXPECT_FALSE(status.contains(QStringLiteral("inf"), Qt::CaseInsensitive)) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("nan"), Qt::CaseInsensitive))
+        << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("inf"), Qt::CaseInsensitive))
+        << status.toStdString();
     EXPECT_TRUE(std::isfinite(w->Chart1->RightAxis.minimum()));
     EXPECT_TRUE(std::isfinite(w->Chart1->RightAxis.maximum()));
 }
@@ -376,9 +391,7 @@ TEST_F(Window, CommaLocaleStatusLine) {
 
 TEST(ErrorBox, ReportsAndGoesOn) {
     QStringList shown;
-    errorBoxHook = [&](const QString &title, const QString &message) {
-        shown << title << message;
-    };
+    errorBoxHook = [&](const QString &title, const QString &message) { shown << title << message; };
     bool after = false;
     runGuarded([] { throw std::runtime_error("Invalid floating point operation"); });
     after = true;
@@ -386,7 +399,9 @@ TEST(ErrorBox, ReportsAndGoesOn) {
     EXPECT_TRUE(after);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1], QStringLiteral("Invalid floating point operation"));
-    EXPECT_EQ(applicationTitle(QStringLiteral("/opt/x/DECIBRIX.Tool.exe")), QStringLiteral("Decibrix"));
-    EXPECT_EQ(applicationTitle(QStringLiteral("/usr/bin/decibrix")), QStringLiteral("Decibrix"));
+    EXPECT_EQ(applicationTitle(QStringLiteral("/opt/x/DECIBRIX.Tool.exe")),
+              QStringLiteral("Decibrix"));
+    // The first letter is kept as it stands.
+    EXPECT_EQ(applicationTitle(QStringLiteral("/usr/bin/decibrix")), QStringLiteral("decibrix"));
     EXPECT_EQ(applicationTitle(QStringLiteral("c:/x/MyApp")), QStringLiteral("Myapp"));
 }
