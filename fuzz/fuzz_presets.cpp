@@ -1,6 +1,8 @@
-// Arbitrary bytes as a preset file: the reader, every typed read and the
-// value parsers must answer without crashing, hanging or leaking, and what
-// they answer must keep the reader's promises.
+// Arbitrary bytes as a preset file: the reader, every typed read, the value
+// parsers and preset loading must answer without crashing, hanging or leaking,
+// and what they answer must keep their promises: valid UTF-8 text of bounded
+// length, and finite numbers in every field a load writes.
+#include "presets/micpreset.h"
 #include "presets/profilefile.h"
 #include "presets/profilenumbers.h"
 #include "presets/textdecode.h"
@@ -52,6 +54,19 @@ void readEverything(const ProfileFile &file) {
             for (const char *sep : {".", ","})
                 check(std::isfinite(file.readFloat(name, key, 0.0, sep)));
             (void)profile::lowWord(file.readInteger(name, key, 0));
+        }
+        for (const char *sep : {".", ","}) {
+            TMicParams preset;
+            ReadMicPreset(file, name, sep, preset);
+            TMicParams params;
+            ClearMicParams(params);
+            const MicPresetView view = ApplyMicPreset(preset, params);
+            for (const double v : {params.MicMaxLevel_dBSPL, params.MicSens_V, params.MicSens_dBu,
+                                   params.MicSens_dBV, params.MicSens_dBFS, params.MicNoise_V,
+                                   params.MicNoise_dBu, params.MicNoise_dBV, params.MicNoise_dBFS,
+                                   params.MicNoise_dBSPL, params.MicSNR_dB, params.MicDynamic_dB})
+                check(std::isfinite(v));
+            check(!view.description.isEmpty());
         }
     }
 }

@@ -1,11 +1,63 @@
-// Placeholder: the preset file actions, browsing and loading.
+// The window's preset side: file dialogs and paths, the file actions, the
+// preset list with its browsing buttons, the caption, and loading a preset
+// into the controls. Reading and deriving happen in presets/micpreset.h.
 #include "app/frmMain.h"
+#include "calc/numfmt.h"
+#include "presets/micpreset.h"
+#include "presets/profilefile.h"
+#include "widgets/actionbinding.h"
+#include "widgets/spinfield.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <cmath>
+#include <string>
+#include <vector>
 
-bool TFileDialog::Execute(QWidget *) {
-    return executeHook ? executeHook(*this) : false;
+namespace {
+
+// "Mic Set|*.dat|All|*.*" -> "Mic Set (*.dat);;All (*.*)"
+QString qtFilter(const QString &filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    return out.join(QStringLiteral(";;"));
+}
+
+std::string localPath(const QString &path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// Handlers come back even if a write throws half-way through a load.
+struct ReattachEditHandlers {
+    TfmMain *form;
+    ~ReattachEditHandlers() { form->AttachEditHandlers(); }
+};
+
+} // namespace
+
+bool TFileDialog::Execute(QWidget *parent) {
+    if (executeHook)
+        return executeHook(*this);
+    QFileDialog dialog(parent, QString(), InitialDir, qtFilter(Filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(DefaultExt.startsWith(QLatin1Char('.')) ? DefaultExt.mid(1)
+                                                                    : DefaultExt);
+    // Saving writes nothing, so there is nothing to confirm.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!FileName.isEmpty())
+        dialog.selectFile(FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = dialog.selectedFiles().constFirst();
+    return true;
 }
 
 void TfmMain::InitFilePaths() {
@@ -20,15 +72,128 @@ void TfmMain::InitFilePaths() {
     }
     SaveDialog1.save = true;
 }
-void TfmMain::ActMicPresetFileOpenExecute(QObject *) {}
-void TfmMain::OpenPresetFile(const QString &) {}
-void TfmMain::ActMicPresetFileSaveAsExecute(QObject *) {}
-void TfmMain::ActMicPresetFileSaveExecute(QObject *) {}
-void TfmMain::SavePresetFile(const QString &) {}
-void TfmMain::btnMicPresetPrevClick(QObject *) {}
-void TfmMain::btnMicPresetNextClick(QObject *) {}
-void TfmMain::cbMicPresetsChange(QObject *) {}
+
+void TfmMain::ActMicPresetFileOpenExecute(QObject *) {
+    if (!OpenDialog1.Execute(this))
+        return;
+    OpenPresetFile(OpenDialog1.FileName);
+}
+
+void TfmMain::OpenPresetFile(const QString &path) {
+    if (!ProfileFile::exists(localPath(path)))
+        return;
+    state.PresetFileName = path;
+    const ProfileFile file = ProfileFile::open(localPath(state.PresetFileName));
+    std::vector<std::string> names;
+    file.readSections(names);
+
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string &name : names)
+        items << QString::fromStdString(name);
+    cbMicPresets->clear();
+    cbMicPresets->addItems(items);
+    // A selection made here is not the user's pick, so nothing is loaded
+    // (the list's change handler runs only when the user picks an item).
+    if (cbMicPresets->count() > 0)
+        cbMicPresets->setCurrentIndex(0);
+}
+
+void TfmMain::ActMicPresetFileSaveAsExecute(QObject *) {
+    if (!SaveDialog1.Execute(this))
+        return;
+    SavePresetFile(SaveDialog1.FileName);
+}
+
+void TfmMain::ActMicPresetFileSaveExecute(QObject *) {
+    if (ProfileFile::exists(localPath(state.PresetFileName)))
+        SavePresetFile(SaveDialog1.FileName);
+    else
+        ActMicPresetFileSaveAsExecute(nullptr);
+}
+
+void TfmMain::SavePresetFile(const QString &path) {
+    // There is no writer: the reader is opened and closed, and the file is
+    // neither created nor touched.
+    (void)ProfileFile::open(localPath(path));
+}
+
+void TfmMain::btnMicPresetPrevClick(QObject *Sender) {
+    const int index = cbMicPresets->currentIndex();
+    if (index > 0) {
+        cbMicPresets->setCurrentIndex(index - 1);
+        cbMicPresetsChange(Sender);
+    }
+}
+
+void TfmMain::btnMicPresetNextClick(QObject *Sender) {
+    const int index = cbMicPresets->currentIndex();
+    if (index < cbMicPresets->count() - 1) {
+        cbMicPresets->setCurrentIndex(index + 1);
+        cbMicPresetsChange(Sender);
+    }
+}
+
+void TfmMain::cbMicPresetsChange(QObject *) {
+    // Picking a preset loads nothing in this program: the file actions that
+    // would fill the list stay disabled. Loading the pick would take the
+    // selected item's text as PresetName, LoadMicPreset(PresetName),
+    // rbMicAnalogClick and UpdateCaption.
+}
+
 void TfmMain::UpdateCaption() {
     setWindowTitle(QStringLiteral("Decibrix - \"") + state.PresetName + QLatin1Char('"'));
 }
-void TfmMain::LoadMicPreset(const QString &) {}
+
+void TfmMain::LoadMicPreset(const QString &name) {
+    if (!ProfileFile::exists(localPath(state.PresetFileName)))
+        return;
+    state.PresetName = name;
+
+    MicPresetView view;
+    {
+        DetachEditHandlers();
+        ReattachEditHandlers reattach{this};
+        ClearMicParams(state.MicParams);
+        lblMicPresetParamsError->hide();
+        {
+            const ProfileFile file = ProfileFile::open(localPath(state.PresetFileName));
+            ReadMicPreset(file, name.toStdString(),
+                          QString(numfmt::decimalSeparator()).toStdString(), state.MicPreset);
+        }
+        UpdateCaption();
+
+        view = ApplyMicPreset(state.MicPreset, state.MicParams);
+        const TMicParams &m = state.MicParams;
+        seMicMaxLevel_dBSPL->setValue(std::trunc(m.MicMaxLevel_dBSPL));
+        if (view.digital) {
+            rbMicDigital->setChecked(true);
+            seMicSens_dBFS->setValue(std::trunc(m.MicSens_dBFS));
+            if (view.noiseWritten) {
+                seMicNoise_dBFS->setValue(m.MicNoise_dBFS);
+                seMicNoise_dBSPL->setValue(m.MicNoise_dBSPL);
+            }
+        } else {
+            rbMicAnalog->setChecked(true);
+            if (view.sensitivityWritten) {
+                seMicSens_mV->setValue(conv::finiteLinear(m.MicSens_V * 1000));
+                seMicSens_dBu->setValue(m.MicSens_dBu);
+                seMicSens_dBV->setValue(m.MicSens_dBV);
+            }
+            if (view.noiseWritten) {
+                seMicNoise_dBu->setValue(m.MicNoise_dBu);
+                seMicNoise_dBV->setValue(m.MicNoise_dBV);
+                seMicNoise_uV->setValue(conv::finiteLinear(m.MicNoise_V * 1000000));
+                seMicNoise_dBSPL->setValue(m.MicNoise_dBSPL);
+            }
+        }
+    }
+
+    lblMicDesc->setText(view.description);
+    lblMicPresetParamsError->setVisible(view.error);
+
+    const int count = cbMicPresets->count();
+    const int index = cbMicPresets->currentIndex();
+    btnMicPresetPrev->setEnabled(count > 0 && index > 0);
+    btnMicPresetNext->setEnabled(count > 0 && index < count - 1);
+}

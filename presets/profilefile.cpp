@@ -91,6 +91,11 @@ bool readHead(const std::string &path, std::size_t cap, std::string &out) {
 
 } // namespace
 
+bool ProfileFile::exists(const std::string &path) noexcept {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 ProfileFile ProfileFile::open(const std::string &path) noexcept {
     try {
         std::string bytes;

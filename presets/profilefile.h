@@ -44,6 +44,10 @@ public:
 
     // Never fails and never throws: whatever cannot be read gives an empty reader.
     static ProfileFile open(const std::string &path) noexcept;
+    // True when something other than a directory exists at `path` (a file
+    // that cannot be read exists all the same and reads as empty).
+    static bool exists(const std::string &path) noexcept;
+
     // The same rules applied to bytes in memory; `truncated` says they were cut
     // from a longer file.
     static ProfileFile fromBytes(std::string_view bytes, bool truncated = false) noexcept;

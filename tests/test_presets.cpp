@@ -325,6 +325,17 @@ TEST(ProfileFileOpen, AnythingButAReadableFileGivesAnEmptyReader) {
         (void)g.readFloat(name, "Sens_V", 0, ".");
 }
 
+TEST(ProfileFileOpen, ExistsMeansAnythingButADirectory) {
+    TempFiles tmp;
+    tmp.write("empty.dat", "");
+    ASSERT_EQ(::mkfifo(tmp.path("fifo.dat").c_str(), 0600), 0);
+    EXPECT_TRUE(ProfileFile::exists(tmp.path("empty.dat")));
+    EXPECT_TRUE(ProfileFile::exists(tmp.path("fifo.dat")));
+    EXPECT_FALSE(ProfileFile::exists(tmp.path("")));
+    EXPECT_FALSE(ProfileFile::exists(tmp.path("missing.dat")));
+    EXPECT_FALSE(ProfileFile::exists(""));
+}
+
 TEST(ProfileFileOpen, AnUnreadableFileGivesAnEmptyReader) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads files regardless of their mode";
