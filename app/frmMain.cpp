@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -25,10 +26,16 @@ constexpr int kPanel3Height = 57;
 constexpr int kChartHeight = 448;
 constexpr int kPanel2Height = 29;
 
+// Tahoma 8 pt where it exists; otherwise the narrow sans of fonts-liberation,
+// whose widths keep the designed captions inside their controls.
 QFont windowFont() {
-    const QString family = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
-                               ? QStringLiteral("Tahoma")
-                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    for (const char *candidate : {"Tahoma", "Liberation Sans"}) {
+        if (QFontDatabase::hasFamily(QLatin1String(candidate))) {
+            family = QLatin1String(candidate);
+            break;
+        }
+    }
     QFont f(family);
     f.setPointSize(8);
     return f;
@@ -275,6 +282,10 @@ void TfmMain::buildLayout() {
     bindToAction(cbShowDangerThrs, ActDisplayShowDangerThreshold);
     bindToAction(cbShowPainThrs, ActDisplayShowPainThreshold);
     bindToAction(cbShowHearingThrs, ActDisplayShowHearingThreshold);
+    // Where the fallback face runs wider than Tahoma, a caption would be cut:
+    // the check box grows to the right, where the panel has room.
+    for (QCheckBox *cb : {cbShowDangerThrs, cbShowPainThrs, cbShowHearingThrs})
+        cb->resize(std::max(cb->width(), cb->sizeHint().width()), cb->height());
 
     // Panel2: bar meter and status line on black.
     const int f2 = Panel2->frameWidth();
