@@ -26,11 +26,14 @@ char foldCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string folded(std::string_view s) {
-    std::string out(s);
-    for (char &c : out)
-        c = foldCase(c);
-    return out;
+// FNV-1a over the folded bytes, so that names equal without case hash alike.
+uint64_t foldedHash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : s) {
+        h ^= static_cast<unsigned char>(foldCase(c));
+        h *= 1099511628211ull;
+    }
+    return h ^ (h >> 29);
 }
 
 bool equalFolded(std::string_view a, std::string_view b) {
@@ -143,7 +146,6 @@ void ProfileFile::parse() {
             const std::string_view name = trimmed(inside);
             const auto at = static_cast<uint32_t>(entries_.size());
             sections_.push_back(Section{spanOf(name), at, at});
-            index_.try_emplace(folded(name), static_cast<uint32_t>(sections_.size() - 1));
             continue;
         }
         if (sections_.empty())
@@ -160,22 +162,54 @@ void ProfileFile::parse() {
         entries_.push_back(entry);
         sections_.back().endEntry = static_cast<uint32_t>(entries_.size());
     }
+    buildIndex();
+}
+
+void ProfileFile::buildIndex() {
+    std::size_t size = 8;
+    while (size < 2 * sections_.size())
+        size *= 2;
+    slots_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (uint32_t i = 0; i < sections_.size(); ++i) {
+        const std::string_view name = view(sections_[i].name);
+        for (std::size_t at = foldedHash(name) & mask;; at = (at + 1) & mask) {
+            if (slots_[at] == 0) {
+                slots_[at] = i + 1;
+                break;
+            }
+            if (equalFolded(view(sections_[slots_[at] - 1].name), name))
+                break; // a later duplicate: the first one stays
+        }
+    }
+}
+
+const ProfileFile::Section *ProfileFile::findSection(std::string_view name) const {
+    if (slots_.empty())
+        return nullptr;
+    name = trimmed(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = foldedHash(name) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+        const Section &s = sections_[slots_[at] - 1];
+        if (equalFolded(view(s.name), name))
+            return &s;
+    }
+    return nullptr;
 }
 
 const ProfileFile::Entry *ProfileFile::find(std::string_view section, std::string_view key) const {
-    const auto it = index_.find(folded(trimmed(section)));
-    if (it == index_.end())
+    const Section *s = findSection(section);
+    if (!s)
         return nullptr;
-    const Section &s = sections_[it->second];
     key = trimmed(key);
-    for (uint32_t i = s.firstEntry; i < s.endEntry; ++i)
+    for (uint32_t i = s->firstEntry; i < s->endEntry; ++i)
         if (equalFolded(view(entries_[i].key), key))
             return &entries_[i];
     return nullptr;
 }
 
 bool ProfileFile::hasSection(std::string_view section) const {
-    return index_.count(folded(trimmed(section))) != 0;
+    return findSection(section) != nullptr;
 }
 
 std::string ProfileFile::readString(std::string_view section, std::string_view key,

@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class ProfileFile {
@@ -84,12 +83,16 @@ private:
     };
 
     void parse();
+    void buildIndex();
     std::string_view view(Span s) const { return std::string_view(text_).substr(s.pos, s.len); }
+    const Section *findSection(std::string_view name) const;
     const Entry *find(std::string_view section, std::string_view key) const;
 
     std::string text_; // the whole file as UTF-8
     std::vector<Section> sections_;
     std::vector<Entry> entries_;
-    // Folded section name -> index of its first occurrence.
-    std::unordered_map<std::string, uint32_t> index_;
+    // Open-addressing table over the case-folded section names: each slot
+    // holds 1 + the index of a name's first occurrence, or 0. Flat, so that a
+    // file of a million sections costs a few megabytes and no allocations.
+    std::vector<uint32_t> slots_;
 };
