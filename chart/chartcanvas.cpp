@@ -5,6 +5,41 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// One period of a pen style, pixel by pixel; empty for styles drawn by Qt.
+std::vector<bool> dashPeriod(Qt::PenStyle style) {
+    switch (style) {
+    case Qt::DotLine:
+        return {true, false, false};
+    case Qt::DashLine:
+        return {true, true, true, true, false, false};
+    case Qt::DashDotLine:
+        return {true, true, true, true, false, false, true, false, false};
+    default:
+        return {};
+    }
+}
+
+// A texture of one dash period that starts at `origin`: a patterned one-pixel
+// line becomes one rectangle fill. Qt's dashed pens are cheap only on
+// unscaled devices; a texture scales to any pixel ratio at the same cost and
+// gives the same picture at each.
+QBrush dashBrush(const QColor &color, const std::vector<bool> &period, bool horizontal,
+                 QPoint origin) {
+    const int n = static_cast<int>(period.size());
+    QImage tile(horizontal ? n : 1, horizontal ? 1 : n, QImage::Format_ARGB32_Premultiplied);
+    const QRgb on = color.rgba64().premultiplied().toArgb32();
+    for (int i = 0; i < n; ++i)
+        tile.setPixel(horizontal ? i : 0, horizontal ? 0 : i, period[i] ? on : 0);
+    QBrush brush(tile);
+    brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
+    return brush;
+}
+
+} // namespace
 
 ChartCanvas::ChartCanvas(QPainter &painter) : m_p(painter) {
     constexpr int kRim = 16;
@@ -104,39 +139,46 @@ void ChartCanvas::fillArea(const QRect &r) {
 }
 
 void ChartCanvas::rectangle(int x1, int y1, int x2, int y2) {
-    const int left = std::min(x1, x2);
-    const int right = std::max(x1, x2);
-    const int top = std::min(y1, y2);
-    const int bottom = std::max(y1, y2);
-    QRect r(left, top, right - left, bottom - top);
+    QRect r(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
     if (r.isEmpty() || !r.intersects(m_area))
         return;
     // Edges beyond the area move into its rim, where nothing shows.
     r = r.intersected(m_area);
     fillArea(r);
-    if (m_p.pen().style() != Qt::NoPen) {
-        const QBrush brush = m_p.brush();
-        m_p.setBrush(Qt::NoBrush);
-        // A one-pixel outline of a w x h rectangle drawn this way covers w x h pixels.
-        m_p.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
-        m_p.setBrush(brush);
-    }
+    const int xEnd = r.left() + r.width();
+    const int yEnd = r.top() + r.height();
+    axisLine(r.left(), r.top(), xEnd, r.top());
+    axisLine(xEnd - 1, r.top(), xEnd - 1, yEnd);
+    axisLine(r.left(), yEnd - 1, xEnd, yEnd - 1);
+    axisLine(r.left(), r.top(), r.left(), yEnd);
+}
+
+bool ChartCanvas::axisLine(int x1, int y1, int x2, int y2) {
+    const QPen &pen = m_p.pen();
+    if (pen.style() == Qt::NoPen)
+        return true;
+    if (pen.width() > 1 || (x1 != x2 && y1 != y2))
+        return false;
+    const bool horizontal = y1 == y2;
+    // The far end is not drawn; a line of no length draws nothing.
+    const QRect line = horizontal ? QRect(std::min(x1, x2), y1, std::abs(x2 - x1), 1)
+                                  : QRect(x1, std::min(y1, y2), 1, std::abs(y2 - y1));
+    const QRect visible = line.intersected(m_area);
+    if (visible.isEmpty())
+        return true;
+    const std::vector<bool> period = dashPeriod(pen.style());
+    if (pen.style() == Qt::SolidLine)
+        m_p.fillRect(visible, pen.color());
+    else if (!period.empty())
+        m_p.fillRect(visible, dashBrush(pen.color(), period, horizontal, line.topLeft()));
+    else
+        return false;
+    return true;
 }
 
 void ChartCanvas::line(int x1, int y1, int x2, int y2) {
-    if (y1 == y2) {
-        if (x1 == x2 || y1 < m_area.top() || y1 > m_area.bottom())
-            return;
-        x2 += x2 > x1 ? -1 : 1;
-        x1 = std::clamp(x1, m_area.left(), m_area.right());
-        x2 = std::clamp(x2, m_area.left(), m_area.right());
-    } else if (x1 == x2) {
-        if (x1 < m_area.left() || x1 > m_area.right())
-            return;
-        y2 += y2 > y1 ? -1 : 1;
-        y1 = std::clamp(y1, m_area.top(), m_area.bottom());
-        y2 = std::clamp(y2, m_area.top(), m_area.bottom());
-    }
+    if (axisLine(x1, y1, x2, y2))
+        return;
     m_p.drawLine(x1, y1, x2, y2);
 }
 

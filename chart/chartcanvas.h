@@ -2,7 +2,8 @@
 // The drawing surface the overlays are written against, on top of a QPainter:
 // - a rectangle is normalised, filled with the brush and outlined with the
 //   pen; it covers the pixels from its left/top edge up to, not including,
-//   its right/bottom edge (so does a horizontal or vertical line);
+//   its right/bottom edge (so does a horizontal or vertical line, whose
+//   dotted, dashed or dash-dot pattern starts at its left or top end);
 // - a hatched brush draws backward-diagonal lines in the brush colour over
 //   the hatch background colour;
 // - a text is placed by its top-left corner, in the font colour; while a
@@ -46,6 +47,9 @@ public:
 
 private:
     void fillArea(const QRect &r);
+    // A one-pixel horizontal or vertical line as rectangle fills; false when
+    // the pen or the direction needs Qt's own line drawing.
+    bool axisLine(int x1, int y1, int x2, int y2);
     QPainter &m_p;
     QColor m_fontColor = Qt::black;
     // Drawing is limited to this area (the device plus a small rim), so rows

@@ -101,7 +101,7 @@ void LevelChart::Repaint() {
 }
 
 int LevelChart::titleHeight() const {
-    return title.isEmpty() ? 0 : QFontMetrics(titleFont, this).height();
+    return title.isEmpty() ? 0 : fontInfo(titleFont).fm.height();
 }
 
 void LevelChart::plotRows(int &top, int &bottom) const {
@@ -161,7 +161,8 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
             col.axis = axis;
             const bool autoBand = axis->labelBand <= 0;
             if (allLabels || autoBand) {
-                const QFontMetrics fm(axis->labelFont, this);
+                const FontInfo &font = fontInfo(axis->labelFont);
+                const QFontMetrics &fm = font.fm;
                 const int h = fm.height();
                 const double step = chartgeo::labelStep(axis->minimum(), axis->maximum(),
                                                         bottom - top, h, axis->minLabelStep);
@@ -180,7 +181,7 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
                     label.text = labeltext::proposed(v);
                     if (axis->OnDrawLabel)
                         axis->OnDrawLabel(*axis, label.text);
-                    label.width = fm.horizontalAdvance(label.text);
+                    label.width = laidOut(font, label.text).width;
                     col.labels.push_back(std::move(label));
                     havePrev = true;
                     prevRow = row;
@@ -210,6 +211,34 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
     return frame;
 }
 
+const LevelChart::FontInfo &LevelChart::fontInfo(const QFont &font) const {
+    const QString key = font.key() + QLatin1Char('@') + QString::number(logicalDpiY());
+    auto it = m_fontCache.constFind(key);
+    if (it != m_fontCache.constEnd())
+        return *it;
+    if (m_fontCache.size() > 64)
+        m_fontCache.clear();
+    return *m_fontCache.insert(key, FontInfo{font, QFontMetrics(font, this), key});
+}
+
+const LevelChart::LaidOutText &LevelChart::laidOut(const FontInfo &font,
+                                                   const QString &text) const {
+    const QString key = font.key + QChar(0x1F) + text;
+    auto it = m_textCache.constFind(key);
+    if (it != m_textCache.constEnd())
+        return *it;
+    // Ranges change with every edit; keep only a few pages of texts.
+    if (m_textCache.size() > 2000)
+        m_textCache.clear();
+    LaidOutText t;
+    t.text.setText(text);
+    t.text.setTextFormat(Qt::PlainText);
+    t.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    t.text.prepare(QTransform(), font.font);
+    t.width = font.fm.horizontalAdvance(text);
+    return *m_textCache.insert(key, t);
+}
+
 void LevelChart::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     paintChart(painter);
@@ -234,9 +263,9 @@ void LevelChart::paintChart(QPainter &painter) {
         painter.save();
         painter.setFont(titleFont);
         painter.setPen(titleColor);
-        const QFontMetrics fm(titleFont, this);
-        const int x = (width() - fm.horizontalAdvance(title)) / 2;
-        painter.drawText(QPoint(x, marginTop + fm.ascent()), title);
+        const FontInfo &font = fontInfo(titleFont);
+        const LaidOutText &text = laidOut(font, title);
+        painter.drawStaticText(QPoint((width() - text.width) / 2, marginTop), text.text);
         painter.restore();
     }
 
@@ -253,20 +282,20 @@ void LevelChart::paintChart(QPainter &painter) {
 
     painter.save();
     for (const ChartColumn &c : frame.columns) {
-        const QFontMetrics fm(c.axis->labelFont, this);
+        const FontInfo &font = fontInfo(c.axis->labelFont);
         painter.setFont(c.axis->labelFont);
         painter.setPen(c.axis->labelColor);
         Qt::Alignment align = c.axis->labelAlignment & Qt::AlignHorizontal_Mask;
         if (!align)
             align = c.axis->side() == ChartAxis::Side::Left ? Qt::AlignRight : Qt::AlignLeft;
-        const int baseline = fm.ascent() - fm.height() / 2;
+        const int halfHeight = font.fm.height() / 2;
         for (const ChartLabel &l : c.labels) {
             int x = c.x;
             if (align & Qt::AlignRight)
                 x -= l.width;
             else if (align & Qt::AlignHCenter)
                 x -= l.width / 2;
-            painter.drawText(QPoint(x, l.row + baseline), l.text);
+            painter.drawStaticText(QPoint(x, l.row - halfHeight), laidOut(font, l.text).text);
         }
     }
     painter.restore();

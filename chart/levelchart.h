@@ -10,7 +10,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -164,6 +167,25 @@ private:
     void plotRows(int &top, int &bottom) const;
     friend class ChartAxis;
     friend class ChartSeries;
+
+    // Resolving a font for the screen costs more than laying out its text,
+    // so each font is resolved once (per screen resolution).
+    struct FontInfo {
+        QFont font;
+        QFontMetrics fm;
+        QString key;
+    };
+    const FontInfo &fontInfo(const QFont &font) const;
+    mutable QHash<QString, FontInfo> m_fontCache;
+
+    // Label texts keep their glyph layout between paints: shaping the same
+    // eighty labels again on every paint would cost most of the paint.
+    struct LaidOutText {
+        QStaticText text;
+        int width = 0;
+    };
+    const LaidOutText &laidOut(const FontInfo &font, const QString &text) const;
+    mutable QHash<QString, LaidOutText> m_textCache;
 
     // The frame of the paint in progress, so the after-paint hook's questions
     // (ChartRect, rows) are answered without laying out again.

@@ -192,6 +192,49 @@ TEST(ChartCanvas, RectangleIsNormalisedFilledAndOutlinedUpToItsFarEdges) {
     EXPECT_EQ(flat, blank());
 }
 
+TEST(ChartCanvas, PatternedLinesStartAtTheirNearEndAndStopBeforeTheFarEnd) {
+    struct Case {
+        Qt::PenStyle style;
+        const char *pattern; // pixels from the near end on, '#' drawn
+    } cases[] = {
+        {Qt::SolidLine, "##################."},
+        {Qt::DotLine, "#..#..#..#..#..#...."},
+        {Qt::DashLine, "####..####..####..."},
+        {Qt::DashDotLine, "####..#..####..#...."},
+    };
+    for (const Case &c : cases) {
+        for (qreal dpr : {1.0, 2.0}) {
+            QImage img(QSize(40, 40) * dpr, QImage::Format_RGB32);
+            img.setDevicePixelRatio(dpr);
+            img.fill(Qt::black);
+            {
+                QPainter p(&img);
+                ChartCanvas canvas(p);
+                canvas.setPenColor(Qt::green);
+                canvas.setPenStyle(c.style);
+                canvas.line(20, 3, 2, 3); // drawn right to left: the pattern still starts at 2
+                canvas.line(30, 2, 30, 20);
+            }
+            const QString pattern = QString::fromLatin1(c.pattern);
+            for (int i = 0; i < 18; ++i) {
+                const bool on = pattern.at(i) == QLatin1Char('#');
+                const QPoint h = QPoint(2 + i, 3) * dpr;
+                const QPoint v = QPoint(30, 2 + i) * dpr;
+                // Every device pixel of a logical pixel alike: the same picture at any ratio.
+                for (int d = 0; d < dpr * dpr; ++d) {
+                    const QPoint off(d % int(dpr), d / int(dpr));
+                    EXPECT_EQ(img.pixelColor(h + off) == QColor(Qt::green), on)
+                        << c.pattern << " x " << 2 + i << " dpr " << dpr;
+                    EXPECT_EQ(img.pixelColor(v + off) == QColor(Qt::green), on)
+                        << c.pattern << " y " << 2 + i << " dpr " << dpr;
+                }
+            }
+            EXPECT_EQ(img.pixelColor(QPoint(20, 3) * dpr), QColor(Qt::black));
+            EXPECT_EQ(img.pixelColor(QPoint(2, 4) * dpr), QColor(Qt::black));
+        }
+    }
+}
+
 TEST(ChartCanvas, HatchIsBackwardDiagonalInBrushColourOverTheHatchBackground) {
     QImage img = blank();
     {
