@@ -22,5 +22,5 @@ if [ -f fuzz/CMakeLists.txt ]; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_COMPILER=clang++ -DDECIBRIX_FUZZ=ON -DDECIBRIX_TESTS=OFF
     cmake --build build-fuzz -j "$jobs" --target fuzz_presets
-    ./scripts/fuzz.sh build-fuzz
+    ./fuzz/run_fuzz.sh build-fuzz
 fi
