@@ -161,9 +161,10 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
             col.axis = axis;
             const bool autoBand = axis->labelBand <= 0;
             if (allLabels || autoBand) {
-                const FontInfo &font = fontInfo(axis->labelFont);
-                const QFontMetrics &fm = font.fm;
-                const int h = fm.height();
+                // A copy: a label hook may ask for the plot area, which may
+                // resolve another font and move the cache's entries.
+                const FontInfo font = fontInfo(axis->labelFont);
+                const int h = font.fm.height();
                 const double step = chartgeo::labelStep(axis->minimum(), axis->maximum(),
                                                         bottom - top, h, axis->minLabelStep);
                 bool havePrev = false;
@@ -263,8 +264,7 @@ void LevelChart::paintChart(QPainter &painter) {
         painter.save();
         painter.setFont(titleFont);
         painter.setPen(titleColor);
-        const FontInfo &font = fontInfo(titleFont);
-        const LaidOutText &text = laidOut(font, title);
+        const LaidOutText &text = laidOut(fontInfo(titleFont), title);
         painter.drawStaticText(QPoint((width() - text.width) / 2, marginTop), text.text);
         painter.restore();
     }
@@ -282,7 +282,7 @@ void LevelChart::paintChart(QPainter &painter) {
 
     painter.save();
     for (const ChartColumn &c : frame.columns) {
-        const FontInfo &font = fontInfo(c.axis->labelFont);
+        const FontInfo font = fontInfo(c.axis->labelFont);
         painter.setFont(c.axis->labelFont);
         painter.setPen(c.axis->labelColor);
         Qt::Alignment align = c.axis->labelAlignment & Qt::AlignHorizontal_Mask;

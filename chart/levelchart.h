@@ -175,6 +175,7 @@ private:
         QFontMetrics fm;
         QString key;
     };
+    // References stay valid only until the next call.
     const FontInfo &fontInfo(const QFont &font) const;
     mutable QHash<QString, FontInfo> m_fontCache;
 
@@ -184,6 +185,7 @@ private:
         QStaticText text;
         int width = 0;
     };
+    // References stay valid only until the next call.
     const LaidOutText &laidOut(const FontInfo &font, const QString &text) const;
     mutable QHash<QString, LaidOutText> m_textCache;
 
