@@ -100,10 +100,17 @@ Layout layoutChart(const LayoutInput &in) {
                 std::lround(std::min(c.offsetPercent, 100.0) * plotWidth / 100));
         return std::clamp(c.offset, -kMaxExtent, kMaxExtent);
     };
-    for (size_t i = 0; i < in.left.size(); ++i)
-        out.leftX.push_back(leftInner[i] - offsetOf(in.left[i]));
-    for (size_t i = 0; i < in.right.size(); ++i)
-        out.rightX.push_back(rightInner[i] + offsetOf(in.right[i]));
+    // The outer columns' offsets can carry long labels past the chart's edge
+    // at the design size; such a column stops where its labels still fit.
+    for (size_t i = 0; i < in.left.size(); ++i) {
+        const int x = leftInner[i] - offsetOf(in.left[i]);
+        out.leftX.push_back(std::max(x, std::min(bounded(in.left[i].labelWidth), leftInner[i])));
+    }
+    for (size_t i = 0; i < in.right.size(); ++i) {
+        const int x = rightInner[i] + offsetOf(in.right[i]);
+        const int fitX = std::max(width - bounded(in.right[i].labelWidth), rightInner[i]);
+        out.rightX.push_back(std::min(x, fitX));
+    }
     return out;
 }
 

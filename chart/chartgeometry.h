@@ -37,6 +37,9 @@ struct ColumnSpec {
     int band = 0;
     int offset = 0;
     double offsetPercent = 0; // > 0: the offset is this share of the plot width
+    // Width of the column's widest label; the column moves inward as far as
+    // needed to keep it inside the chart (0: not known, no such limit).
+    int labelWidth = 0;
 };
 
 struct LayoutInput {

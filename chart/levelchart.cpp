@@ -188,14 +188,13 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
                     prevRow = row;
                 }
             }
-            if (autoBand) {
-                for (const ChartLabel &l : col.labels)
-                    col.band = std::max(col.band, l.width);
-            } else {
-                col.band = axis->labelBand;
-            }
+            int widest = 0;
+            for (const ChartLabel &l : col.labels)
+                widest = std::max(widest, l.width);
+            col.band = autoBand ? widest : axis->labelBand;
             chartgeo::ColumnSpec spec;
             spec.band = col.band;
+            spec.labelWidth = widest;
             spec.offset = axis->offset;
             spec.offsetPercent = axis->offsetPercent;
             (main == &self->LeftAxis ? in.left : in.right).push_back(spec);

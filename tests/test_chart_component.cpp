@@ -83,10 +83,25 @@ TEST(ChartFrame, AnalogColumnsStandInOrderAroundThePlotArea) {
     ChartAxis &left = rig.chart.LeftAxis;
     ChartAxis &right = rig.chart.RightAxis;
     EXPECT_EQ(columnOf(f, left).x, 210 - 45);
-    EXPECT_EQ(columnOf(f, *left.SubAxes[0]).x, 160 - 85);
     EXPECT_EQ(columnOf(f, right).x, 710 + 35);
     EXPECT_EQ(columnOf(f, *right.SubAxes[1]).x, 760 + 70);
-    EXPECT_EQ(columnOf(f, *right.SubAxes[0]).x, 810 + 100);
+    // The outermost columns stand at their offsets unless their widest label
+    // would leave the chart; then they move in just far enough.
+    auto widest = [](const ChartColumn &c) {
+        int w = 0;
+        for (const ChartLabel &l : c.labels)
+            w = std::max(w, l.width);
+        return w;
+    };
+    const ChartColumn &pa = columnOf(f, *left.SubAxes[0]);
+    const ChartColumn &mv = columnOf(f, *right.SubAxes[0]);
+    EXPECT_EQ(pa.x, std::max(160 - 85, widest(pa)));
+    EXPECT_EQ(mv.x, std::min(810 + 100, 980 - widest(mv)));
+    for (const ChartColumn &c : f.columns) {
+        const bool leftSide = c.axis->side() == ChartAxis::Side::Left;
+        EXPECT_GE(leftSide ? c.x - widest(c) : c.x, 0);
+        EXPECT_LE(leftSide ? c.x : c.x + widest(c), 980);
+    }
     EXPECT_EQ(f.column(*left.SubAxes[1]), nullptr);  // Pa2 is hidden
     EXPECT_EQ(f.column(*right.SubAxes[2]), nullptr); // dBFS is digital only
 }

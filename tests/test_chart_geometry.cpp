@@ -151,6 +151,22 @@ TEST(ChartLayout, DigitalPlotGrowsToTheRightWithTheDbfsColumnAtFivePercent) {
               std::vector<int>{l.plot.right() + static_cast<int>(std::lround(0.05 * width))});
 }
 
+TEST(ChartLayout, OuterColumnsMoveInOnlyAsFarAsTheirLabelsNeed) {
+    LayoutInput in = windowLayout(false);
+    in.left[0].labelWidth = 80;  // "0.00006 Pa" would start at x -5
+    in.left[1].labelWidth = 72;  // "150 dBSPL" fits where it stands
+    in.right[0].labelWidth = 80; // "775.000 mV" would end at x 990
+    in.right[1].labelWidth = 56;
+    const Layout l = layoutChart(in);
+    EXPECT_EQ(l.leftX, (std::vector<int>{80, 210 - 45}));
+    EXPECT_EQ(l.rightX, (std::vector<int>{980 - 80, 760 + 70, 710 + 35}));
+    EXPECT_EQ(l.plot.left(), 210);
+    EXPECT_EQ(l.plot.right(), 710);
+    // A label wider than all its room stops at the band's inner edge.
+    in.right[0].labelWidth = 900;
+    EXPECT_EQ(layoutChart(in).rightX[0], 810);
+}
+
 TEST(ChartLayout, TinyOrAbsurdSizesGiveAnOrderedPlotArea) {
     LayoutInput in = windowLayout(false);
     for (QSize s : {QSize(0, 0), QSize(100, 20), QSize(-5, -5), QSize(1 << 30, 1 << 30)}) {
