@@ -34,8 +34,6 @@ overlays::Input overlayInput(const TfmMain &f) {
     return in;
 }
 
-// Reads the tick value back from the proposed text and writes `text(v)`;
-// leaves a text it cannot read as it is.
 // Overlays draw only on the painter of the chart paint in progress.
 void drawOverlay(const TfmMain &f, void (*draw)(ChartCanvas &, const overlays::Input &)) {
     if (!f.Canvas)
@@ -44,6 +42,8 @@ void drawOverlay(const TfmMain &f, void (*draw)(ChartCanvas &, const overlays::I
     draw(canvas, overlayInput(f));
 }
 
+// Reads the tick value back from the proposed text and writes `text(v)`;
+// leaves a text it cannot read as it is.
 template <typename TextOf> void relabel(QString &labelText, TextOf text) {
     double v = 0;
     if (labeltext::tickValue(labelText, v))

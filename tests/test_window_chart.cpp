@@ -1,0 +1,136 @@
+// The chart as the window drives it: label texts from the window's handlers,
+// the electric scale tied to the sensitivity, and overlays read from the fields.
+#include "app/errorbox.h"
+#include "app/frmMain.h"
+#include "chart/levelchart.h"
+#include "widgets/actionbinding.h"
+#include "widgets/spinfield.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowChart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        errorBoxHook = [this](const QString &, const QString &m) { errors << m; };
+        w = std::make_unique<TfmMain>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void TearDown() override {
+        w.reset();
+        errorBoxHook = nullptr;
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    }
+
+    static void typeValue(SpinField *f, const QString &text) {
+        QLineEdit *e = f->lineEdit();
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+
+    static QStringList texts(const ChartFrame &f, const ChartAxis &axis) {
+        QStringList out;
+        if (const ChartColumn *c = f.column(axis))
+            for (const ChartLabel &l : c->labels)
+                out << l.text;
+        return out;
+    }
+
+    static const ChartLabel *labelAt(const ChartFrame &f, const ChartAxis &axis, double v) {
+        if (const ChartColumn *c = f.column(axis))
+            for (const ChartLabel &l : c->labels)
+                if (l.value == v)
+                    return &l;
+        return nullptr;
+    }
+
+    QImage render() {
+        QImage img(w->Chart1->size(), QImage::Format_RGB32);
+        QPainter p(&img);
+        w->Chart1->paintChart(p);
+        return img;
+    }
+
+    // Counts pixels of one colour inside a rectangle.
+    static int count(const QImage &img, const QRect &r, QRgb colour) {
+        int n = 0;
+        for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
+                n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    }
+
+    std::unique_ptr<TfmMain> w;
+    QStringList errors;
+};
+
+} // namespace
+
+TEST_F(WindowChart, LabelsComeFromTheWindowsHandlers) {
+    const ChartFrame f = w->Chart1->computeFrame();
+    ChartAxis &left = w->Chart1->LeftAxis;
+    ChartAxis &right = w->Chart1->RightAxis;
+    const QStringList spl = texts(f, left);
+    EXPECT_TRUE(spl.contains(QStringLiteral("120 dBSPL"))) << spl.join(',').toStdString();
+    EXPECT_FALSE(spl.contains(QStringLiteral("0 dBSPL")));
+    EXPECT_FALSE(spl.contains(QStringLiteral("160 dBSPL")));
+    EXPECT_TRUE(texts(f, *left.SubAxes[0]).contains(QStringLiteral("20.00 Pa")));
+    EXPECT_TRUE(texts(f, right).contains(QStringLiteral("-130 dBu")));
+    EXPECT_TRUE(texts(f, *right.SubAxes[0]).contains(QStringLiteral("7.750 mV")));
+    EXPECT_TRUE(texts(f, *right.SubAxes[1]).contains(QStringLiteral("-42 dBV")));
+    EXPECT_EQ(f.column(*right.SubAxes[2]), nullptr);
+
+    // The two sides meet at the sensitivity: 94 dBSPL stands level with -39.8 dBu.
+    EXPECT_NEAR(w->Chart1->Series2.CalcYPosValue(94), w->Chart1->Series1.CalcYPosValue(-39.8), 1);
+}
+
+TEST_F(WindowChart, DigitalShowsTheDbfsScaleAndAWiderPlot) {
+    const int analogRight = w->Chart1->ChartRect().right();
+    QTest::mouseClick(w->rbMicDigital, Qt::LeftButton, {}, QPoint(5, 8));
+    ASSERT_TRUE(w->rbMicDigital->isChecked());
+    const ChartFrame f = w->Chart1->computeFrame();
+    ChartAxis &right = w->Chart1->RightAxis;
+    EXPECT_EQ(f.column(right), nullptr);
+    EXPECT_EQ(f.column(*right.SubAxes[0]), nullptr);
+    EXPECT_EQ(f.column(*right.SubAxes[1]), nullptr);
+    EXPECT_TRUE(texts(f, *right.SubAxes[2]).contains(QStringLiteral("-20 dBFS")));
+    EXPECT_GT(w->Chart1->ChartRect().right(), analogRight);
+    // 0 dBFS stands level with 120 dBSPL for a sensitivity of -26 dBFS.
+    const ChartLabel *fullScale = labelAt(f, *right.SubAxes[2], 0);
+    ASSERT_NE(fullScale, nullptr);
+    EXPECT_NEAR(fullScale->row, w->Chart1->Series2.CalcYPosValue(120), 1);
+}
+
+TEST_F(WindowChart, OverlaysFollowTheFields) {
+    const QRect plot = w->Chart1->ChartRect();
+    const QRgb orange = qRgb(0xFF, 0x80, 0x40);
+    // Analog: no clipping zone anywhere.
+    EXPECT_EQ(count(render(), plot, orange), 0);
+
+    QTest::mouseClick(w->rbMicDigital, Qt::LeftButton, {}, QPoint(5, 8));
+    // Maximum 130 dBSPL, full scale at 120: the clipping zone lies between them.
+    const int r130 = w->Chart1->Series2.CalcYPosValue(130);
+    const int r120 = w->Chart1->Series2.CalcYPosValue(120);
+    const QRect zone(plot.right() - 20, r130 + 2, 10, r120 - r130 - 4);
+    EXPECT_GT(count(render(), zone, orange), 0);
+    // Maximum 110 dBSPL: full scale is never reached, no zone.
+    typeValue(w->seMicMaxLevel_dBSPL, QStringLiteral("110"));
+    EXPECT_EQ(count(render(), plot, orange), 0);
+
+    // The acoustic bar (aqua) spans from the maximum level down to the noise row.
+    const QImage img = render();
+    const int a = (plot.right() - plot.left()) / 10;
+    const int x = plot.left() + 3 * a;
+    const int rMax = w->Chart1->Series2.CalcYPosValue(110);
+    const int rNoise = w->Chart1->Series1.CalcYPosValue(w->seMicNoise_dBFS->value());
+    EXPECT_EQ(img.pixel(x, (rMax + rNoise) / 2) & 0xFFFFFF, 0x00FFFFu);
+}
