@@ -129,6 +129,17 @@ TEST_F(SpinFieldTest, MinusToggleKeepsTheCursorOnItsDigit) {
     EXPECT_EQ(senders.size(), 2u);
 }
 
+TEST_F(SpinFieldTest, MinusToggleOnAWholeSelectionKeepsItInTheText) {
+    configure(1, 0.1, 1, true, QStringLiteral("-40.0"));
+    QLineEdit *edit = field->lineEdit();
+    edit->setSelection(5, -5); // selected backwards, cursor at the start
+    QTest::keyClick(edit, Qt::Key_Minus);
+    EXPECT_EQ(field->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("40.0"));
+    QTest::keyClick(edit, Qt::Key_Minus);
+    EXPECT_EQ(field->text(), QStringLiteral("-40.0"));
+}
+
 TEST_F(SpinFieldTest, PasteFollowsTheTypingRules) {
     struct {
         const char *clip;

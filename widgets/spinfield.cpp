@@ -378,7 +378,7 @@ void SpinField::toggleMinus() {
     const bool hadSelection = m_edit->hasSelectedText();
     const int cursor = m_edit->cursorPosition();
     const int selStart = m_edit->selectionStart();
-    const int selLength = int(m_edit->selectedText().size());
+    int selLength = int(m_edit->selectedText().size());
     const bool backward = hadSelection && cursor == selStart;
 
     int shift = 0;
@@ -392,7 +392,9 @@ void SpinField::toggleMinus() {
         shift = 1;
     }
     if (hadSelection) {
+        // The minus may have been part of the selection: keep it within the new text.
         const int start = std::max(0, selStart + shift);
+        selLength = std::min(selLength, int(m_edit->text().size()) - start);
         if (backward)
             m_edit->setSelection(start + selLength, -selLength);
         else
