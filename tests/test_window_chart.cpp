@@ -1,10 +1,9 @@
 // The chart as the window drives it: label texts from the window's handlers,
 // the electric scale tied to the sensitivity, and overlays read from the fields.
-#include "app/errorbox.h"
-#include "app/frmMain.h"
 #include "chart/levelchart.h"
 #include "widgets/actionbinding.h"
 #include "widgets/spinfield.h"
+#include "window_fixture.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -14,29 +13,8 @@
 
 namespace {
 
-class WindowChart : public ::testing::Test {
+class WindowChart : public WindowFixture {
 protected:
-    void SetUp() override {
-        QLocale::setDefault(QLocale::c());
-        errorBoxHook = [this](const QString &, const QString &m) { errors << m; };
-        w = std::make_unique<TfmMain>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    }
-    void TearDown() override {
-        w.reset();
-        errorBoxHook = nullptr;
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    }
-
-    static void typeValue(SpinField *f, const QString &text) {
-        QLineEdit *e = f->lineEdit();
-        e->setFocus();
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
-
     static QStringList texts(const ChartFrame &f, const ChartAxis &axis) {
         QStringList out;
         if (const ChartColumn *c = f.column(axis))
@@ -68,9 +46,6 @@ protected:
                 n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
         return n;
     }
-
-    std::unique_ptr<TfmMain> w;
-    QStringList errors;
 };
 
 } // namespace

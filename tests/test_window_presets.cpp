@@ -1,13 +1,12 @@
 // Presets: what a section loads to (without a window), and the window's side
 // of it: opening, saving, browsing and loading, as the controls show it.
-#include "app/errorbox.h"
-#include "app/frmMain.h"
 #include "presets/micpreset.h"
 #include "presets/profilefile.h"
 #include "widgets/actionbinding.h"
 #include "widgets/levelmeter.h"
 #include "widgets/richlabel.h"
 #include "widgets/spinfield.h"
+#include "window_fixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -365,21 +364,11 @@ const char kPresets[] = "; three microphones\r\n"
                         "[Dynamic]\r\n"
                         "Sens_V=0,0126\r\nSens_dBu=-30\r\nSNR_dB=70\r\n";
 
-class PresetWindow : public ::testing::Test {
+class PresetWindow : public WindowFixture {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale::c());
-        errorBoxHook = [this](const QString &, const QString &message) { errors << message; };
-        w = std::make_unique<TfmMain>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        WindowFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override {
-        w.reset();
-        errorBoxHook = nullptr;
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-        QLocale::setDefault(QLocale::c());
     }
 
     QString write(const QString &name, const QByteArray &bytes) {
@@ -394,11 +383,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    SpinField *field(const char *name) const {
-        auto *f = w->findChild<SpinField *>(QLatin1String(name));
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
     QStringList fieldTexts() const {
         QStringList out;
         for (const char *name : kLevelFields)
@@ -435,9 +419,7 @@ protected:
 
     void openPresets() { w->OpenPresetFile(write(QStringLiteral("mics.dat"), kPresets)); }
 
-    std::unique_ptr<TfmMain> w;
     QTemporaryDir dir;
-    QStringList errors;
 };
 
 TEST_F(PresetWindow, StartsWithPathsDialogsAndAnEmptyList) {
