@@ -3,6 +3,7 @@
 # OUTDIR/screenshot-analog.png and OUTDIR/screenshot-digital.png.
 # Usage: screenshot.sh path/to/decibrix OUTDIR
 set -euo pipefail
+source "$(dirname "$0")/x11-window.sh"
 exe=$(realpath "$1")
 out=$(realpath -m "$2")
 mkdir -p "$out"
@@ -15,13 +16,7 @@ unset QT_QPA_PLATFORM
 "$exe" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-win=""
-for _ in $(seq 1 100); do
-    win=$(xdotool search --onlyvisible --name '^Decibrix' 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || { echo "no window"; exit 1; }
+wait_for_window $pid '^Decibrix'
 sleep 1
 import -window "$win" "$out/screenshot-analog.png"
 

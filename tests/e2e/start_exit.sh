@@ -3,6 +3,7 @@
 # checks the title and ends it through File > Exit.
 set -euo pipefail
 exe="$1"
+source "$(dirname "$0")/../../scripts/x11-window.sh"
 if [ -z "${DISPLAY_WRAPPED:-}" ]; then
     export DISPLAY_WRAPPED=1
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -13,16 +14,7 @@ unset QT_QPA_PLATFORM
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
-win=""
-for _ in $(seq 1 100); do
-    win=$(xdotool search --onlyvisible --name '^Decibrix - ""$' 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-if [ -z "$win" ]; then
-    echo "FAIL: no window titled Decibrix - \"\" appeared"
-    exit 1
-fi
+wait_for_window $pid '^Decibrix - ""$'
 title=$(xdotool getwindowname "$win")
 echo "window $win: $title"
 

@@ -6,6 +6,7 @@
 set -euo pipefail
 
 app_id=io.github.decibrix.Decibrix
+source "$(dirname "$0")/../../scripts/x11-window.sh"
 
 fail() {
     echo "FAIL: $*"
@@ -21,14 +22,7 @@ if [ "${1:-}" = --show ]; then
     "$exe" &
     pid=$!
     trap 'kill $pid 2>/dev/null || true' EXIT
-    win=""
-    for _ in $(seq 1 200); do
-        win=$(xdotool search --onlyvisible --name '^Decibrix - ""$' 2>/dev/null | head -n1 || true)
-        [ -n "$win" ] && break
-        kill -0 $pid 2>/dev/null || fail "the unpacked program ended before showing its window"
-        sleep 0.1
-    done
-    [ -n "$win" ] || fail 'no window titled Decibrix - "" appeared'
+    wait_for_window $pid '^Decibrix - ""$' || fail "the unpacked program showed no window"
     echo "window $win: $(xdotool getwindowname "$win")"
     matching=$(xdotool search --classname "^$wmclass\$" || true)
     grep -qx "$win" <<<"$matching" ||
