@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, runs them and prints the figures as a
+# Markdown table: the median of repeated runs of each figure beside its floor,
+# measured in the same run (interleaved), and their ratio.
+# Usage: scripts/bench.sh [BUILD_DIR]    (default: build-bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="${1:-build-bench}"
+reps="${DECIBRIX_BENCH_REPETITIONS:-10}"
+
+echo "== Building the benchmarks in $dir (Release)" >&2
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDECIBRIX_BENCH=ON \
+    -DDECIBRIX_TESTS=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target bench_window bench_chart >/dev/null
+
+export QT_QPA_PLATFORM=offscreen
+results="$dir/bench-results"
+mkdir -p "$results"
+for b in window chart; do
+    echo "== bench_$b" >&2
+    "$dir/bench/bench_$b" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+        --benchmark_enable_random_interleaving=true \
+        --benchmark_out="$results/$b.json" --benchmark_out_format=json >&2
+done
+
+python3 - "$results/window.json" "$results/chart.json" <<'PY'
+import json, sys
+
+medians = {}
+context = None
+for path in sys.argv[1:]:
+    data = json.load(open(path))
+    context = context or data["context"]
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            medians[b["run_name"]] = b
+
+def pick(prefix):
+    hits = [b for name, b in medians.items() if name.startswith(prefix)]
+    if len(hits) != 1:
+        sys.exit(f"expected one median for {prefix}, found {len(hits)}")
+    return hits[0]
+
+SCALE = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+def ms(b):
+    return b["real_time"] * SCALE[b["time_unit"]]
+
+def show_ms(v):
+    return f"{v:.3f} ms" if v < 10 else f"{v:.1f} ms"
+
+rows = []
+def row(what, value, floor_name, floor, target=None, met=None, fmt=show_ms):
+    ratio = value / floor
+    verdict = "" if met is None else ("met" if met(value, ratio) else "**missed**")
+    rows.append((what, fmt(value), f"{floor_name}: {fmt(floor)}", f"{ratio:.2f}x",
+                 target or "-", verdict))
+
+a = pick("BM_StartupToFirstFrame/decibrix:1/")
+a0 = pick("BM_StartupToFirstFrame/decibrix:0/")
+row("(a) start-up: application object to first painted frame (offscreen, fresh process)",
+    ms(a), "bare main window + label", ms(a0), "<= 1.3x the bare window",
+    lambda v, r: r <= 1.3)
+b = pick("BM_Keystroke/repaint:1")
+b0 = pick("BM_KeystrokeBare/repaint:1")
+row("(b) one keystroke: recalculation, readouts, repainted window", ms(b),
+    "keystroke + repaint, bare line edit", ms(b0), "<= 1 ms median", lambda v, r: v <= 1.0)
+e = pick("BM_Keystroke/repaint:0")
+e0 = pick("BM_KeystrokeBare/repaint:0")
+row("(b) one edit without the chart repaint: typed key, recalculation, both readouts", ms(e),
+    "keystroke, bare line edit", ms(e0))
+for dpr in (1, 2):
+    c = pick(f"BM_ChartPaint/{dpr}")
+    c0 = pick(f"BM_ImageFill/{dpr}")
+    row(f"(c) chart paint alone, 980 x 448 at {dpr}x", ms(c), "image fill", ms(c0))
+mib = lambda v: f"{v / 1024:.1f} MiB"
+row("(d) peak resident memory after the first frame", a["peak_KiB"], "bare main window + label",
+    a0["peak_KiB"], "<= 1.25x the bare window", lambda v, r: r <= 1.25, fmt=mib)
+
+print("| figure | Decibrix (median) | floor (median) | ratio | target | |")
+print("|---|---|---|---|---|---|")
+for r in rows:
+    print("| " + " | ".join(r) + " |")
+print()
+def phases(b):
+    total = ms(b)
+    return (f"application object {b['app_ms']:.1f} ms, window construction "
+            f"{b['window_ms']:.1f} ms, show to first frame "
+            f"{total - b['app_ms'] - b['window_ms']:.1f} ms")
+print(f"Start-up phases: Decibrix {phases(a)}; bare window {phases(a0)}.")
+print(f"Medians of {a['repetitions']} (start-up) and {b['repetitions']} (others) interleaved "
+      f"repetitions on {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz, "
+      f"Release build, offscreen platform.")
+PY
