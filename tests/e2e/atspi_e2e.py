@@ -24,6 +24,10 @@ class Failure(Exception):
     pass
 
 
+class NoDisplay(Failure):
+    """The virtual display never answered: the wrapper tries another one."""
+
+
 def wait_for(what, probe, timeout=STEP_TIMEOUT):
     """Polls probe() until it returns a true value; fails with `what` and the
     last value seen."""
@@ -34,6 +38,8 @@ def wait_for(what, probe, timeout=STEP_TIMEOUT):
             last = probe()
             if last:
                 return last
+        except Failure:
+            raise
         except Exception as e:  # a node may vanish or not be there yet
             last = e
         if time.monotonic() > deadline:
@@ -175,17 +181,25 @@ def status_line(snr, spl, pa, mic_out, amp_out):
             f"Mic out = {mic_out} ; Amp out = {amp_out}")
 
 
-def find_app(name):
+def find_app(name, proc):
+    seen = []
+
     def probe():
+        if proc.poll() is not None:
+            raise Failure(f"the program ended at start with exit code {proc.returncode}")
+        seen.clear()
         desktop = pyatspi.Registry.getDesktop(0)
         for app in children(desktop):
-            if app.name == name:
-                frames = [c for c in children(app) if c.getRoleName() == "frame"]
-                if frames and frames[0].name == TITLE:
-                    return app
+            frames = [c.name for c in children(app) if c.getRoleName() == "frame"]
+            seen.append((app.name, frames))
+            if app.name == name and frames and frames[0] == TITLE:
+                return app
         return None
 
-    return wait_for(f"the accessible application {name!r}", probe, START_TIMEOUT)
+    try:
+        return wait_for(f"the accessible application {name!r}", probe, START_TIMEOUT)
+    except Failure as e:
+        raise Failure(f"{e}; applications on the bus: {seen!r}") from None
 
 
 def run(exe):
@@ -193,9 +207,15 @@ def run(exe):
     env.pop("QT_QPA_PLATFORM", None)
     env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
                 "LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
+    # Under load the virtual display may take a moment to accept clients.
+    try:
+        wait_for("the X display", lambda: subprocess.run(
+            ["xdotool", "getdisplaygeometry"], capture_output=True).returncode == 0, 10)
+    except Failure as e:
+        raise NoDisplay(str(e)) from None
     proc = subprocess.Popen([exe], env=env)
     try:
-        app = find_app(os.path.basename(exe))
+        app = find_app(os.path.basename(exe), proc)
         win = Window(app)
         print(f"ok   found {len(win.fields)} fields; title {win.title()!r}")
 
@@ -291,6 +311,9 @@ def main():
     started = time.monotonic()
     try:
         run(sys.argv[1])
+    except NoDisplay as e:
+        print(f"no display: {e}")
+        return 3
     except Failure as e:
         print(f"FAIL {e}")
         return 1
