@@ -94,9 +94,28 @@ QString fixed(double v, int decimals, int minWidth) {
 QString general(double v) {
     if (!std::isfinite(v) || v == 0)
         return QStringLiteral("0");
+    // At most 15 significant digits, trailing zeros dropped, and always in
+    // positional form: an exponent ("1e+20") could not be typed or edited.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return localise(buf);
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const std::string s(buf, res.ptr);
+    const auto e = s.find('e');
+    const int exponent = std::stoi(s.substr(e + 1));
+    std::string digits;
+    for (char c : s.substr(0, e))
+        if (c >= '0' && c <= '9')
+            digits.push_back(c);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    std::string out = v < 0 ? "-" : "";
+    const int whole = exponent + 1; // digits before the decimal point
+    if (whole <= 0) {
+        out += "0." + std::string(-whole, '0') + digits;
+    } else if (whole >= static_cast<int>(digits.size())) {
+        out += digits + std::string(whole - digits.size(), '0');
+    } else {
+        out += digits.substr(0, whole) + "." + digits.substr(whole);
+    }
+    return localise(out);
 }
 
 double roundHalfEven(double v) {

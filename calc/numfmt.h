@@ -14,7 +14,8 @@ namespace numfmt {
 QString fixed(double v, int decimals, int minWidth = 0);
 
 // Shortest general form with at most 15 significant digits ("130", "130.1",
-// "1e+20"), with the default locale's decimal separator.
+// "100000000000000000000"), never with an exponent, with the default locale's
+// decimal separator.
 QString general(double v);
 
 // Rounds to a whole number, halves to even (the bar meter, whole millivolts).

@@ -136,7 +136,12 @@ TEST(NumberFormat, GeneralFormIsShortest) {
     EXPECT_EQ(numfmt::general(130 + 0.1).toStdString(), "130.1");
     EXPECT_EQ(numfmt::general(-0.1).toStdString(), "-0.1");
     EXPECT_EQ(numfmt::general(0.1 + 0.2).toStdString(), "0.3");
-    EXPECT_EQ(numfmt::general(1e20).toStdString(), "1e+20");
+    // Never an exponent: the field's text must stay a number a person can type.
+    EXPECT_EQ(numfmt::general(1e20).toStdString(), "100000000000000000000");
+    EXPECT_EQ(numfmt::general(1.23456789012345678e15).toStdString(), "1234567890123460");
+    EXPECT_EQ(numfmt::general(-2.5e-7).toStdString(), "-0.00000025");
+    EXPECT_EQ(numfmt::general(0.1).toStdString(), "0.1");
+    EXPECT_EQ(numfmt::general(123456.7).toStdString(), "123456.7");
 }
 
 TEST(NumberFormat, WholeNumbersRoundHalvesToEven) {
