@@ -9,7 +9,7 @@ run_packages=(
     fonts-liberation fonts-dejavu-core
 )
 test_packages=(
-    libgtest-dev libbenchmark-dev clang
+    libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth xdotool x11-apps imagemagick
     at-spi2-core python3-pyatspi dbus dbus-x11
     desktop-file-utils appstream dpkg-dev file
