@@ -10,7 +10,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-apps imagemagick
+    xvfb xauth xdotool imagemagick
     at-spi2-core python3-pyatspi dbus dbus-x11
     desktop-file-utils appstream dpkg-dev file
 )
