@@ -3,9 +3,11 @@
 #include "chart/chartgeometry.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPaintDevice>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -23,10 +25,14 @@ std::vector<bool> dashPeriod(Qt::PenStyle style) {
     }
 }
 
+// The painter's scale to device pixels; 0 when it also rotates, shears or
+// stretches one way only.
+qreal uniformScale(const QTransform &t) {
+    return t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() > 0 ? t.m11() : 0;
+}
+
 // A texture of one dash period that starts at `origin`: a patterned one-pixel
-// line becomes one rectangle fill. Qt's dashed pens are cheap only on
-// unscaled devices; a texture scales to any pixel ratio at the same cost and
-// gives the same picture at each.
+// line as one textured fill, for a painter that is not just scaled.
 QBrush dashBrush(const QColor &color, const std::vector<bool> &period, bool horizontal,
                  QPoint origin) {
     const int n = static_cast<int>(period.size());
@@ -38,6 +44,48 @@ QBrush dashBrush(const QColor &color, const std::vector<bool> &period, bool hori
     brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
     return brush;
 }
+
+// Qt's hatch brushes are drawn in device pixels: device pixel X shows the
+// pattern's column X - ox, where ox is the painter's origin (brush origin
+// included) in logical units, and likewise for rows. Two fills (the hatch
+// background, then the pattern blended pixel by pixel) cost several times a
+// copy; so the canvas draws one opaque tile of both colours, built by those
+// same two fills, as a texture laid over the device pixels at that origin.
+constexpr int kPatternSize = 8;
+// Wide, so that a row of the fill is a few long copies.
+constexpr int kTileWidth = 32 * kPatternSize;
+
+QImage hatchTile(const QColor &lines, const QColor &background, qreal scale) {
+    struct Entry {
+        QRgb lines;
+        QRgb background;
+        qreal scale;
+        QImage tile;
+    };
+    // Each chart paint draws the same two or three zones.
+    thread_local std::vector<Entry> cache;
+    const QRgb l = lines.rgba();
+    const QRgb b = background.rgba();
+    for (const Entry &e : cache)
+        if (e.lines == l && e.background == b && e.scale == scale)
+            return e.tile;
+    QImage tile(kTileWidth, kPatternSize, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    {
+        QPainter p(&tile);
+        p.fillRect(tile.rect(), background);
+        p.fillRect(tile.rect(), QBrush(lines, Qt::BDiagPattern));
+    }
+    tile.setDevicePixelRatio(scale);
+    if (cache.size() >= 8)
+        cache.erase(cache.begin());
+    cache.push_back({l, b, scale, tile});
+    return tile;
+}
+
+// Qt hands a fill of more than about a hundred rows to its thread pool and
+// waits for it; for a copy this cheap the hand-off costs more than the work.
+constexpr int kDeviceRowsPerFill = 64;
 
 } // namespace
 
@@ -129,13 +177,34 @@ void ChartCanvas::fillArea(const QRect &r) {
     case BrushStyle::Clear:
         break;
     case BrushStyle::Hatched:
-        m_p.fillRect(r, m_p.background().color());
-        m_p.fillRect(r, QBrush(brush.color(), Qt::BDiagPattern));
+        fillHatched(r, brush.color(), m_p.background().color());
         break;
     case BrushStyle::Solid:
         m_p.fillRect(r, brush.color());
         break;
     }
+}
+
+void ChartCanvas::fillHatched(const QRect &r, const QColor &lines, const QColor &background) {
+    const QTransform device = m_p.deviceTransform();
+    const qreal scale = uniformScale(device);
+    if (scale == 0) {
+        m_p.fillRect(r, background);
+        m_p.fillRect(r, QBrush(lines, Qt::BDiagPattern));
+        return;
+    }
+    const QPointF origin = m_p.brushOrigin();
+    const QPointF patternOrigin(qRound(device.dx() / scale + origin.x()),
+                                qRound(device.dy() / scale + origin.y()));
+    // A texture brush's own transform works in texture pixels, here device
+    // pixels: it moves the tile's first pixel onto the pattern's origin.
+    QBrush tile(hatchTile(lines, background, scale));
+    const QPointF brushAt = QPointF(device.dx(), device.dy()) + origin * scale;
+    tile.setTransform(QTransform::fromTranslate(patternOrigin.x() - brushAt.x(),
+                                                patternOrigin.y() - brushAt.y()));
+    const int rows = std::max(1, int(kDeviceRowsPerFill / scale));
+    for (int y = r.top(); y < r.top() + r.height(); y += rows)
+        m_p.fillRect(QRect(r.left(), y, r.width(), std::min(rows, r.top() + r.height() - y)), tile);
 }
 
 void ChartCanvas::rectangle(int x1, int y1, int x2, int y2) {
@@ -167,13 +236,64 @@ bool ChartCanvas::axisLine(int x1, int y1, int x2, int y2) {
     if (visible.isEmpty())
         return true;
     const std::vector<bool> period = dashPeriod(pen.style());
-    if (pen.style() == Qt::SolidLine)
+    if (pen.style() == Qt::SolidLine) {
         m_p.fillRect(visible, pen.color());
-    else if (!period.empty())
-        m_p.fillRect(visible, dashBrush(pen.color(), period, horizontal, line.topLeft()));
-    else
+    } else if (!period.empty()) {
+        dashLine(visible, line.topLeft(), pen.color(), period, horizontal);
+    } else {
         return false;
+    }
     return true;
+}
+
+void ChartCanvas::dashLine(const QRect &visible, QPoint start, const QColor &color,
+                           const std::vector<bool> &period, bool horizontal) {
+    const QTransform device = m_p.deviceTransform();
+    const qreal scale = uniformScale(device);
+    if (scale == 0) {
+        m_p.fillRect(visible, dashBrush(color, period, horizontal, start));
+        return;
+    }
+    // The device pixels a fill of `visible` covers, each showing the pattern
+    // pixel under its centre (a centre on an edge takes the pixel before, as
+    // Qt's texture sampling does): the picture of a textured fill, in one blit.
+    constexpr qreal kTexelBias = 1.0 / 65536;
+    const QRectF mapped = device.mapRect(QRectF(visible));
+    const QRect cover(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+                      QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1));
+    if (cover.isEmpty())
+        return;
+    QImage strip(cover.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb on = color.rgba64().premultiplied().toArgb32();
+    const qreal offset = horizontal ? device.dx() : device.dy();
+    const int first = horizontal ? cover.left() : cover.top();
+    const int lineStart = horizontal ? start.x() : start.y();
+    const int n = static_cast<int>(period.size());
+    const int length = horizontal ? cover.width() : cover.height();
+    auto *row = reinterpret_cast<QRgb *>(strip.bits());
+    const qsizetype rowStep = strip.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qreal step = 1 / scale;
+    const qreal centre = (first + 0.5 - offset) * step - kTexelBias - lineStart;
+    for (int i = 0; i < length; ++i) {
+        const qreal along = centre + i * step;
+        int at = int(along);
+        if (at > along)
+            --at;
+        const QRgb px = period[size_t(((at % n) + n) % n)] ? on : 0;
+        if (horizontal)
+            row[i] = px;
+        else
+            std::fill_n(row + i * rowStep, cover.width(), px);
+    }
+    // A horizontal line thicker than one device pixel repeats its first row.
+    if (horizontal)
+        for (int r = 1; r < cover.height(); ++r)
+            std::copy_n(row, cover.width(), row + r * rowStep);
+    strip.setDevicePixelRatio(scale);
+    m_p.drawImage(
+        QRectF(QPointF((cover.left() - device.dx()) / scale, (cover.top() - device.dy()) / scale),
+               QSizeF(cover.size()) / scale),
+        strip);
 }
 
 void ChartCanvas::line(int x1, int y1, int x2, int y2) {

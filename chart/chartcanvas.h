@@ -16,6 +16,7 @@
 #include <QPolygon>
 #include <QRect>
 #include <QString>
+#include <vector>
 
 class ChartCanvas {
 public:
@@ -47,9 +48,12 @@ public:
 
 private:
     void fillArea(const QRect &r);
+    void fillHatched(const QRect &r, const QColor &lines, const QColor &background);
     // A one-pixel horizontal or vertical line as rectangle fills; false when
     // the pen or the direction needs Qt's own line drawing.
     bool axisLine(int x1, int y1, int x2, int y2);
+    void dashLine(const QRect &visible, QPoint start, const QColor &color,
+                  const std::vector<bool> &period, bool horizontal);
     QPainter &m_p;
     QColor m_fontColor = Qt::black;
     // Drawing is limited to this area (the device plus a small rim), so rows

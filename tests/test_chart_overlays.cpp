@@ -264,6 +264,98 @@ TEST(ChartCanvas, HatchIsBackwardDiagonalInBrushColourOverTheHatchBackground) {
     EXPECT_LT(lines, 38 * 38 / 4);
 }
 
+namespace {
+
+// A canvas and a reference painted the same way on two images at one pixel
+// ratio, the painter moved to `origin` as a widget inside a window is.
+struct RatioCase {
+    qreal dpr;
+    QPoint origin;
+};
+const RatioCase kRatioCases[] = {{1, {0, 0}},      {1, {87, 174}}, {1.25, {0, 0}}, {1.25, {3, 5}},
+                                 {1.5, {87, 174}}, {2, {0, 0}},    {2, {-13, 7}},  {3, {87, 174}}};
+
+template <typename Draw> QImage paintedAt(const RatioCase &c, Draw draw) {
+    QImage img(QSize(300, 300) * c.dpr, QImage::Format_RGB32);
+    img.setDevicePixelRatio(c.dpr);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.translate(c.origin);
+    draw(p);
+    return img;
+}
+
+} // namespace
+
+TEST(ChartCanvas, HatchLiesOnQtsOwnPatternAtAnyRatioAndOrigin) {
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    // Taller than a hundred device rows too, and one pixel.
+    const QRect rects[] = {QRect(10, 10, 60, 40), QRect(3, 7, 200, 150), QRect(5, 5, 1, 1)};
+    for (const RatioCase &c : kRatioCases) {
+        for (const QRect &r : rects) {
+            const QImage qt = paintedAt(c, [&](QPainter &p) {
+                p.fillRect(r, Qt::red);
+                p.fillRect(r, QBrush(silver, Qt::BDiagPattern));
+            });
+            const QImage canvas = paintedAt(c, [&](QPainter &p) {
+                p.setPen(Qt::NoPen);
+                ChartCanvas cv(p);
+                cv.setBrushColor(silver);
+                cv.setBrushStyle(ChartCanvas::BrushStyle::Hatched);
+                cv.setHatchBackground(Qt::red);
+                cv.rectangle(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+            });
+            EXPECT_EQ(canvas, qt) << "dpr " << c.dpr << " origin " << c.origin.x() << ","
+                                  << c.origin.y() << " rect " << r.width() << "x" << r.height();
+        }
+    }
+}
+
+TEST(ChartCanvas, PatternedLinesMatchATexturedFillAtAnyRatioAndOrigin) {
+    struct Style {
+        Qt::PenStyle pen;
+        std::vector<bool> period;
+    } styles[] = {{Qt::DotLine, {true, false, false}},
+                  {Qt::DashDotLine, {true, true, true, true, false, false, true, false, false}}};
+    // Both directions, both ways round, and reaching far outside the image.
+    const QLine lines[] = {QLine(5, 10, 205, 10), QLine(205, 11, 5, 11), QLine(40, 3, 40, 250),
+                           QLine(41, 250, 41, 3), QLine(7, -100, 7, 400)};
+    const QColor translucent(0, 0xFF, 0, 155);
+    for (const RatioCase &c : kRatioCases) {
+        for (const Style &st : styles) {
+            for (const QLine &l : lines) {
+                const bool horizontal = l.y1() == l.y2();
+                const QRect rect =
+                    horizontal
+                        ? QRect(std::min(l.x1(), l.x2()), l.y1(), std::abs(l.x2() - l.x1()), 1)
+                        : QRect(l.x1(), std::min(l.y1(), l.y2()), 1, std::abs(l.y2() - l.y1()));
+                // One period as a texture anchored at the line's near end.
+                const int n = int(st.period.size());
+                QImage tile(horizontal ? n : 1, horizontal ? 1 : n,
+                            QImage::Format_ARGB32_Premultiplied);
+                for (int i = 0; i < n; ++i)
+                    tile.setPixel(horizontal ? i : 0, horizontal ? 0 : i,
+                                  st.period[size_t(i)] ? qPremultiply(translucent.rgba()) : 0);
+                QBrush texture(tile);
+                texture.setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
+                const QImage fill = paintedAt(c, [&](QPainter &p) {
+                    p.fillRect(rect.intersected(QRect(-100, -100, 500, 500)), texture);
+                });
+                const QImage canvas = paintedAt(c, [&](QPainter &p) {
+                    ChartCanvas cv(p);
+                    cv.setPenColor(translucent);
+                    cv.setPenStyle(st.pen);
+                    cv.line(l.x1(), l.y1(), l.x2(), l.y2());
+                });
+                EXPECT_EQ(canvas, fill)
+                    << "dpr " << c.dpr << " origin " << c.origin.x() << "," << c.origin.y()
+                    << " style " << int(st.pen) << " line " << l.x1() << "," << l.y1() << "-"
+                    << l.x2() << "," << l.y2();
+            }
+        }
+    }
+}
+
 TEST(ChartCanvas, TextStandsBelowAndRightOfItsPointOnItsBrushHatchOnly) {
     QImage plain = blank(120, 40);
     QImage hatched = blank(120, 40);
