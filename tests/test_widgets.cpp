@@ -124,6 +124,20 @@ TEST(RichLabel, DrawsCentredInSilverWithColouredFigures) {
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_NEAR(ink.top(), img.height() - 1 - ink.bottom(), 4);
     EXPECT_NEAR(ink.left(), img.width() - 1 - ink.right(), 6);
+
+    // A new width and a new font lay the same line out again, still centred.
+    strip.resize(1100, 25);
+    label->setGeometry(strip.rect());
+    label->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const QImage wider = strip.grab().toImage();
+    QRect widerInk;
+    for (int y = 0; y < wider.height(); ++y)
+        for (int x = 0; x < wider.width(); ++x)
+            if (wider.pixelColor(x, y) != QColor(Qt::black))
+                widerInk |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(widerInk.isEmpty());
+    EXPECT_GT(widerInk.width(), ink.width());
+    EXPECT_NEAR(widerInk.left(), wider.width() - 1 - widerInk.right(), 6);
 }
 
 TEST(ActionBinding, ButtonFollowsTheActionAndTriggersIt) {

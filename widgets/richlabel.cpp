@@ -19,33 +19,35 @@ void RichLabel::addLine(const QString &line) {
 }
 
 QString RichLabel::plainText() const {
-    return m_doc.toPlainText();
+    return m_lines.isEmpty() ? QString() : document().toPlainText();
 }
 
 void RichLabel::linesChanged() {
-    // Each line is its own paragraph, whether or not it brings a <P> tag.
-    QString html;
-    for (const QString &line : m_lines) {
-        if (line.trimmed().startsWith(QLatin1String("<p"), Qt::CaseInsensitive))
-            html += line;
-        else
-            html += QLatin1String("<p>") + line + QLatin1String("</p>");
-    }
-    m_doc.setDefaultFont(font());
-    m_doc.setHtml(html);
-    m_dirty = true;
-    setAccessibleName(m_doc.toPlainText());
+    // The window clears and refills the label on every edit: an empty label
+    // needs no markup read, and the refill reads it once.
+    m_docStale = true;
+    setAccessibleName(plainText());
     update();
 }
 
-void RichLabel::layOut() {
-    m_doc.setTextWidth(width());
-    m_dirty = false;
-}
-
-void RichLabel::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    m_dirty = true;
+const QTextDocument &RichLabel::document() const {
+    if (m_docStale) {
+        // Each line is its own paragraph, whether or not it brings a <P> tag.
+        QString html;
+        for (const QString &line : m_lines) {
+            if (line.trimmed().startsWith(QLatin1String("<p"), Qt::CaseInsensitive))
+                html += line;
+            else
+                html += QLatin1String("<p>") + line + QLatin1String("</p>");
+        }
+        // Setting the default font lays the document out again; only a
+        // change of the font needs it.
+        if (m_doc.defaultFont() != font())
+            m_doc.setDefaultFont(font());
+        m_doc.setHtml(html);
+        m_docStale = false;
+    }
+    return m_doc;
 }
 
 void RichLabel::changeEvent(QEvent *event) {
@@ -57,14 +59,18 @@ void RichLabel::changeEvent(QEvent *event) {
 }
 
 void RichLabel::paintEvent(QPaintEvent *) {
-    if (m_dirty)
-        layOut();
+    if (m_lines.isEmpty())
+        return;
+    const QTextDocument &doc = document();
+    // Setting the width lays the document out again, even the same width.
+    if (doc.textWidth() != width())
+        m_doc.setTextWidth(width());
     QPainter p(this);
-    const qreal y = (height() - m_doc.size().height()) / 2;
+    const qreal y = (height() - doc.size().height()) / 2;
     p.translate(0, y);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette = palette();
     ctx.palette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
     ctx.clip = QRectF(0, -y, width(), height());
-    m_doc.documentLayout()->draw(&p, ctx);
+    doc.documentLayout()->draw(&p, ctx);
 }

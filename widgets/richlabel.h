@@ -18,15 +18,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void linesChanged();
-    void layOut();
+    // The lines as a laid-out document, read again only after a change.
+    const QTextDocument &document() const;
 
     QStringList m_lines;
-    // Laid out once per change of lines, size or font, not once per paint.
-    QTextDocument m_doc;
-    bool m_dirty = true;
+    mutable QTextDocument m_doc;
+    mutable bool m_docStale = true;
 };
