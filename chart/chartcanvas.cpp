@@ -31,15 +31,19 @@ qreal uniformScale(const QTransform &t) {
     return t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() > 0 ? t.m11() : 0;
 }
 
-// A texture of one dash period that starts at `origin`: a patterned one-pixel
-// line as one textured fill, for a painter that is not just scaled.
+// A texture of a few dash periods that starts at `origin`: a patterned
+// one-pixel line as one textured fill, the same picture at any pixel ratio.
+// Several periods, so that a row of the fill is a few copies, not hundreds.
 QBrush dashBrush(const QColor &color, const std::vector<bool> &period, bool horizontal,
                  QPoint origin) {
     const int n = static_cast<int>(period.size());
-    QImage tile(horizontal ? n : 1, horizontal ? 1 : n, QImage::Format_ARGB32_Premultiplied);
+    const int length = n * ((63 + n) / n);
+    QImage tile(horizontal ? length : 1, horizontal ? 1 : length,
+                QImage::Format_ARGB32_Premultiplied);
     const QRgb on = color.rgba64().premultiplied().toArgb32();
-    for (int i = 0; i < n; ++i)
-        tile.setPixel(horizontal ? i : 0, horizontal ? 0 : i, period[i] ? on : 0);
+    for (int i = 0; i < length; ++i)
+        reinterpret_cast<QRgb *>(tile.scanLine(horizontal ? 0 : i))[horizontal ? i : 0] =
+            period[size_t(i % n)] ? on : 0;
     QBrush brush(tile);
     brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
     return brush;
@@ -239,24 +243,29 @@ bool ChartCanvas::axisLine(int x1, int y1, int x2, int y2) {
     if (pen.style() == Qt::SolidLine) {
         m_p.fillRect(visible, pen.color());
     } else if (!period.empty()) {
-        dashLine(visible, line.topLeft(), pen.color(), period, horizontal);
+        // A fill makes one span per device row: cheap for a horizontal line,
+        // far dearer than one blit of the same picture for a vertical one.
+        if (horizontal)
+            m_p.fillRect(visible, dashBrush(pen.color(), period, true, line.topLeft()));
+        else
+            verticalDashLine(visible, line.top(), pen.color(), period);
     } else {
         return false;
     }
     return true;
 }
 
-void ChartCanvas::dashLine(const QRect &visible, QPoint start, const QColor &color,
-                           const std::vector<bool> &period, bool horizontal) {
+void ChartCanvas::verticalDashLine(const QRect &visible, int top, const QColor &color,
+                                   const std::vector<bool> &period) {
     const QTransform device = m_p.deviceTransform();
     const qreal scale = uniformScale(device);
     if (scale == 0) {
-        m_p.fillRect(visible, dashBrush(color, period, horizontal, start));
+        m_p.fillRect(visible, dashBrush(color, period, false, QPoint(visible.left(), top)));
         return;
     }
-    // The device pixels a fill of `visible` covers, each showing the pattern
-    // pixel under its centre (a centre on an edge takes the pixel before, as
-    // Qt's texture sampling does): the picture of a textured fill, in one blit.
+    // The device pixels a fill of `visible` covers, each row showing the
+    // pattern pixel under its centre (a centre on an edge takes the pixel
+    // before, as Qt's texture sampling does).
     constexpr qreal kTexelBias = 1.0 / 65536;
     const QRectF mapped = device.mapRect(QRectF(visible));
     const QRect cover(QPoint(qRound(mapped.left()), qRound(mapped.top())),
@@ -265,30 +274,17 @@ void ChartCanvas::dashLine(const QRect &visible, QPoint start, const QColor &col
         return;
     QImage strip(cover.size(), QImage::Format_ARGB32_Premultiplied);
     const QRgb on = color.rgba64().premultiplied().toArgb32();
-    const qreal offset = horizontal ? device.dx() : device.dy();
-    const int first = horizontal ? cover.left() : cover.top();
-    const int lineStart = horizontal ? start.x() : start.y();
     const int n = static_cast<int>(period.size());
-    const int length = horizontal ? cover.width() : cover.height();
-    auto *row = reinterpret_cast<QRgb *>(strip.bits());
-    const qsizetype rowStep = strip.bytesPerLine() / qsizetype(sizeof(QRgb));
     const qreal step = 1 / scale;
-    const qreal centre = (first + 0.5 - offset) * step - kTexelBias - lineStart;
-    for (int i = 0; i < length; ++i) {
-        const qreal along = centre + i * step;
+    const qreal centre = (cover.top() + 0.5 - device.dy()) * step - kTexelBias - top;
+    for (int y = 0; y < cover.height(); ++y) {
+        const qreal along = centre + y * step;
         int at = int(along);
         if (at > along)
             --at;
         const QRgb px = period[size_t(((at % n) + n) % n)] ? on : 0;
-        if (horizontal)
-            row[i] = px;
-        else
-            std::fill_n(row + i * rowStep, cover.width(), px);
+        std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), cover.width(), px);
     }
-    // A horizontal line thicker than one device pixel repeats its first row.
-    if (horizontal)
-        for (int r = 1; r < cover.height(); ++r)
-            std::copy_n(row, cover.width(), row + r * rowStep);
     strip.setDevicePixelRatio(scale);
     m_p.drawImage(
         QRectF(QPointF((cover.left() - device.dx()) / scale, (cover.top() - device.dy()) / scale),

@@ -52,8 +52,9 @@ private:
     // A one-pixel horizontal or vertical line as rectangle fills; false when
     // the pen or the direction needs Qt's own line drawing.
     bool axisLine(int x1, int y1, int x2, int y2);
-    void dashLine(const QRect &visible, QPoint start, const QColor &color,
-                  const std::vector<bool> &period, bool horizontal);
+    // The part `visible` of a patterned vertical line from row `top` on.
+    void verticalDashLine(const QRect &visible, int top, const QColor &color,
+                          const std::vector<bool> &period);
     QPainter &m_p;
     QColor m_fontColor = Qt::black;
     // Drawing is limited to this area (the device plus a small rim), so rows
