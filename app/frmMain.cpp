@@ -46,7 +46,7 @@ QFrame *makePanel(QWidget *parent, const char *name, int height, bool soft) {
     p->setObjectName(QLatin1String(name));
     p->setFrameShape(QFrame::Panel);
     p->setFrameShadow(soft ? QFrame::Sunken : QFrame::Raised);
-    p->setLineWidth(soft ? 1 : 2);
+    p->setLineWidth(2);
     p->setFixedHeight(height);
     p->setAutoFillBackground(true);
     return p;
@@ -55,9 +55,8 @@ QFrame *makePanel(QWidget *parent, const char *name, int height, bool soft) {
 // Places a control at its design position, measured inside the panel's frame.
 template <typename W> W *place(W *w, const char *name, int x, int y, int width, int height) {
     w->setObjectName(QLatin1String(name));
-    const int frame = qobject_cast<QFrame *>(w->parentWidget())
-                          ? qobject_cast<QFrame *>(w->parentWidget())->frameWidth()
-                          : 0;
+    const auto *panel = qobject_cast<QFrame *>(w->parentWidget());
+    const int frame = panel ? panel->frameWidth() : 0;
     w->setGeometry(x + frame, y + frame, width, height);
     return w;
 }
@@ -288,7 +287,6 @@ void TfmMain::buildLayout() {
         cb->resize(std::max(cb->width(), cb->sizeHint().width()), cb->height());
 
     // Panel2: bar meter and status line on black.
-    const int f2 = Panel2->frameWidth();
     pbLevelMeter = new LevelMeter(Panel2);
     pbLevelMeter->setObjectName(QStringLiteral("pbLevelMeter"));
     pbLevelMeter->setAccessibleName(QStringLiteral("Level meter"));
@@ -301,7 +299,7 @@ void TfmMain::buildLayout() {
     silver.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
     lblCalcMain->setPalette(silver);
     auto *strip = new QHBoxLayout(Panel2);
-    strip->setContentsMargins(f2, f2, f2, f2);
+    strip->setContentsMargins(0, 0, 0, 0); // the layout already keeps inside the frame
     strip->setSpacing(0);
     strip->addWidget(pbLevelMeter);
     strip->addWidget(lblCalcMain, 1);

@@ -45,7 +45,8 @@ TEST_F(Window, StartsWithItsDesignedLayout) {
     // Positions are measured inside the panel's two-pixel frame.
     EXPECT_EQ(field("seMicSens_dBu")->geometry(), QRect(757 + 2, 3 + 2, 64, 21));
     EXPECT_EQ(field("seSourceLevel_Pa")->geometry(), QRect(8 + 2, 25 + 2, 73, 21));
-    EXPECT_EQ(w->pbLevelMeter->width(), 193);
+    EXPECT_EQ(w->pbLevelMeter->size(), QSize(193, 25));
+    EXPECT_EQ(w->lblCalcMain->size(), QSize(783, 25));
     // The caption stands 8 px right of the box, centred on it.
     SpinField *f = field("seMicMaxLevel_dBSPL");
     EXPECT_EQ(f->captionLabel()->x(), f->geometry().right() + 1 + 8);
