@@ -3,8 +3,10 @@
 #include "chart/labeltexts.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -212,31 +214,158 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
 }
 
 const LevelChart::FontInfo &LevelChart::fontInfo(const QFont &font) const {
-    const QString key = font.key() + QLatin1Char('@') + QString::number(logicalDpiY());
-    auto it = m_fontCache.constFind(key);
-    if (it != m_fontCache.constEnd())
-        return *it;
+    const int dpi = logicalDpiY();
+    for (const FontInfo &f : m_fontCache)
+        if (f.dpi == dpi && f.font == font)
+            return f;
     if (m_fontCache.size() > 64)
         m_fontCache.clear();
-    return *m_fontCache.insert(key, FontInfo{font, QFontMetrics(font, this), key});
+    const QString key = font.key() + QLatin1Char('@') + QString::number(dpi);
+    return m_fontCache.emplace_back(FontInfo{font, dpi, QFontMetrics(font, this), key});
 }
 
 const LevelChart::LaidOutText &LevelChart::laidOut(const FontInfo &font,
                                                    const QString &text) const {
-    const QString key = font.key + QChar(0x1F) + text;
-    auto it = m_textCache.constFind(key);
-    if (it != m_textCache.constEnd())
+    QHash<QString, LaidOutText> &texts = m_textCache[font.key];
+    auto it = texts.constFind(text);
+    if (it != texts.constEnd())
         return *it;
     // Ranges change with every edit; keep only a few pages of texts.
-    if (m_textCache.size() > 2000)
-        m_textCache.clear();
+    if (m_textCount > 2000) {
+        for (QHash<QString, LaidOutText> &t : m_textCache)
+            t.clear();
+        m_textCount = 0;
+    }
+    ++m_textCount;
     LaidOutText t;
     t.text.setText(text);
     t.text.setTextFormat(Qt::PlainText);
     t.text.setPerformanceHint(QStaticText::AggressiveCaching);
     t.text.prepare(QTransform(), font.font);
     t.width = font.fm.horizontalAdvance(text);
-    return *m_textCache.insert(key, t);
+    // Antialiasing and a glyph's place between pixels reach past its box.
+    t.ink = font.fm.boundingRect(text).translated(0, font.fm.ascent()).adjusted(-2, -2, 2, 2);
+    return *texts.insert(text, t);
+}
+
+void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
+    struct Placed {
+        const ChartColumn *column;
+        const ChartLabel *label;
+        QString fontKey;
+        QStaticText text;
+        QPoint at;
+        QRect box; // where its picture would go
+        bool alone = true;
+    };
+    std::vector<Placed> placed;
+    for (const ChartColumn &c : frame.columns) {
+        const FontInfo font = fontInfo(c.axis->labelFont);
+        Qt::Alignment align = c.axis->labelAlignment & Qt::AlignHorizontal_Mask;
+        if (!align)
+            align = c.axis->side() == ChartAxis::Side::Left ? Qt::AlignRight : Qt::AlignLeft;
+        const int halfHeight = font.fm.height() / 2;
+        for (const ChartLabel &l : c.labels) {
+            int x = c.x;
+            if (align & Qt::AlignRight)
+                x -= l.width;
+            else if (align & Qt::AlignHCenter)
+                x -= l.width / 2;
+            const QPoint at(x, l.row - halfHeight);
+            const LaidOutText &text = laidOut(font, l.text);
+            placed.push_back({&c, &l, font.key, text.text, at, text.ink.translated(at)});
+        }
+    }
+
+    // Pictures only where a copy gives the pixels drawing would: a raster
+    // device, a plain opaque painter, an opaque background, a scaled view.
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = device.m11();
+    const bool pictures = painter.paintEngine() &&
+                          painter.paintEngine()->type() == QPaintEngine::Raster &&
+                          painter.opacity() == 1 &&
+                          painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                          backgroundColor.alpha() == 255 && device.type() <= QTransform::TxScale &&
+                          device.m22() == scale && scale > 0;
+    if (pictures) {
+        // What the background may already carry: the title and the grid.
+        std::vector<QRect> beneath;
+        if (!title.isEmpty()) {
+            const LaidOutText &text = laidOut(fontInfo(titleFont), title);
+            beneath.push_back(text.ink.translated((width() - text.width) / 2, marginTop));
+        }
+        const QRect plot = frame.layout.plot;
+        for (const ChartColumn &c : frame.columns)
+            if (c.axis->grid)
+                for (const ChartLabel &l : c.labels)
+                    beneath.emplace_back(plot.left(), l.row, plot.right() - plot.left(), 1);
+        // Outside the chart there is nothing to draw.
+        const QRect chart(0, 0, width(), height());
+        for (Placed &p : placed) {
+            p.box &= chart;
+            for (const QRect &r : beneath)
+                p.alone = p.alone && !r.intersects(p.box);
+        }
+        // Labels whose boxes meet are drawn, in order.
+        std::vector<Placed *> byTop;
+        for (Placed &p : placed)
+            byTop.push_back(&p);
+        std::sort(byTop.begin(), byTop.end(),
+                  [](const Placed *a, const Placed *b) { return a->box.top() < b->box.top(); });
+        for (size_t i = 0; i < byTop.size(); ++i)
+            for (size_t j = i + 1;
+                 j < byTop.size() && byTop[j]->box.top() <= byTop[i]->box.bottom(); ++j)
+                if (byTop[i]->box.intersects(byTop[j]->box))
+                    byTop[i]->alone = byTop[j]->alone = false;
+    }
+
+    const ChartColumn *current = nullptr;
+    for (const Placed &p : placed) {
+        if (!pictures || !p.alone) {
+            if (current != p.column) {
+                painter.setFont(p.column->axis->labelFont);
+                painter.setPen(p.column->axis->labelColor);
+                current = p.column;
+            }
+            painter.drawStaticText(p.at, p.text);
+            continue;
+        }
+        // The picture covers the device pixels a fill of the box would; the
+        // text keeps its place between device pixels.
+        const QRectF mapped = device.mapRect(QRectF(p.box));
+        const QPoint corner(qRound(mapped.left()), qRound(mapped.top()));
+        const QSize size(qRound(mapped.right()) - corner.x(), qRound(mapped.bottom()) - corner.y());
+        PictureKey key{p.fontKey,
+                       p.label->text,
+                       p.column->axis->labelColor.rgba(),
+                       backgroundColor.rgba(),
+                       painter.renderHints().toInt(),
+                       scale,
+                       device.map(QPointF(p.at)) - QPointF(corner),
+                       size};
+        auto it = m_pictures.constFind(key);
+        if (it == m_pictures.constEnd()) {
+            // Ranges change with every edit; keep only a few pages of pictures.
+            if (m_pictures.size() > 1000)
+                m_pictures.clear();
+            QImage picture(size, QImage::Format_RGB32);
+            picture.setDevicePixelRatio(scale);
+            // Fonts take their pixel size from the device's resolution.
+            const QPaintDevice *target = painter.device();
+            picture.setDotsPerMeterX(qRound(target->logicalDpiX() / 0.0254));
+            picture.setDotsPerMeterY(qRound(target->logicalDpiY() / 0.0254));
+            picture.fill(backgroundColor);
+            QPainter pp(&picture);
+            pp.setRenderHints(painter.renderHints());
+            pp.setFont(p.column->axis->labelFont);
+            pp.setPen(p.column->axis->labelColor);
+            pp.drawStaticText(key.origin / scale, p.text);
+            pp.end();
+            it = m_pictures.insert(key, picture);
+        }
+        painter.drawImage(
+            QPointF((corner.x() - device.dx()) / scale, (corner.y() - device.dy()) / scale), *it);
+    }
 }
 
 void LevelChart::paintEvent(QPaintEvent *) {
@@ -280,23 +409,7 @@ void LevelChart::paintChart(QPainter &painter) {
     painter.restore();
 
     painter.save();
-    for (const ChartColumn &c : frame.columns) {
-        const FontInfo font = fontInfo(c.axis->labelFont);
-        painter.setFont(c.axis->labelFont);
-        painter.setPen(c.axis->labelColor);
-        Qt::Alignment align = c.axis->labelAlignment & Qt::AlignHorizontal_Mask;
-        if (!align)
-            align = c.axis->side() == ChartAxis::Side::Left ? Qt::AlignRight : Qt::AlignLeft;
-        const int halfHeight = font.fm.height() / 2;
-        for (const ChartLabel &l : c.labels) {
-            int x = c.x;
-            if (align & Qt::AlignRight)
-                x -= l.width;
-            else if (align & Qt::AlignHCenter)
-                x -= l.width / 2;
-            painter.drawStaticText(QPoint(x, l.row - halfHeight), laidOut(font, l.text).text);
-        }
-    }
+    paintLabels(painter, frame);
     painter.restore();
 
     if (OnAfterDraw) {

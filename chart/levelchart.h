@@ -12,10 +12,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QImage>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -172,22 +174,51 @@ private:
     // so each font is resolved once (per screen resolution).
     struct FontInfo {
         QFont font;
+        int dpi = 0;
         QFontMetrics fm;
         QString key;
     };
-    // References stay valid only until the next call.
+    // References stay valid only until the next call. A paint asks for a few
+    // fonts many times: they are compared, not keyed by QFont::key() (whose
+    // text costs more than the look-up).
     const FontInfo &fontInfo(const QFont &font) const;
-    mutable QHash<QString, FontInfo> m_fontCache;
+    mutable std::deque<FontInfo> m_fontCache;
 
     // Label texts keep their glyph layout between paints: shaping the same
     // eighty labels again on every paint would cost most of the paint.
     struct LaidOutText {
         QStaticText text;
         int width = 0;
+        // Where the glyphs may leave ink, with a margin, from the text's
+        // top-left corner.
+        QRect ink;
     };
     // References stay valid only until the next call.
     const LaidOutText &laidOut(const FontInfo &font, const QString &text) const;
-    mutable QHash<QString, LaidOutText> m_textCache;
+    // Texts by font key.
+    mutable QHash<QString, QHash<QString, LaidOutText>> m_textCache;
+    mutable qsizetype m_textCount = 0;
+
+    void paintLabels(QPainter &painter, const ChartFrame &frame);
+    // Blending the glyphs of eighty labels is most of a paint. A label whose
+    // ink box shows nothing but the background is drawn as a copy of its
+    // picture on that background, made once: the same device pixels.
+    struct PictureKey {
+        QString font;
+        QString text;
+        QRgb color = 0;
+        QRgb background = 0;
+        uint hints = 0;
+        qreal scale = 1;
+        QPointF origin; // of the text inside the picture, in device pixels
+        QSize size;     // in device pixels
+        bool operator==(const PictureKey &) const = default;
+        friend size_t qHash(const PictureKey &k, size_t seed = 0) {
+            return qHashMulti(seed, k.font, k.text, k.color, k.background, k.hints, k.scale,
+                              k.origin.x(), k.origin.y(), k.size.width(), k.size.height());
+        }
+    };
+    mutable QHash<PictureKey, QImage> m_pictures;
 
     // The frame of the paint in progress, so the after-paint hook's questions
     // (ChartRect, rows) are answered without laying out again.

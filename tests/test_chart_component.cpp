@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QStaticText>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -260,4 +262,85 @@ TEST(ChartPaint, LabelsAreAlignedTowardsThePlotAndCentredOnTheirRow) {
     const QRect dbuInk = inked(dbu.x - 20, dbu.x + 100, m40.row - 12, m40.row + 12);
     EXPECT_GE(dbuInk.left(), dbu.x);
     EXPECT_LE(dbuInk.left(), dbu.x + 3);
+}
+
+namespace {
+
+// The chart's layers before the hook, drawn the plain way: each label as its
+// text, in its column's font and colour, placed against its column position
+// by the column's alignment, centred on its row.
+QImage plainLayers(LevelChart &chart, qreal dpr) {
+    QImage img(chart.size() * dpr, QImage::Format_RGB32);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::white);
+    const ChartFrame f = chart.computeFrame();
+    QPainter p(&img);
+    p.fillRect(QRect(QPoint(0, 0), chart.size()), chart.backgroundColor);
+    if (!chart.title.isEmpty()) {
+        const QFontMetrics fm(chart.titleFont, &chart);
+        p.setFont(chart.titleFont);
+        p.setPen(chart.titleColor);
+        p.drawStaticText(
+            QPoint((chart.width() - fm.horizontalAdvance(chart.title)) / 2, chart.marginTop),
+            QStaticText(chart.title));
+    }
+    const QRect plot = f.layout.plot;
+    for (const ChartColumn &c : f.columns)
+        if (c.axis->grid)
+            for (const ChartLabel &l : c.labels)
+                p.fillRect(QRect(plot.left(), l.row, plot.right() - plot.left(), 1),
+                           c.axis->gridColor);
+    for (const ChartColumn &c : f.columns) {
+        p.setFont(c.axis->labelFont);
+        p.setPen(c.axis->labelColor);
+        const int half = QFontMetrics(c.axis->labelFont, &chart).height() / 2;
+        Qt::Alignment align = c.axis->labelAlignment;
+        if (!align)
+            align = c.axis->side() == ChartAxis::Side::Left ? Qt::AlignRight : Qt::AlignLeft;
+        for (const ChartLabel &l : c.labels) {
+            const int x = align & Qt::AlignRight     ? c.x - l.width
+                          : align & Qt::AlignHCenter ? c.x - l.width / 2
+                                                     : c.x;
+            p.drawStaticText(QPoint(x, l.row - half), QStaticText(l.text));
+        }
+    }
+    return img;
+}
+
+} // namespace
+
+TEST(ChartPaint, LabelsShowTheSamePixelsAsTheirTextDrawnPlainly) {
+    struct Case {
+        const char *what;
+        std::function<void(ChartRig &)> setUp;
+    } cases[] = {
+        {"analog", [](ChartRig &) {}},
+        {"digital",
+         [](ChartRig &r) {
+             r.setScene({true, -26, 130, -90, 74});
+         }},
+        // Labels of two columns on top of each other, and a grid under labels.
+        {"crowded",
+         [](ChartRig &r) {
+             r.chart.RightAxis.SubAxes[0]->labelAlignment = Qt::AlignHCenter;
+             r.chart.RightAxis.grid = true;
+             r.chart.RightAxis.labelAlignment = Qt::AlignRight;
+         }},
+        {"grey background",
+         [](ChartRig &r) {
+             r.chart.backgroundColor = QColor(0x40, 0x40, 0x40);
+             r.chart.titleColor = Qt::yellow;
+         }},
+    };
+    for (const Case &c : cases) {
+        for (qreal dpr : {1.0, 1.25, 2.0}) {
+            ChartRig rig;
+            c.setUp(rig);
+            rig.chart.OnAfterDraw = nullptr;
+            const QImage expected = plainLayers(rig.chart, dpr);
+            // Twice: the second paint draws from what the first one kept.
+            EXPECT_EQ(rig.render(dpr), expected) << c.what << " at " << dpr;
+            EXPECT_EQ(rig.render(dpr), expected) << c.what << " at " << dpr << ", again";
+        }
+    }
 }
