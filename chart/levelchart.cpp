@@ -243,9 +243,16 @@ const LevelChart::LaidOutText &LevelChart::laidOut(const FontInfo &font,
     t.text.setPerformanceHint(QStaticText::AggressiveCaching);
     t.text.prepare(QTransform(), font.font);
     t.width = font.fm.horizontalAdvance(text);
-    // Antialiasing and a glyph's place between pixels reach past its box.
-    t.ink = font.fm.boundingRect(text).translated(0, font.fm.ascent()).adjusted(-2, -2, 2, 2);
     return *texts.insert(text, t);
+}
+
+QRect LevelChart::inkOf(const FontInfo &font, const QString &text,
+                        const LaidOutText &laidOut) const {
+    // Antialiasing and a glyph's place between pixels reach past its box.
+    if (!laidOut.ink)
+        laidOut.ink =
+            font.fm.boundingRect(text).translated(0, font.fm.ascent()).adjusted(-2, -2, 2, 2);
+    return *laidOut.ink;
 }
 
 void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
@@ -273,7 +280,8 @@ void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
                 x -= l.width / 2;
             const QPoint at(x, l.row - halfHeight);
             const LaidOutText &text = laidOut(font, l.text);
-            placed.push_back({&c, &l, font.key, text.text, at, text.ink.translated(at)});
+            placed.push_back({&c, &l, font.key, text.text, at,
+                              m_paintedOnce ? inkOf(font, l.text, text).translated(at) : QRect()});
         }
     }
 
@@ -281,7 +289,7 @@ void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
     // device, a plain opaque painter, an opaque background, a scaled view.
     const QTransform device = painter.deviceTransform();
     const qreal scale = device.m11();
-    const bool pictures = painter.paintEngine() &&
+    const bool pictures = m_paintedOnce && painter.paintEngine() &&
                           painter.paintEngine()->type() == QPaintEngine::Raster &&
                           painter.opacity() == 1 &&
                           painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
@@ -291,8 +299,10 @@ void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
         // What the background may already carry: the title and the grid.
         std::vector<QRect> beneath;
         if (!title.isEmpty()) {
-            const LaidOutText &text = laidOut(fontInfo(titleFont), title);
-            beneath.push_back(text.ink.translated((width() - text.width) / 2, marginTop));
+            const FontInfo font = fontInfo(titleFont);
+            const LaidOutText &text = laidOut(font, title);
+            beneath.push_back(
+                inkOf(font, title, text).translated((width() - text.width) / 2, marginTop));
         }
         const QRect plot = frame.layout.plot;
         for (const ChartColumn &c : frame.columns)
@@ -411,6 +421,7 @@ void LevelChart::paintChart(QPainter &painter) {
     painter.save();
     paintLabels(painter, frame);
     painter.restore();
+    m_paintedOnce = true;
 
     if (OnAfterDraw) {
         painter.save();

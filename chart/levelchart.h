@@ -190,14 +190,16 @@ private:
         QStaticText text;
         int width = 0;
         // Where the glyphs may leave ink, with a margin, from the text's
-        // top-left corner.
-        QRect ink;
+        // top-left corner; measured when first asked for (inkOf).
+        mutable std::optional<QRect> ink;
     };
     // References stay valid only until the next call.
     const LaidOutText &laidOut(const FontInfo &font, const QString &text) const;
     // Texts by font key.
     mutable QHash<QString, QHash<QString, LaidOutText>> m_textCache;
     mutable qsizetype m_textCount = 0;
+
+    QRect inkOf(const FontInfo &font, const QString &text, const LaidOutText &laidOut) const;
 
     void paintLabels(QPainter &painter, const ChartFrame &frame);
     // Blending the glyphs of eighty labels is most of a paint. A label whose
@@ -219,6 +221,9 @@ private:
         }
     };
     mutable QHash<PictureKey, QImage> m_pictures;
+    // A picture pays off from its second use: the first paint, part of the
+    // program's start, draws the texts.
+    bool m_paintedOnce = false;
 
     // The frame of the paint in progress, so the after-paint hook's questions
     // (ChartRect, rows) are answered without laying out again.

@@ -338,9 +338,11 @@ TEST(ChartPaint, LabelsShowTheSamePixelsAsTheirTextDrawnPlainly) {
             c.setUp(rig);
             rig.chart.OnAfterDraw = nullptr;
             const QImage expected = plainLayers(rig.chart, dpr);
-            // Twice: the second paint draws from what the first one kept.
-            EXPECT_EQ(rig.render(dpr), expected) << c.what << " at " << dpr;
-            EXPECT_EQ(rig.render(dpr), expected) << c.what << " at " << dpr << ", again";
+            // The first paint draws the texts, the second makes pictures of
+            // them, the third copies those.
+            for (int paint = 1; paint <= 3; ++paint)
+                EXPECT_EQ(rig.render(dpr), expected)
+                    << c.what << " at " << dpr << ", paint " << paint;
         }
     }
 }
