@@ -27,11 +27,23 @@ constexpr int kChartHeight = 448;
 constexpr int kPanel2Height = 29;
 
 // Tahoma 8 pt where it exists; otherwise the narrow sans of fonts-liberation,
-// whose widths keep the designed captions inside their controls.
+// whose widths keep the designed captions inside their controls. Installed
+// families are looked up by name: QFontDatabase::hasFamily first has
+// fontconfig resolve the name as an alias, which costs more than the lookup.
 QFont windowFont() {
     QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const QStringList installed = QFontDatabase::families();
+    auto isInstalled = [&installed](QLatin1String candidate) {
+        for (const QString &name : installed) {
+            // A family with several foundries is listed once per foundry: "Name [Foundry]".
+            const qsizetype foundry = name.indexOf(QLatin1String(" ["));
+            if (QStringView(name).left(foundry).compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
     for (const char *candidate : {"Tahoma", "Liberation Sans"}) {
-        if (QFontDatabase::hasFamily(QLatin1String(candidate))) {
+        if (isInstalled(QLatin1String(candidate))) {
             family = QLatin1String(candidate);
             break;
         }
