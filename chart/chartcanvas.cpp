@@ -80,6 +80,9 @@ QImage hatchTile(const QColor &lines, const QColor &background, qreal scale) {
         p.fillRect(tile.rect(), background);
         p.fillRect(tile.rect(), QBrush(lines, Qt::BDiagPattern));
     }
+    // Without an alpha channel the fill is a copy, not a blend.
+    if (lines.alpha() == 255 && background.alpha() == 255)
+        tile.convertTo(QImage::Format_RGB32);
     tile.setDevicePixelRatio(scale);
     if (cache.size() >= 8)
         cache.erase(cache.begin());
