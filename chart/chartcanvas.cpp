@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -318,7 +319,7 @@ void ChartCanvas::polygon(const QPolygon &points) {
 
 void ChartCanvas::textOut(int x, int y, const QString &text) {
     const QFontMetrics fm = m_p.fontMetrics();
-    const QRect box(x, y, fm.horizontalAdvance(text), fm.height());
+    const QRect box(x, y, textWidth(text), fm.height());
     if (!box.intersects(m_area))
         return;
     if (brushStyle() == BrushStyle::Hatched)
@@ -330,7 +331,21 @@ void ChartCanvas::textOut(int x, int y, const QString &text) {
 }
 
 int ChartCanvas::textWidth(const QString &text) const {
-    return m_p.fontMetrics().horizontalAdvance(text);
+    // The overlays measure the same few texts in the same few fonts on every
+    // paint; measuring shapes the text, as drawing it does again.
+    struct Width {
+        QFont font;
+        QString text;
+        int width;
+    };
+    thread_local std::deque<Width> cache;
+    const QFont &font = m_p.font();
+    for (const Width &w : cache)
+        if (w.text == text && w.font == font)
+            return w.width;
+    if (cache.size() >= 64)
+        cache.pop_front();
+    return cache.emplace_back(Width{font, text, m_p.fontMetrics().horizontalAdvance(text)}).width;
 }
 
 int ChartCanvas::textHeight() const {
