@@ -255,6 +255,11 @@ QRect LevelChart::inkOf(const FontInfo &font, const QString &text,
     return *laidOut.ink;
 }
 
+namespace {
+// A page of label pictures takes about half a megabyte at 1x, two at 2x.
+constexpr qsizetype kPictureBytes = 4 << 20;
+} // namespace
+
 void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
     struct Placed {
         const ChartColumn *column;
@@ -355,9 +360,11 @@ void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
                        size};
         auto it = m_pictures.constFind(key);
         if (it == m_pictures.constEnd()) {
-            // Ranges change with every edit; keep only a few pages of pictures.
-            if (m_pictures.size() > 1000)
+            // Ranges change with every edit; keep a few pages of pictures.
+            if (m_pictureBytes > kPictureBytes) {
                 m_pictures.clear();
+                m_pictureBytes = 0;
+            }
             QImage picture(size, QImage::Format_RGB32);
             picture.setDevicePixelRatio(scale);
             // Fonts take their pixel size from the device's resolution.
@@ -371,6 +378,7 @@ void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
             pp.setPen(p.column->axis->labelColor);
             pp.drawStaticText(key.origin / scale, p.text);
             pp.end();
+            m_pictureBytes += picture.sizeInBytes();
             it = m_pictures.insert(key, picture);
         }
         painter.drawImage(

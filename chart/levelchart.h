@@ -221,6 +221,7 @@ private:
         }
     };
     mutable QHash<PictureKey, QImage> m_pictures;
+    mutable qsizetype m_pictureBytes = 0;
     // A picture pays off from its second use: the first paint, part of the
     // program's start, draws the texts.
     bool m_paintedOnce = false;
