@@ -194,12 +194,12 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
             for (const ChartLabel &l : col.labels)
                 widest = std::max(widest, l.width);
             col.band = autoBand ? widest : axis->labelBand;
-            chartgeo::ColumnSpec spec;
-            spec.band = col.band;
-            spec.labelWidth = widest;
-            spec.offset = axis->offset;
-            spec.offsetPercent = axis->offsetPercent;
-            (main == &self->LeftAxis ? in.left : in.right).push_back(spec);
+            chartgeo::ColumnSpec columnSpec;
+            columnSpec.band = col.band;
+            columnSpec.labelWidth = widest;
+            columnSpec.offset = axis->offset;
+            columnSpec.offsetPercent = axis->offsetPercent;
+            (main == &self->LeftAxis ? in.left : in.right).push_back(columnSpec);
             frame.columns.push_back(std::move(col));
         }
     }
