@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/errorbox.h"
+#include "chart/chartdesign.h"
 #include "chart/levelchart.h"
 #include "widgets/actionbinding.h"
 #include "widgets/levelmeter.h"
@@ -73,25 +74,18 @@ template <typename W> W *place(W *w, const char *name, int x, int y, int width, 
     return w;
 }
 
-struct FieldSpec {
-    const char *name;
-    int x, y, w, h;
-    const char *caption;
-    double value;
-    int decimals;
-    double step, page;
-    bool isSigned;
-};
-
-SpinField *makeField(QWidget *panel, const FieldSpec &s) {
+// A level field at its design position, formatted as the budget designs it.
+SpinField *makeField(QWidget *panel, const char *name, int x, int y, int w, int h,
+                     const QString &caption, int decimals, double step, double page,
+                     bool isSigned, const QString &text) {
     auto *f = new SpinField(panel);
-    place(f, s.name, s.x, s.y, s.w, s.h);
-    f->setCaption(QString::fromUtf8(s.caption));
-    f->setDecimals(s.decimals);
-    f->setIncrement(s.step);
-    f->setPageStep(s.page);
-    f->setSigned(s.isSigned);
-    f->setValue(s.value);
+    place(f, name, x, y, w, h);
+    f->setCaption(caption);
+    f->setDecimals(decimals);
+    f->setIncrement(step);
+    f->setPageStep(page);
+    f->setSigned(isSigned);
+    f->setText(text);
     return f;
 }
 
@@ -231,23 +225,33 @@ void TfmMain::buildLayout() {
                          462, 22, 71, 17);
     rbMicAnalog->setChecked(true);
 
-    static const FieldSpec micFields[] = {
-        {"seMicMaxLevel_dBSPL", 375, 47, 64, 21, "Mic Max level in dBSPL", 130, 0, 0.1, 1, false},
-        {"seMicNoise_dBSPL", 375, 69, 64, 21, "Mic Noise in dBSPL", 20.0, 1, 0.1, 1, false},
-        {"seMicNoise_dBu", 579, 3, 64, 21, "Mic Noise in dBu", -100.0, 1, 0.1, 1, true},
-        {"seMicNoise_dBV", 579, 25, 64, 21, "Mic Noise in dBV", -102.0, 1, 0.1, 1, true},
-        {"seMicNoise_uV", 579, 47, 64, 21, "Mic Noise in uV", 10.0, 1, 0.01, 0.1, false},
-        {"seMicNoise_dBFS", 579, 69, 64, 21, "Mic Noise in dBFS", -90.0, 1, 0.1, 1, true},
-        {"seMicSens_dBu", 757, 3, 64, 21, "Mic Sensitivity in dBu", -40.0, 1, 0.1, 1, true},
-        {"seMicSens_dBV", 757, 25, 64, 21, "Mic Sensitivity in dBV", -42.0, 1, 0.1, 1, true},
-        {"seMicSens_mV", 757, 47, 64, 21, "Mic Sensitivity in mV", 10.0, 1, 0.1, 1, false},
-        {"seMicSens_dBFS", 757, 69, 64, 21, "Mic Sensitivity in dBFS", -26.0, 1, 0.1, 1, true},
+    // The level fields: positions here, everything else from the budget.
+    struct Placement {
+        Field field;
+        QWidget *panel;
+        int x, y, w, h;
     };
-    SpinField **micTargets[] = {
-        &seMicMaxLevel_dBSPL, &seMicNoise_dBSPL, &seMicNoise_dBu, &seMicNoise_dBV, &seMicNoise_uV,
-        &seMicNoise_dBFS,     &seMicSens_dBu,    &seMicSens_dBV,  &seMicSens_mV,   &seMicSens_dBFS};
-    for (size_t i = 0; i < std::size(micFields); ++i)
-        *micTargets[i] = makeField(Panel1, micFields[i]);
+    const Placement placements[] = {
+        {Field::MicMaxLevel_dBSPL, Panel1, 375, 47, 64, 21},
+        {Field::MicNoise_dBSPL, Panel1, 375, 69, 64, 21},
+        {Field::MicNoise_dBu, Panel1, 579, 3, 64, 21},
+        {Field::MicNoise_dBV, Panel1, 579, 25, 64, 21},
+        {Field::MicNoise_uV, Panel1, 579, 47, 64, 21},
+        {Field::MicNoise_dBFS, Panel1, 579, 69, 64, 21},
+        {Field::MicSens_dBu, Panel1, 757, 3, 64, 21},
+        {Field::MicSens_dBV, Panel1, 757, 25, 64, 21},
+        {Field::MicSens_mV, Panel1, 757, 47, 64, 21},
+        {Field::MicSens_dBFS, Panel1, 757, 69, 64, 21},
+        {Field::SourceLevel_dBSPL, Panel3, 8, 4, 73, 21},
+        {Field::SourceLevel_Pa, Panel3, 8, 25, 73, 21},
+        {Field::AmpGain_dB, Panel3, 552, 27, 64, 21},
+    };
+    for (const Placement &p : placements) {
+        const FieldDesign &d = fieldDesign(p.field);
+        m_fields[static_cast<size_t>(p.field)] =
+            makeField(p.panel, d.name, p.x, p.y, p.w, p.h, QString::fromUtf8(d.caption),
+                      d.decimals, d.step, d.pageStep, d.isSigned, m_budget.text(p.field));
+    }
 
     lblMicDesc =
         place(new QLabel(QStringLiteral("<MicDesc>"), Panel1), "lblMicDesc", 12, 51, 345, 26);
@@ -265,18 +269,13 @@ void TfmMain::buildLayout() {
     lblMicPresetParamsError->hide();
 
     // Panel3: source, amplifier and display options.
-    static const FieldSpec panel3Fields[] = {
-        {"seSourceLevel_dBSPL", 8, 4, 73, 21, "Source Level in dBSPL", 74.0, 1, 0.1, 1, false},
-        {"AdvSpinEdit2", 216, 4, 64, 21, "Distance between source and mic (meters)", 1, 0, 0.1, 1,
-         false},
-        {"seSourceLevel_Pa", 8, 25, 73, 21, "Source Level in Pa", 1.0, 5, 0.1, 1, false},
-        {"AdvSpinEdit5", 552, 4, 64, 21, "Amplifier Noise in uV", 10, 0, 0.1, 1, false},
-        {"seAmpGain_dB", 552, 27, 64, 21, "Amplifier Gain (dB)", 20, 0, 0.1, 1, true},
-    };
-    SpinField **panel3Targets[] = {&seSourceLevel_dBSPL, &AdvSpinEdit2, &seSourceLevel_Pa,
-                                   &AdvSpinEdit5, &seAmpGain_dB};
-    for (size_t i = 0; i < std::size(panel3Fields); ++i)
-        *panel3Targets[i] = makeField(Panel3, panel3Fields[i]);
+    // Two fixed fields that take part in nothing.
+    AdvSpinEdit2 = makeField(Panel3, "AdvSpinEdit2", 216, 4, 64, 21,
+                             QStringLiteral("Distance between source and mic (meters)"), 0, 0.1,
+                             1, false, QStringLiteral("1"));
+    AdvSpinEdit5 = makeField(Panel3, "AdvSpinEdit5", 552, 4, 64, 21,
+                             QStringLiteral("Amplifier Noise in uV"), 0, 0.1, 1, false,
+                             QStringLiteral("10"));
     AdvSpinEdit2->setEnabled(false);
     AdvSpinEdit5->setEnabled(false);
 
@@ -316,12 +315,19 @@ void TfmMain::buildLayout() {
     strip->addWidget(pbLevelMeter);
     strip->addWidget(lblCalcMain, 1);
 
-    // Every recalculating field and the two kind buttons run their handlers
-    // through a slot that can be cleared (DetachEditHandlers).
-    for (SpinField *f : levelFields())
-        f->setOnChange(recalcHandler());
-    for (RadioButton *rb : {rbMicAnalog, rbMicDigital})
-        rb->setOnClick(kindHandler());
+    // Fields and kind buttons hand their changes to the budget; the budget's
+    // changes come back through mirror().
+    for (Field f : allFields()) {
+        SpinField *w = fieldWidget(f);
+        w->setOnChange([this, f, w](QObject *) {
+            runGuarded([&] { m_budget.setText(f, w->text()); });
+        });
+    }
+    rbMicAnalog->setOnClick(
+        [this](QObject *) { runGuarded([this] { m_budget.checkKind(MicKind::Analog); }); });
+    rbMicDigital->setOnClick(
+        [this](QObject *) { runGuarded([this] { m_budget.checkKind(MicKind::Digital); }); });
+    m_budget.setListener([this](const BudgetChange &c) { mirror(c); });
     QObject::connect(cbMicPresets, &QComboBox::activated, this,
                      [this] { runGuarded([this] { cbMicPresetsChange(cbMicPresets); }); });
     QObject::connect(btnMicPresetPrev, &QPushButton::clicked, this,
@@ -333,31 +339,20 @@ void TfmMain::buildLayout() {
                              menuBar()->sizeHint().height());
 }
 
-QList<SpinField *> TfmMain::levelFields() const {
-    return {seSourceLevel_dBSPL, seSourceLevel_Pa, seMicMaxLevel_dBSPL, seMicSens_mV,
-            seMicSens_dBu,       seMicSens_dBV,    seMicSens_dBFS,      seMicNoise_uV,
-            seMicNoise_dBu,      seMicNoise_dBV,   seMicNoise_dBFS,     seMicNoise_dBSPL,
-            seAmpGain_dB};
-}
-
-std::function<void(QObject *)> TfmMain::recalcHandler() {
-    return [this](QObject *s) { runGuarded([&] { seMicMaxLevel_dBSPLChange(s); }); };
-}
-
-std::function<void(QObject *)> TfmMain::kindHandler() {
-    return [this](QObject *s) { runGuarded([&] { rbMicAnalogClick(s); }); };
-}
-
 void TfmMain::setTabOrder() {
     const QList<QWidget *> order = {
         // Panel1
-        cbMicPresets, Button1, Button2, Button3, rbMicAnalog, rbMicDigital, seMicNoise_uV,
-        seMicSens_mV, seMicSens_dBu, seMicSens_dBV, seMicNoise_dBu, seMicNoise_dBV,
-        seMicMaxLevel_dBSPL, seMicSens_dBFS, seMicNoise_dBFS, seMicNoise_dBSPL, Button4,
+        cbMicPresets, Button1, Button2, Button3, rbMicAnalog, rbMicDigital,
+        fieldWidget(Field::MicNoise_uV), fieldWidget(Field::MicSens_mV),
+        fieldWidget(Field::MicSens_dBu), fieldWidget(Field::MicSens_dBV),
+        fieldWidget(Field::MicNoise_dBu), fieldWidget(Field::MicNoise_dBV),
+        fieldWidget(Field::MicMaxLevel_dBSPL), fieldWidget(Field::MicSens_dBFS),
+        fieldWidget(Field::MicNoise_dBFS), fieldWidget(Field::MicNoise_dBSPL), Button4,
         btnMicresetRename, btnMicPresetPrev, btnMicPresetNext,
         // Panel3
-        seSourceLevel_dBSPL, AdvSpinEdit2, seSourceLevel_Pa, rbSourceIsPoint, rbSourceIsLine,
-        cbShowDangerThrs, cbShowPainThrs, cbShowHearingThrs, AdvSpinEdit5, seAmpGain_dB};
+        fieldWidget(Field::SourceLevel_dBSPL), AdvSpinEdit2, fieldWidget(Field::SourceLevel_Pa),
+        rbSourceIsPoint, rbSourceIsLine, cbShowDangerThrs, cbShowPainThrs, cbShowHearingThrs,
+        AdvSpinEdit5, fieldWidget(Field::AmpGain_dB)};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -365,12 +360,9 @@ void TfmMain::setTabOrder() {
 void TfmMain::FormCreate(QObject *) {
     InitFilePaths();
     InitChart();
-    LoadMicParamsFromControls();
-    for (SpinField *sender :
-         {seMicMaxLevel_dBSPL, seSourceLevel_dBSPL, seMicSens_dBV, seMicSens_dBu, seMicSens_dBFS,
-          seMicNoise_dBV, seMicNoise_dBu, seMicNoise_dBFS})
-        seMicMaxLevel_dBSPLChange(sender);
-    rbMicAnalogClick(nullptr);
+    // The record from the fields, the eight start-up recalculations and the
+    // kind switch with no sender.
+    m_budget.start();
     RefreshChart(nullptr);
     DrawReferenceLines();
     for (QAction *a : {ActMicPresetFileOpen, ActMicPresetFileSave, ActMicPresetFileSaveAs,
@@ -379,17 +371,77 @@ void TfmMain::FormCreate(QObject *) {
     UpdateCaption();
 }
 
-void TfmMain::LoadMicParamsFromControls() {
-    TMicParams &p = state.MicParams;
-    p.MicSens_V = seMicSens_mV->value() / 1000;
-    p.MicSens_dBu = seMicSens_dBu->value();
-    p.MicSens_dBV = seMicSens_dBV->value();
-    p.MicSens_dBFS = seMicSens_dBFS->value();
-    p.MicNoise_V = seMicNoise_uV->value() / 1000000;
-    p.MicNoise_dBu = seMicNoise_dBu->value();
-    p.MicNoise_dBV = seMicNoise_dBV->value();
-    p.MicNoise_dBFS = seMicNoise_dBFS->value();
-    p.MicNoise_dBSPL = seMicNoise_dBSPL->value();
+void TfmMain::mirror(const BudgetChange &c) {
+    switch (c.what) {
+    case BudgetChange::FieldText:
+        fieldWidget(c.field)->setText(m_budget.text(c.field));
+        break;
+    case BudgetChange::FieldEnabled:
+        fieldWidget(c.field)->setEnabled(m_budget.field(c.field).enabled);
+        break;
+    case BudgetChange::Kind:
+        showKind();
+        break;
+    case BudgetChange::Handlers:
+        break;
+    case BudgetChange::ElectricRange:
+    case BudgetChange::ElectricScales:
+        applyElectricScale(*Chart1, m_budget.electricScale());
+        break;
+    case BudgetChange::ChartRefresh:
+        RefreshChart(nullptr);
+        break;
+    case BudgetChange::Meter:
+        pbLevelMeter->setPosition(m_budget.meterPosition());
+        break;
+    case BudgetChange::StatusLine:
+        lblCalcMain->clearLines();
+        if (!m_budget.statusLine().isEmpty())
+            lblCalcMain->addLine(m_budget.statusLine());
+        break;
+    }
+}
+
+void TfmMain::showKind() {
+    switch (m_budget.kind()) {
+    case MicKind::Analog:
+        rbMicAnalog->setChecked(true);
+        break;
+    case MicKind::Digital:
+        rbMicDigital->setChecked(true);
+        break;
+    case MicKind::None:
+        // A checked button of a group cannot be cleared while it is exclusive.
+        for (RadioButton *rb : {rbMicAnalog, rbMicDigital}) {
+            rb->setAutoExclusive(false);
+            rb->setChecked(false);
+            rb->setAutoExclusive(true);
+        }
+        break;
+    }
+}
+
+std::optional<Field> TfmMain::fieldOf(const QObject *sender) const {
+    for (Field f : allFields())
+        if (fieldWidget(f) == sender)
+            return f;
+    return std::nullopt;
+}
+
+void TfmMain::seMicMaxLevel_dBSPLChange(QObject *Sender) {
+    m_budget.recalculate(fieldOf(Sender));
+}
+
+void TfmMain::DetachEditHandlers() {
+    m_budget.detachHandlers();
+}
+
+void TfmMain::AttachEditHandlers() {
+    m_budget.attachHandlers();
+}
+
+void TfmMain::rbMicAnalogClick(QObject *) {
+    m_budget.switchKind();
 }
 
 void TfmMain::ActAppCloseExecute(QObject *) {

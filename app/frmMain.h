@@ -1,28 +1,34 @@
 #pragma once
 /*
- * The main window: it owns every control, the program's state and every handler.
+ * The main window: a view of the level budget (calc/levelbudget.h).
  *
- * One edit, end to end: a key typed into a level field changes its text, and
- * the field's change handler runs seMicMaxLevel_dBSPLChange with the field as
- * sender (calc/frmRecalc.cpp). It detaches the handlers, converts the new value
- * into the sister units and writes those fields, derives the microphone and
- * amplifier outputs, sets the chart's electric range from the sensitivity,
- * re-attaches the handlers, asks the chart for a repaint and rewrites the bar
- * meter and the status line (calc/frmReadouts.cpp). The repaint later lays out
+ * One edit, end to end: a key typed into a level field changes its text; the
+ * field hands the new text to the budget (LevelBudget::setText), which runs
+ * the recalculation with the field as sender. The budget detaches the
+ * handlers, converts the value into the sister units and writes those fields,
+ * derives the microphone and amplifier outputs, sets the electric range from
+ * the sensitivity, re-attaches the handlers, asks for a chart repaint and
+ * computes the meter position and the status line. It reports each of these
+ * changes as it happens, and the window mirrors it (mirror()): field texts
+ * and enabled states, the kind buttons, the chart's electric scale, the
+ * repaint request, the meter and the status label. The repaint later lays out
  * the scales, asks the label handlers for every label text and ends in
- * Chart1AfterDraw, which draws the overlays from the fields as they show and
- * the record's output levels (chart/frmChart.cpp). The radio buttons run
- * rbMicAnalogClick (calc/frmKindSwitch.cpp), which ends in the same
- * recalculation with no sender. Presets (presets/frmPresets.cpp) write fields
- * with the handlers detached and recalculate nothing.
+ * Chart1AfterDraw, which draws the overlays from the budget. The kind buttons
+ * hand their check to the budget, which runs the kind switch. Loading a
+ * preset reads the section (presets/), lets the budget apply it, and sets the
+ * description, the error flag and the browsing buttons.
+ *
+ * The handlers keep their design names and forward to the budget.
  */
-#include "calc/levelmodel.h"
+#include "calc/levelbudget.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <functional>
 
 class ChartAxis;
+class ChartCanvas;
 class LevelChart;
 class LevelMeter;
 class RadioButton;
@@ -36,6 +42,9 @@ class QLabel;
 class QMenu;
 class QPainter;
 class QPushButton;
+namespace overlays {
+struct Input;
+}
 
 // What the program keeps of a file dialog; the real dialog exists only while shown.
 struct TFileDialog {
@@ -56,10 +65,68 @@ public:
     explicit TfmMain(QWidget *parent = nullptr);
     ~TfmMain() override;
 
-    // The program's state besides the controls.
-    ProgramState state;
+    LevelBudget &budget() { return m_budget; }
+    const LevelBudget &budget() const { return m_budget; }
 
-    // Window layout (app/frmMain.cpp).
+    TFileDialog OpenDialog1;
+    TFileDialog SaveDialog1;
+
+    // Start-up and actions.
+    void FormCreate(QObject *Sender);
+    void ActAppCloseExecute(QObject *Sender);
+
+    // Recalculation and kind switch.
+    void seMicMaxLevel_dBSPLChange(QObject *Sender);
+    void DetachEditHandlers();
+    void AttachEditHandlers();
+    void rbMicAnalogClick(QObject *Sender);
+
+    // Chart.
+    void InitChart();
+    void LeftAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
+    void PaAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
+    void Pa2AxisDrawLabel(ChartAxis &Sender, QString &LabelText);
+    void RightAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
+    void MilliVoltAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
+    void DbvAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
+    void DbfsAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
+    void Chart1AfterDraw(QObject *Sender);
+    void RefreshChart(QObject *Sender);
+    void DrawSideCaptions();
+    void DrawReferenceLines();
+    void DrawSourceMarkers();
+    void DrawMaxLevelZone();
+    void DrawClippingZone();
+    void DrawNoiseZone();
+    void DrawAcousticRangeBar();
+    void DrawElectricRangeBar();
+
+    // Presets.
+    void InitFilePaths();
+    void ActMicPresetFileOpenExecute(QObject *Sender);
+    void OpenPresetFile(const QString &path);
+    void ActMicPresetFileSaveAsExecute(QObject *Sender);
+    void ActMicPresetFileSaveExecute(QObject *Sender);
+    void SavePresetFile(const QString &path);
+    void btnMicPresetPrevClick(QObject *Sender);
+    void btnMicPresetNextClick(QObject *Sender);
+    void cbMicPresetsChange(QObject *Sender);
+    void UpdateCaption();
+    void LoadMicPreset(const QString &name);
+
+private:
+    void buildActionsAndMenus();
+    void buildLayout();
+    void setTabOrder();
+    // Shows one change of the budget.
+    void mirror(const BudgetChange &change);
+    void showKind();
+    SpinField *fieldWidget(Field f) const { return m_fields[static_cast<size_t>(f)]; }
+    std::optional<Field> fieldOf(const QObject *sender) const;
+    void drawOverlay(void (*draw)(ChartCanvas &, const overlays::Input &));
+
+    LevelBudget m_budget;
+
     QFrame *Panel1 = nullptr;
     QFrame *Panel3 = nullptr;
     QFrame *Panel2 = nullptr;
@@ -75,29 +142,18 @@ public:
     QPushButton *btnMicPresetNext = nullptr;
     RadioButton *rbMicAnalog = nullptr;
     RadioButton *rbMicDigital = nullptr;
-    SpinField *seMicMaxLevel_dBSPL = nullptr;
-    SpinField *seMicNoise_dBSPL = nullptr;
-    SpinField *seMicNoise_dBu = nullptr;
-    SpinField *seMicNoise_dBV = nullptr;
-    SpinField *seMicNoise_uV = nullptr;
-    SpinField *seMicNoise_dBFS = nullptr;
-    SpinField *seMicSens_dBu = nullptr;
-    SpinField *seMicSens_dBV = nullptr;
-    SpinField *seMicSens_mV = nullptr;
-    SpinField *seMicSens_dBFS = nullptr;
+    // The thirteen level fields, by Field.
+    std::array<SpinField *, kFieldCount> m_fields{};
     QLabel *lblMicDesc = nullptr;
     QLabel *lblMicPresetParamsError = nullptr;
 
-    SpinField *seSourceLevel_dBSPL = nullptr;
     SpinField *AdvSpinEdit2 = nullptr;
-    SpinField *seSourceLevel_Pa = nullptr;
     RadioButton *rbSourceIsPoint = nullptr;
     RadioButton *rbSourceIsLine = nullptr;
     QCheckBox *cbShowDangerThrs = nullptr;
     QCheckBox *cbShowPainThrs = nullptr;
     QCheckBox *cbShowHearingThrs = nullptr;
     SpinField *AdvSpinEdit5 = nullptr;
-    SpinField *seAmpGain_dB = nullptr;
 
     LevelMeter *pbLevelMeter = nullptr;
     RichLabel *lblCalcMain = nullptr;
@@ -120,69 +176,6 @@ public:
     QAction *ActAppReadMe = nullptr;
     QAction *ActAppAbout = nullptr;
 
-    TFileDialog OpenDialog1;
-    TFileDialog SaveDialog1;
-
-    // The thirteen fields bound to the recalculation, in the order handlers
-    // are detached (seAmpGain_dB last: it is never detached).
-    QList<SpinField *> levelFields() const;
-    // The handlers as bound to the controls: each runs guarded, so an
-    // exception is reported and the program goes on.
-    std::function<void(QObject *)> recalcHandler();
-    std::function<void(QObject *)> kindHandler();
-
-    // Start-up and actions (app/frmMain.cpp).
-    void FormCreate(QObject *Sender);
-    void ActAppCloseExecute(QObject *Sender);
-    void LoadMicParamsFromControls();
-
-    // Recalculation, readouts and kind switch (calc/).
-    void seMicMaxLevel_dBSPLChange(QObject *Sender);
-    void DetachEditHandlers();
-    void AttachEditHandlers();
-    void rbMicAnalogClick(QObject *Sender);
-    void SetElectricRange(double sensitivity);
-    void UpdateLevelMeter();
-    void UpdateStatusLine();
-
-    // Chart (chart/frmChart.cpp).
-    void InitChart();
-    void LeftAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void PaAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void Pa2AxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void RightAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void MilliVoltAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void DbvAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void DbfsAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void Chart1AfterDraw(QObject *Sender);
-    void RefreshChart(QObject *Sender);
-    void DrawSideCaptions();
-    void DrawReferenceLines();
-    void DrawSourceMarkers();
-    void DrawMaxLevelZone();
-    void DrawClippingZone();
-    void DrawNoiseZone();
-    void DrawAcousticRangeBar();
-    void DrawElectricRangeBar();
-
-    // Presets (presets/frmPresets.cpp).
-    void InitFilePaths();
-    void ActMicPresetFileOpenExecute(QObject *Sender);
-    void OpenPresetFile(const QString &path);
-    void ActMicPresetFileSaveAsExecute(QObject *Sender);
-    void ActMicPresetFileSaveExecute(QObject *Sender);
-    void SavePresetFile(const QString &path);
-    void btnMicPresetPrevClick(QObject *Sender);
-    void btnMicPresetNextClick(QObject *Sender);
-    void cbMicPresetsChange(QObject *Sender);
-    void UpdateCaption();
-    void LoadMicPreset(const QString &name);
-
     // The painter of the chart paint in progress; overlays draw only on it.
     QPainter *Canvas = nullptr;
-
-private:
-    void buildLayout();
-    void buildActionsAndMenus();
-    void setTabOrder();
 };

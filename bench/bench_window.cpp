@@ -12,6 +12,7 @@
 // same size, is here.
 #include "app/application.h"
 #include "app/frmMain.h"
+#include "../tests/window_controls.h"
 #include "chart/levelchart.h"
 #include "widgets/spinfield.h"
 
@@ -170,12 +171,12 @@ void BM_Keystroke(benchmark::State &state) {
         return;
     }
     long paints = 0;
-    const auto afterDraw = w.Chart1->OnAfterDraw;
-    w.Chart1->OnAfterDraw = [&](QPainter &p) {
+    const auto afterDraw = control<LevelChart>(w, "Chart1")->OnAfterDraw;
+    control<LevelChart>(w, "Chart1")->OnAfterDraw = [&](QPainter &p) {
         ++paints;
         afterDraw(p);
     };
-    QLineEdit *edit = w.seMicSens_dBu->lineEdit(); // "-39.8": digits go in after "-39"
+    QLineEdit *edit = control<SpinField>(w, "seMicSens_dBu")->lineEdit(); // "-39.8": digits go in after "-39"
     edit->setFocus();
     QApplication::processEvents();
     Keystrokes keys(edit, 3);

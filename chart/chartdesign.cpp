@@ -1,5 +1,7 @@
 #include "chart/chartdesign.h"
 
+#include "calc/levelbudget.h"
+#include "chart/labeltexts.h"
 #include "chart/levelchart.h"
 
 #include <QFont>
@@ -56,4 +58,102 @@ void applyLevelChartDesign(LevelChart &chart) {
     chart.BottomAxis.visible = false;
     chart.Series3.active = false;
     chart.Repaint();
+}
+
+namespace {
+
+const ChartAxis *subAxis(const ChartAxis &main, size_t i) {
+    return i < main.SubAxes.size() ? main.SubAxes[i].get() : nullptr;
+}
+
+} // namespace
+
+void writeScaleLabel(const LevelChart &chart, LevelScale scale, const ChartAxis &sender,
+                     QString &labelText) {
+    static QString (*const texts[])(double) = {nullptr,           labeltext::pa,
+                                               labeltext::pa2,    labeltext::dbu,
+                                               labeltext::milliVolt, labeltext::dbv,
+                                               labeltext::dbfs};
+    const ChartAxis *axes[] = {&chart.LeftAxis,        subAxis(chart.LeftAxis, 0),
+                               subAxis(chart.LeftAxis, 1), &chart.RightAxis,
+                               subAxis(chart.RightAxis, 0), subAxis(chart.RightAxis, 1),
+                               subAxis(chart.RightAxis, 2)};
+    const auto i = static_cast<size_t>(scale);
+    if (&sender != axes[i])
+        return;
+    if (scale == LevelScale::Dbspl) {
+        labelText = labeltext::dbspl(labelText);
+        return;
+    }
+    // The tick value back from the proposed text; a text that cannot be read stays.
+    double v = 0;
+    if (labeltext::tickValue(labelText, v))
+        labelText = texts[i](v);
+}
+
+LevelChartLabels standardLabels(const LevelChart &chart) {
+    auto handler = [c = &chart](LevelScale scale) {
+        return [c, scale](ChartAxis &sender, QString &text) {
+            writeScaleLabel(*c, scale, sender, text);
+        };
+    };
+    return {handler(LevelScale::Dbspl),     handler(LevelScale::Pa),  handler(LevelScale::Pa2),
+            handler(LevelScale::Dbu),       handler(LevelScale::MilliVolt),
+            handler(LevelScale::Dbv),       handler(LevelScale::Dbfs)};
+}
+
+void initLevelChart(LevelChart &chart, const LevelChartLabels &labels) {
+    applyLevelChartDesign(chart);
+    ChartAxis &left = chart.LeftAxis;
+    ChartAxis &right = chart.RightAxis;
+    left.OnDrawLabel = labels.left;
+    left.SubAxes[0]->OnDrawLabel = labels.pa;
+    left.SubAxes[1]->OnDrawLabel = labels.pa2;
+    right.OnDrawLabel = labels.right;
+    right.SubAxes[0]->OnDrawLabel = labels.milliVolt;
+    right.SubAxes[1]->OnDrawLabel = labels.dbv;
+    right.SubAxes[2]->OnDrawLabel = labels.dbfs;
+
+    // The second sub-axis of the left axis keeps its own alignment and font size.
+    ChartAxis *shownScales[] = {&left,  left.SubAxes[0].get(),  &right,
+                                right.SubAxes[0].get(), right.SubAxes[1].get(), right.SubAxes[2].get()};
+    for (ChartAxis *axis : shownScales) {
+        axis->labelAlignment = {};
+        axis->labelFont.setPointSize(10);
+    }
+
+    left.setMaximum(160);
+    for (auto &sub : left.SubAxes)
+        sub->setMaximum(160);
+    right.setMaximum(160);
+    for (auto &sub : right.SubAxes)
+        sub->setMaximum(66);
+    chart.Repaint();
+}
+
+void applyElectricScale(LevelChart &chart, const ElectricScale &scale) {
+    ChartAxis &right = chart.RightAxis;
+    if (right.minimum() != scale.minimum || right.maximum() != scale.maximum)
+        right.setMinMax(scale.minimum, scale.maximum);
+    right.labelsVisible = scale.dbuLabels;
+    right.SubAxes[0]->visible = scale.milliVolts;
+    right.SubAxes[1]->visible = scale.dbv;
+    right.SubAxes[2]->visible = scale.dbfs;
+    chart.Repaint();
+}
+
+overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart) {
+    overlays::Input in;
+    in.digital = budget.kind() == MicKind::Digital;
+    in.maxLevel = budget.value(Field::MicMaxLevel_dBSPL);
+    in.noiseLevel = budget.value(in.digital ? Field::MicNoise_dBFS : Field::MicNoise_dBu);
+    in.sourceLevel = budget.value(Field::SourceLevel_dBSPL);
+    const TMicParams &m = budget.state().MicParams;
+    in.micOutLevel = in.digital ? m.MicOut_dBFS : m.MicOut_dBu;
+    in.chartRect = chart.ChartRect();
+    in.chartBounds = chart.ChartBounds();
+    const LevelChart *c = &chart;
+    in.leftRow = [c](double v) { return c->Series2.CalcYPosValue(v); };
+    in.rightRow = [c](double v) { return c->Series1.CalcYPosValue(v); };
+    return in;
 }

@@ -1,9 +1,42 @@
 #pragma once
-// The level chart as the main window lays it out: look, axes, sub-axes and
-// label columns. Start values only; InitChart and the recalculation set the
-// ranges, the kind switch which electric columns show.
-class LevelChart;
+// The level chart as the program sets it up: look, axes, sub-axes, label
+// columns and their label handlers, and the electric scale as the level
+// budget gives it. Tests, benchmarks, the window and the export all set a
+// chart up through here, so they draw the same chart.
+#include "chart/levelchart.h"
+#include "chart/overlays.h"
+
+class LevelBudget;
+struct ElectricScale;
 
 // Gives `chart` its look and creates the sub-axes: two on the left (Pa, the
 // hidden Pa2), three on the right (mV, dBV, dBFS). Safe to call again.
 void applyLevelChartDesign(LevelChart &chart);
+
+// The seven label handlers: the acoustic scale (dBSPL), its two pressure
+// columns, the electric scale (dBu) and its mV, dBV and dBFS columns.
+struct LevelChartLabels {
+    ChartAxis::DrawLabelHandler left, pa, pa2, right, milliVolt, dbv, dbfs;
+};
+
+// The seven scales, in that order.
+enum class LevelScale { Dbspl, Pa, Pa2, Dbu, MilliVolt, Dbv, Dbfs };
+
+// Writes the label text of `scale` (labeltexts.h) when `sender` is that
+// scale's axis of `chart`; leaves every other label alone.
+void writeScaleLabel(const LevelChart &chart, LevelScale scale, const ChartAxis &sender,
+                     QString &labelText);
+
+// Handlers that write each scale's texts with writeScaleLabel.
+LevelChartLabels standardLabels(const LevelChart &chart);
+
+// The whole set-up: design, label handlers, label fonts and alignment, the
+// acoustic range 0 to 160 and the start ranges of the electric columns.
+void initLevelChart(LevelChart &chart, const LevelChartLabels &labels);
+
+// The electric scale's range and which of its columns show.
+void applyElectricScale(LevelChart &chart, const ElectricScale &scale);
+
+// What the overlays are drawn from: the fields as they show, the record's
+// output level and the chart's geometry as of now.
+overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart);

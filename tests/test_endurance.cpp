@@ -9,6 +9,7 @@
 // The default seed is fixed, so that a test run is repeatable.
 #include "app/errorbox.h"
 #include "app/frmMain.h"
+#include "window_controls.h"
 #include "calc/numfmt.h"
 #include "calc/readouts.h"
 #include "chart/levelchart.h"
@@ -116,8 +117,8 @@ bool isUnreadableNumber(const QString &text) {
 }
 
 MicKind kindOf(const TfmMain &w) {
-    return w.rbMicAnalog->isChecked()    ? MicKind::Analog
-           : w.rbMicDigital->isChecked() ? MicKind::Digital
+    return control<RadioButton>(w, "rbMicAnalog")->isChecked()    ? MicKind::Analog
+           : control<RadioButton>(w, "rbMicDigital")->isChecked() ? MicKind::Digital
                                          : MicKind::None;
 }
 
@@ -158,28 +159,28 @@ std::string inconsistency(const TfmMain &w, const QList<SpinField *> &fields, Fi
     }
 
     const MicKind kind = kindOf(w);
-    const QString line = BuildStatusLine(w.state, kind);
+    const QString line = BuildStatusLine(w.budget().state(), kind);
     const QStringList want = line.isEmpty() ? QStringList() : QStringList{line};
-    if (w.lblCalcMain->lines() != want)
-        return "status line " + quoted(w.lblCalcMain->lines().join(QLatin1Char('|'))) +
+    if (control<RichLabel>(w, "lblCalcMain")->lines() != want)
+        return "status line " + quoted(control<RichLabel>(w, "lblCalcMain")->lines().join(QLatin1Char('|'))) +
                " but the model gives " + quoted(line);
-    const QString plain = w.lblCalcMain->plainText().toLower();
+    const QString plain = control<RichLabel>(w, "lblCalcMain")->plainText().toLower();
     if (plain.contains(QLatin1String("nan")) || plain.contains(QLatin1String("inf")))
         return "status line shows " + quoted(plain);
 
-    const double out = w.state.MicParams.MicOut_dBu;
+    const double out = w.budget().state().MicParams.MicOut_dBu;
     const int meter = static_cast<int>(std::nearbyint(std::clamp(out, -80.0, 20.0)));
-    if (!std::isfinite(out) || w.pbLevelMeter->position() != meter)
-        return "meter at " + std::to_string(w.pbLevelMeter->position()) + " for MicOut_dBu " +
+    if (!std::isfinite(out) || control<LevelMeter>(w, "pbLevelMeter")->position() != meter)
+        return "meter at " + std::to_string(control<LevelMeter>(w, "pbLevelMeter")->position()) + " for MicOut_dBu " +
                std::to_string(out);
 
-    for (const SpinField *f : w.levelFields())
+    for (const SpinField *f : levelFieldsOf(w))
         if (!f->hasOnChange())
             return str(f->objectName()) + " has no change handler";
-    if (!w.rbMicAnalog->hasOnClick() || !w.rbMicDigital->hasOnClick())
+    if (!control<RadioButton>(w, "rbMicAnalog")->hasOnClick() || !control<RadioButton>(w, "rbMicDigital")->hasOnClick())
         return "a kind radio button has no click handler";
 
-    const ChartAxis &axis = w.Chart1->RightAxis;
+    const ChartAxis &axis = control<LevelChart>(w, "Chart1")->RightAxis;
     const double lo = axis.minimum(), hi = axis.maximum();
     if (!std::isfinite(lo) || !std::isfinite(hi))
         return "electric range " + std::to_string(lo) + " .. " + std::to_string(hi);
@@ -193,7 +194,7 @@ std::string inconsistency(const TfmMain &w, const QList<SpinField *> &fields, Fi
         seen.widthError = std::fabs((hi - lo) - 160);
         seen.widthErrorTop = hi;
     }
-    const TMicParams &m = w.state.MicParams;
+    const TMicParams &m = w.budget().state().MicParams;
     if (kind != MicKind::None) {
         const double sens = kind == MicKind::Analog ? m.MicSens_dBu : m.MicSens_dBFS;
         if (hi != sens + 66)
@@ -208,9 +209,9 @@ std::string inconsistency(const TfmMain &w, const QList<SpinField *> &fields, Fi
         m.MicMaxLevel_dBSPL,    m.MicNoise_V,       m.MicNoise_dBu,   m.MicNoise_dBV,
         m.MicNoise_dBFS,        m.MicNoise_dBSPL,   m.MicSNR_dB,      m.MicSens_V,
         m.MicSens_dBu,          m.MicSens_dBV,      m.MicSens_dBFS,   m.MicOut_V,
-        m.MicOut_dBu,           m.MicOut_dBV,       m.MicOut_dBFS,    w.state.SourceLevel_dBSPL,
-        w.state.SourceLevel_Pa, w.state.AmpGain_dB, w.state.AmpOut_V, w.state.AmpOut_dBu,
-        w.state.AmpOut_dBV,     w.state.AmpOut_dBFS};
+        m.MicOut_dBu,           m.MicOut_dBV,       m.MicOut_dBFS,    w.budget().state().SourceLevel_dBSPL,
+        w.budget().state().SourceLevel_Pa, w.budget().state().AmpGain_dB, w.budget().state().AmpOut_V, w.budget().state().AmpOut_dBu,
+        w.budget().state().AmpOut_dBV,     w.budget().state().AmpOut_dBFS};
     for (double v : model)
         if (!std::isfinite(v))
             return "a model value is not finite";
@@ -418,7 +419,7 @@ private:
     }
 
     template <typename Check> bool clickRadio(Check &&check) {
-        RadioButton *rb = pick(2) == 0 ? m_w.rbMicAnalog : m_w.rbMicDigital;
+        RadioButton *rb = pick(2) == 0 ? control<RadioButton>(m_w, "rbMicAnalog") : control<RadioButton>(m_w, "rbMicDigital");
         QTest::mouseClick(rb, Qt::LeftButton, {}, QPoint(5, rb->height() / 2));
         return record(QStringLiteral("click %1").arg(rb->objectName()), check);
     }
@@ -461,14 +462,14 @@ protected:
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        w.seMicSens_dBu->lineEdit()->setFocus(Qt::MouseFocusReason);
+        control<SpinField>(w, "seMicSens_dBu")->lineEdit()->setFocus(Qt::MouseFocusReason);
 
         std::printf("[ endurance ] %s locale, seed %llu (DECIBRIX_ENDURANCE_SEED), %ld events\n",
                     localeName, static_cast<unsigned long long>(cfg.seed), cfg.events);
         // Count the chart's paints, so the summary shows the overlays ran too.
         long paints = 0;
-        const auto afterDraw = w.Chart1->OnAfterDraw;
-        w.Chart1->OnAfterDraw = [&](QPainter &p) {
+        const auto afterDraw = control<LevelChart>(w, "Chart1")->OnAfterDraw;
+        control<LevelChart>(w, "Chart1")->OnAfterDraw = [&](QPainter &p) {
             ++paints;
             afterDraw(p);
         };

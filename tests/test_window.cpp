@@ -5,6 +5,7 @@
 #include "widgets/levelmeter.h"
 #include "widgets/richlabel.h"
 #include "widgets/spinfield.h"
+#include "window_controls.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -24,7 +25,7 @@ namespace {
 
 class Window : public WindowFixture {
 protected:
-    QString statusText() const { return w->lblCalcMain->plainText(); }
+    QString statusText() const { return control<RichLabel>(*w, "lblCalcMain")->plainText(); }
 };
 
 } // namespace
@@ -32,21 +33,21 @@ protected:
 TEST_F(Window, StartsWithItsDesignedLayout) {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"\""));
     EXPECT_EQ(w->centralWidget()->size(), QSize(980, 633));
-    EXPECT_EQ(w->Panel1->height(), 99);
-    EXPECT_EQ(w->Panel3->height(), 57);
-    EXPECT_EQ(w->Panel2->height(), 29);
-    EXPECT_EQ(w->Chart1->size(), QSize(980, 448));
-    EXPECT_EQ(w->lblMicDesc->text(), QStringLiteral("<MicDesc>"));
-    EXPECT_FALSE(w->lblMicPresetParamsError->isVisible());
-    EXPECT_EQ(w->cbMicPresets->count(), 0);
-    EXPECT_TRUE(w->rbMicAnalog->isChecked());
-    EXPECT_TRUE(w->rbSourceIsPoint->isChecked());
+    EXPECT_EQ(control<QFrame>(*w, "Panel1")->height(), 99);
+    EXPECT_EQ(control<QFrame>(*w, "Panel3")->height(), 57);
+    EXPECT_EQ(control<QFrame>(*w, "Panel2")->height(), 29);
+    EXPECT_EQ(control<LevelChart>(*w, "Chart1")->size(), QSize(980, 448));
+    EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), QStringLiteral("<MicDesc>"));
+    EXPECT_FALSE(control<QLabel>(*w, "lblMicPresetParamsError")->isVisible());
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->count(), 0);
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
+    EXPECT_TRUE(control<RadioButton>(*w, "rbSourceIsPoint")->isChecked());
 
     // Positions are measured inside the panel's two-pixel frame.
     EXPECT_EQ(field("seMicSens_dBu")->geometry(), QRect(757 + 2, 3 + 2, 64, 21));
     EXPECT_EQ(field("seSourceLevel_Pa")->geometry(), QRect(8 + 2, 25 + 2, 73, 21));
-    EXPECT_EQ(w->pbLevelMeter->size(), QSize(193, 25));
-    EXPECT_EQ(w->lblCalcMain->size(), QSize(783, 25));
+    EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->size(), QSize(193, 25));
+    EXPECT_EQ(control<RichLabel>(*w, "lblCalcMain")->size(), QSize(783, 25));
     // The caption stands 8 px right of the box, centred on it.
     SpinField *f = field("seMicMaxLevel_dBSPL");
     EXPECT_EQ(f->captionLabel()->x(), f->geometry().right() + 1 + 8);
@@ -55,7 +56,7 @@ TEST_F(Window, StartsWithItsDesignedLayout) {
 
 TEST_F(Window, OnlyExitIsUsable) {
     std::map<QString, bool> seen;
-    for (QMenu *menu : {w->File1, w->Presets1, w->Display1, w->Help1})
+    for (QMenu *menu : {control<QMenu>(*w, "File1"), control<QMenu>(*w, "Presets1"), control<QMenu>(*w, "Display1"), control<QMenu>(*w, "Help1")})
         for (QAction *a : menu->actions())
             if (!a->isSeparator())
                 seen[a->text()] = a->isEnabled();
@@ -73,15 +74,15 @@ TEST_F(Window, OnlyExitIsUsable) {
                                           {"About", false}};
     EXPECT_EQ(seen, want);
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             w->Button1, w->Button2, w->Button3, w->Button4, w->btnMicresetRename,
-             w->cbShowDangerThrs, w->cbShowPainThrs, w->cbShowHearingThrs}) {
+             control<QPushButton>(*w, "Button1"), control<QPushButton>(*w, "Button2"), control<QPushButton>(*w, "Button3"), control<QPushButton>(*w, "Button4"), control<QPushButton>(*w, "btnMicresetRename"),
+             control<QCheckBox>(*w, "cbShowDangerThrs"), control<QCheckBox>(*w, "cbShowPainThrs"), control<QCheckBox>(*w, "cbShowHearingThrs")}) {
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
         EXPECT_FALSE(b->isChecked()) << b->text().toStdString();
     }
-    EXPECT_EQ(w->Button4->text(), QStringLiteral("Open..."));
-    EXPECT_EQ(w->cbShowDangerThrs->text(), QStringLiteral("Show Danger Threshold (85 dBSPL)"));
-    EXPECT_TRUE(w->btnMicPresetPrev->isEnabled());
-    EXPECT_TRUE(w->btnMicPresetNext->isEnabled());
+    EXPECT_EQ(control<QPushButton>(*w, "Button4")->text(), QStringLiteral("Open..."));
+    EXPECT_EQ(control<QCheckBox>(*w, "cbShowDangerThrs")->text(), QStringLiteral("Show Danger Threshold (85 dBSPL)"));
+    EXPECT_TRUE(control<QPushButton>(*w, "btnMicPresetPrev")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "btnMicPresetNext")->isEnabled());
 }
 
 TEST_F(Window, FieldsStartEnabledByKindAndNamedByCaption) {
@@ -102,8 +103,8 @@ TEST_F(Window, FieldsStartEnabledByKindAndNamedByCaption) {
         }
     }
     EXPECT_EQ(field("seMicSens_dBFS")->caption(), QStringLiteral("Mic Sensitivity in dBFS"));
-    EXPECT_EQ(w->rbMicDigital->accessibleName().isEmpty() ? w->rbMicDigital->text()
-                                                          : w->rbMicDigital->accessibleName(),
+    EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->accessibleName().isEmpty() ? control<RadioButton>(*w, "rbMicDigital")->text()
+                                                          : control<RadioButton>(*w, "rbMicDigital")->accessibleName(),
               QStringLiteral("Digital mic"));
 }
 
@@ -114,7 +115,7 @@ TEST_F(Window, TabOrderFollowsTheDesign) {
         "seMicSens_dBu",       "seMicSens_dBV",    "seMicNoise_dBu",   "seMicNoise_dBV",
         "seMicMaxLevel_dBSPL", "seMicNoise_dBSPL", "btnMicPresetPrev", "btnMicPresetNext",
         "seSourceLevel_dBSPL", "seSourceLevel_Pa", "rbSourceIsPoint",  "seAmpGain_dB"};
-    w->cbMicPresets->setFocus();
+    control<QComboBox>(*w, "cbMicPresets")->setFocus();
     QStringList got;
     for (int i = 0; i < want.size(); ++i) {
         QWidget *fw = QApplication::focusWidget();
@@ -131,11 +132,11 @@ TEST_F(Window, TabOrderFollowsTheDesign) {
 TEST_F(Window, ResizingChangesOnlyTheChart) {
     w->resize(700, 500);
     QTest::qWait(20);
-    EXPECT_EQ(w->Panel1->height(), 99);
-    EXPECT_EQ(w->Panel3->height(), 57);
-    EXPECT_EQ(w->Panel2->height(), 29);
-    EXPECT_EQ(w->Chart1->width(), 700);
-    EXPECT_EQ(w->Chart1->height(), w->centralWidget()->height() - 99 - 57 - 29);
+    EXPECT_EQ(control<QFrame>(*w, "Panel1")->height(), 99);
+    EXPECT_EQ(control<QFrame>(*w, "Panel3")->height(), 57);
+    EXPECT_EQ(control<QFrame>(*w, "Panel2")->height(), 29);
+    EXPECT_EQ(control<LevelChart>(*w, "Chart1")->width(), 700);
+    EXPECT_EQ(control<LevelChart>(*w, "Chart1")->height(), w->centralWidget()->height() - 99 - 57 - 29);
 }
 
 TEST_F(Window, StartUpShowsComputedFigures) {
@@ -149,20 +150,20 @@ TEST_F(Window, StartUpShowsComputedFigures) {
         {"seMicNoise_dBFS", "-90.0"}};
     for (const auto &[name, text] : want)
         EXPECT_EQ(field(name.toLatin1().constData())->text(), text) << name.toStdString();
-    EXPECT_NEAR(w->Chart1->RightAxis.minimum(), -133.8, 1e-9);
-    EXPECT_NEAR(w->Chart1->RightAxis.maximum(), 26.2, 1e-9);
-    for (const auto &sub : w->Chart1->RightAxis.SubAxes) {
-        EXPECT_EQ(sub->minimum(), w->Chart1->RightAxis.minimum());
-        EXPECT_EQ(sub->maximum(), w->Chart1->RightAxis.maximum());
+    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->RightAxis.minimum(), -133.8, 1e-9);
+    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), 26.2, 1e-9);
+    for (const auto &sub : control<LevelChart>(*w, "Chart1")->RightAxis.SubAxes) {
+        EXPECT_EQ(sub->minimum(), control<LevelChart>(*w, "Chart1")->RightAxis.minimum());
+        EXPECT_EQ(sub->maximum(), control<LevelChart>(*w, "Chart1")->RightAxis.maximum());
     }
     EXPECT_EQ(statusText(), QStringLiteral("[Dyn : 0 dB ; SNR : 0 dB] - At 74 dBSPL (0.100237 Pa), "
                                            "Mic out = 793.052 uV / -60 dBu / -62 dBV ; Amp out = "
                                            "0.0 V / -40 dBu / -42 dBV"));
-    EXPECT_EQ(w->pbLevelMeter->position(), -60);
-    for (SpinField *f : w->levelFields())
+    EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), -60);
+    for (SpinField *f : levelFieldsOf(*w))
         EXPECT_TRUE(f->hasOnChange()) << f->objectName().toStdString();
-    EXPECT_TRUE(w->rbMicAnalog->hasOnClick());
-    EXPECT_TRUE(w->rbMicDigital->hasOnClick());
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->hasOnClick());
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicDigital")->hasOnClick());
 }
 
 TEST_F(Window, EachFieldConvertsIntoItsSisters) {
@@ -196,13 +197,13 @@ TEST_F(Window, EachFieldConvertsIntoItsSisters) {
     }
     // In analog mode the electric axis follows the sensitivity in dBu.
     typeValue(field("seMicSens_mV"), QStringLiteral("10"));
-    EXPECT_NEAR(w->Chart1->RightAxis.minimum(), -131.8, 1e-9);
-    EXPECT_NEAR(w->Chart1->RightAxis.maximum(), 28.2, 1e-9);
+    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->RightAxis.minimum(), -131.8, 1e-9);
+    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), 28.2, 1e-9);
 }
 
 TEST_F(Window, NoiseInDbsplSetsTheSignalToNoiseRatio) {
     typeValue(field("seMicNoise_dBSPL"), QStringLiteral("20"));
-    EXPECT_EQ(w->state.MicParams.MicSNR_dB, 74);
+    EXPECT_EQ(w->budget().state().MicParams.MicSNR_dB, 74);
     EXPECT_EQ(field("seMicNoise_uV")->text(), QStringLiteral("1.6"));
     EXPECT_EQ(field("seMicNoise_dBu")->text(), QStringLiteral("-113.8"));
     EXPECT_EQ(field("seMicNoise_dBV")->text(), QStringLiteral("-116.0"));
@@ -214,7 +215,7 @@ TEST_F(Window, MaxLevelAndGainWriteNoSister) {
     const QString noise = field("seMicNoise_dBSPL")->text();
     typeValue(field("seMicMaxLevel_dBSPL"), QStringLiteral("120"));
     EXPECT_EQ(field("seMicNoise_dBSPL")->text(), noise); // reaches it only at the next noise edit
-    EXPECT_EQ(w->state.MicParams.MicMaxLevel_dBSPL, 120);
+    EXPECT_EQ(w->budget().state().MicParams.MicMaxLevel_dBSPL, 120);
     typeValue(field("seAmpGain_dB"), QStringLiteral("30"));
     EXPECT_TRUE(statusText().endsWith(QStringLiteral("Amp out = 0.0 V / -30 dBu / -32 dBV")))
         << statusText().toStdString();
@@ -227,7 +228,7 @@ TEST_F(Window, ErasingAFieldChangesNothing) {
     for (SpinField *f : w->findChildren<SpinField *>())
         before[f->objectName()] = f->text();
     const QString status = statusText();
-    const double top = w->Chart1->RightAxis.maximum();
+    const double top = control<LevelChart>(*w, "Chart1")->RightAxis.maximum();
     SpinField *sens = field("seMicSens_dBu");
     sens->lineEdit()->setFocus();
     QTest::keyClick(sens->lineEdit(), Qt::Key_A, Qt::ControlModifier);
@@ -239,7 +240,7 @@ TEST_F(Window, ErasingAFieldChangesNothing) {
         }
     }
     EXPECT_EQ(statusText(), status);
-    EXPECT_EQ(w->Chart1->RightAxis.maximum(), top);
+    EXPECT_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), top);
     // Leaving the field keeps it empty; its value then reads 0.
     field("seAmpGain_dB")->lineEdit()->setFocus();
     EXPECT_EQ(sens->text(), QString());
@@ -248,16 +249,16 @@ TEST_F(Window, ErasingAFieldChangesNothing) {
 
 TEST_F(Window, HandlersAreDetachedOnlyDuringARun) {
     w->DetachEditHandlers();
-    for (SpinField *f : w->levelFields())
-        EXPECT_EQ(f->hasOnChange(), f == w->seAmpGain_dB) << f->objectName().toStdString();
-    EXPECT_FALSE(w->rbMicAnalog->hasOnClick());
+    for (SpinField *f : levelFieldsOf(*w))
+        EXPECT_EQ(f->hasOnChange(), f == control<SpinField>(*w, "seAmpGain_dB")) << f->objectName().toStdString();
+    EXPECT_FALSE(control<RadioButton>(*w, "rbMicAnalog")->hasOnClick());
     // While detached a write runs nothing: the record keeps its sensitivity.
-    const double sens = w->state.MicParams.MicSens_dBu;
+    const double sens = w->budget().state().MicParams.MicSens_dBu;
     field("seMicSens_dBu")->setValue(-20);
-    EXPECT_EQ(w->state.MicParams.MicSens_dBu, sens);
+    EXPECT_EQ(w->budget().state().MicParams.MicSens_dBu, sens);
     EXPECT_EQ(field("seMicSens_dBV")->text(), QStringLiteral("-42.0"));
     w->AttachEditHandlers();
-    for (SpinField *f : w->levelFields())
+    for (SpinField *f : levelFieldsOf(*w))
         EXPECT_TRUE(f->hasOnChange());
 
     // A sister write inside a run never runs the handler again: the record's
@@ -268,16 +269,16 @@ TEST_F(Window, HandlersAreDetachedOnlyDuringARun) {
 }
 
 TEST_F(Window, KindSwitchBothWays) {
-    QTest::mouseClick(w->rbMicDigital, Qt::LeftButton, {},
-                      QPoint(5, w->rbMicDigital->height() / 2));
-    ASSERT_TRUE(w->rbMicDigital->isChecked());
+    QTest::mouseClick(control<RadioButton>(*w, "rbMicDigital"), Qt::LeftButton, {},
+                      QPoint(5, control<RadioButton>(*w, "rbMicDigital")->height() / 2));
+    ASSERT_TRUE(control<RadioButton>(*w, "rbMicDigital")->isChecked());
     for (const char *name : {"seMicSens_mV", "seMicSens_dBu", "seMicSens_dBV", "seMicNoise_uV",
                              "seMicNoise_dBu", "seMicNoise_dBV"})
         EXPECT_FALSE(field(name)->isEnabled()) << name;
     EXPECT_TRUE(field("seMicSens_dBFS")->isEnabled());
     EXPECT_TRUE(field("seMicNoise_dBFS")->isEnabled());
     EXPECT_TRUE(field("seMicNoise_dBSPL")->isEnabled());
-    ChartAxis &right = w->Chart1->RightAxis;
+    ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
     EXPECT_FALSE(right.labelsVisible);
     EXPECT_FALSE(right.SubAxes[0]->visible);
     EXPECT_FALSE(right.SubAxes[1]->visible);
@@ -287,12 +288,12 @@ TEST_F(Window, KindSwitchBothWays) {
     EXPECT_TRUE(statusText().endsWith(QStringLiteral("Mic out = -46 dBFS ; Amp out = -26 dBFS")))
         << statusText().toStdString();
     // The meter still follows the analog output.
-    EXPECT_EQ(w->pbLevelMeter->position(), -60);
+    EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), -60);
 
-    QTest::keyClick(w->rbMicDigital, Qt::Key_Left); // arrow keys move the check within the group
-    if (!w->rbMicAnalog->isChecked())
-        QTest::mouseClick(w->rbMicAnalog, Qt::LeftButton, {}, QPoint(5, 8));
-    ASSERT_TRUE(w->rbMicAnalog->isChecked());
+    QTest::keyClick(control<RadioButton>(*w, "rbMicDigital"), Qt::Key_Left); // arrow keys move the check within the group
+    if (!control<RadioButton>(*w, "rbMicAnalog")->isChecked())
+        QTest::mouseClick(control<RadioButton>(*w, "rbMicAnalog"), Qt::LeftButton, {}, QPoint(5, 8));
+    ASSERT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
     EXPECT_TRUE(field("seMicSens_dBu")->isEnabled());
     EXPECT_FALSE(field("seMicSens_dBFS")->isEnabled());
     EXPECT_TRUE(right.labelsVisible);
@@ -304,14 +305,14 @@ TEST_F(Window, KindSwitchBothWays) {
 
 TEST_F(Window, KindSwitchWithNeitherCheckedStillRecalculates) {
     w->DetachEditHandlers();
-    w->rbMicAnalog->setAutoExclusive(false);
-    w->rbMicAnalog->setChecked(false);
+    control<RadioButton>(*w, "rbMicAnalog")->setAutoExclusive(false);
+    control<RadioButton>(*w, "rbMicAnalog")->setChecked(false);
     w->AttachEditHandlers();
-    const double top = w->Chart1->RightAxis.maximum();
+    const double top = control<LevelChart>(*w, "Chart1")->RightAxis.maximum();
     w->rbMicAnalogClick(nullptr);
-    EXPECT_EQ(w->Chart1->RightAxis.maximum(), top);
-    EXPECT_TRUE(w->lblCalcMain->lines().isEmpty());
-    EXPECT_EQ(w->pbLevelMeter->position(), -60);
+    EXPECT_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), top);
+    EXPECT_TRUE(control<RichLabel>(*w, "lblCalcMain")->lines().isEmpty());
+    EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), -60);
 }
 
 TEST_F(Window, SensitivitiesWithoutALevelStayFinite) {
@@ -319,12 +320,12 @@ TEST_F(Window, SensitivitiesWithoutALevelStayFinite) {
     typeValue(field("seMicSens_mV"), QStringLiteral("0"));
     EXPECT_EQ(field("seMicSens_dBu")->text(), QStringLiteral("-200.0"));
     EXPECT_EQ(field("seMicSens_dBV")->text(), QStringLiteral("-200.0"));
-    EXPECT_DOUBLE_EQ(w->Chart1->RightAxis.maximum(), -134);
-    EXPECT_DOUBLE_EQ(w->Chart1->RightAxis.minimum(), -294);
+    EXPECT_DOUBLE_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), -134);
+    EXPECT_DOUBLE_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.minimum(), -294);
     // Far below the provisional axis minimum: the range is still set.
     typeValue(field("seMicSens_dBu"), QStringLiteral("-300"));
-    EXPECT_DOUBLE_EQ(w->Chart1->RightAxis.maximum(), -234);
-    EXPECT_DOUBLE_EQ(w->Chart1->RightAxis.minimum(), -394);
+    EXPECT_DOUBLE_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), -234);
+    EXPECT_DOUBLE_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.minimum(), -394);
     // Levels beyond a double's range give sentinels, never nan or inf.
     typeValue(field("seMicSens_dBu"), QString(300, QLatin1Char('9')));
     EXPECT_EQ(field("seMicSens_mV")->text(), QStringLiteral("0.0"));
@@ -335,8 +336,8 @@ TEST_F(Window, SensitivitiesWithoutALevelStayFinite) {
         << status.toStdString();
     EXPECT_FALSE(status.contains(QStringLiteral("inf"), Qt::CaseInsensitive))
         << status.toStdString();
-    EXPECT_TRUE(std::isfinite(w->Chart1->RightAxis.minimum()));
-    EXPECT_TRUE(std::isfinite(w->Chart1->RightAxis.maximum()));
+    EXPECT_TRUE(std::isfinite(control<LevelChart>(*w, "Chart1")->RightAxis.minimum()));
+    EXPECT_TRUE(std::isfinite(control<LevelChart>(*w, "Chart1")->RightAxis.maximum()));
 }
 
 TEST_F(Window, CommaLocaleStatusLine) {

@@ -3,6 +3,7 @@
 #include "chart/levelchart.h"
 #include "widgets/actionbinding.h"
 #include "widgets/spinfield.h"
+#include "window_controls.h"
 #include "window_fixture.h"
 
 #include <QImage>
@@ -32,9 +33,9 @@ protected:
     }
 
     QImage render() {
-        QImage img(w->Chart1->size(), QImage::Format_RGB32);
+        QImage img(control<LevelChart>(*w, "Chart1")->size(), QImage::Format_RGB32);
         QPainter p(&img);
-        w->Chart1->paintChart(p);
+        control<LevelChart>(*w, "Chart1")->paintChart(p);
         return img;
     }
 
@@ -51,9 +52,9 @@ protected:
 } // namespace
 
 TEST_F(WindowChart, LabelsComeFromTheWindowsHandlers) {
-    const ChartFrame f = w->Chart1->computeFrame();
-    ChartAxis &left = w->Chart1->LeftAxis;
-    ChartAxis &right = w->Chart1->RightAxis;
+    const ChartFrame f = control<LevelChart>(*w, "Chart1")->computeFrame();
+    ChartAxis &left = control<LevelChart>(*w, "Chart1")->LeftAxis;
+    ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
     const QStringList spl = texts(f, left);
     EXPECT_TRUE(spl.contains(QStringLiteral("120 dBSPL"))) << spl.join(',').toStdString();
     EXPECT_FALSE(spl.contains(QStringLiteral("0 dBSPL")));
@@ -65,47 +66,47 @@ TEST_F(WindowChart, LabelsComeFromTheWindowsHandlers) {
     EXPECT_EQ(f.column(*right.SubAxes[2]), nullptr);
 
     // The two sides meet at the sensitivity: 94 dBSPL stands level with -39.8 dBu.
-    EXPECT_NEAR(w->Chart1->Series2.CalcYPosValue(94), w->Chart1->Series1.CalcYPosValue(-39.8), 1);
+    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->Series2.CalcYPosValue(94), control<LevelChart>(*w, "Chart1")->Series1.CalcYPosValue(-39.8), 1);
 }
 
 TEST_F(WindowChart, DigitalShowsTheDbfsScaleAndAWiderPlot) {
-    const int analogRight = w->Chart1->ChartRect().right();
-    QTest::mouseClick(w->rbMicDigital, Qt::LeftButton, {}, QPoint(5, 8));
-    ASSERT_TRUE(w->rbMicDigital->isChecked());
-    const ChartFrame f = w->Chart1->computeFrame();
-    ChartAxis &right = w->Chart1->RightAxis;
+    const int analogRight = control<LevelChart>(*w, "Chart1")->ChartRect().right();
+    QTest::mouseClick(control<RadioButton>(*w, "rbMicDigital"), Qt::LeftButton, {}, QPoint(5, 8));
+    ASSERT_TRUE(control<RadioButton>(*w, "rbMicDigital")->isChecked());
+    const ChartFrame f = control<LevelChart>(*w, "Chart1")->computeFrame();
+    ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
     EXPECT_EQ(f.column(right), nullptr);
     EXPECT_EQ(f.column(*right.SubAxes[0]), nullptr);
     EXPECT_EQ(f.column(*right.SubAxes[1]), nullptr);
     EXPECT_TRUE(texts(f, *right.SubAxes[2]).contains(QStringLiteral("-20 dBFS")));
-    EXPECT_GT(w->Chart1->ChartRect().right(), analogRight);
+    EXPECT_GT(control<LevelChart>(*w, "Chart1")->ChartRect().right(), analogRight);
     // 0 dBFS stands level with 120 dBSPL for a sensitivity of -26 dBFS.
     const ChartLabel *fullScale = labelAt(f, *right.SubAxes[2], 0);
     ASSERT_NE(fullScale, nullptr);
-    EXPECT_NEAR(fullScale->row, w->Chart1->Series2.CalcYPosValue(120), 1);
+    EXPECT_NEAR(fullScale->row, control<LevelChart>(*w, "Chart1")->Series2.CalcYPosValue(120), 1);
 }
 
 TEST_F(WindowChart, OverlaysFollowTheFields) {
-    const QRect plot = w->Chart1->ChartRect();
+    const QRect plot = control<LevelChart>(*w, "Chart1")->ChartRect();
     const QRgb orange = qRgb(0xFF, 0x80, 0x40);
     // Analog: no clipping zone anywhere.
     EXPECT_EQ(count(render(), plot, orange), 0);
 
-    QTest::mouseClick(w->rbMicDigital, Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::mouseClick(control<RadioButton>(*w, "rbMicDigital"), Qt::LeftButton, {}, QPoint(5, 8));
     // Maximum 130 dBSPL, full scale at 120: the clipping zone lies between them.
-    const int r130 = w->Chart1->Series2.CalcYPosValue(130);
-    const int r120 = w->Chart1->Series2.CalcYPosValue(120);
+    const int r130 = control<LevelChart>(*w, "Chart1")->Series2.CalcYPosValue(130);
+    const int r120 = control<LevelChart>(*w, "Chart1")->Series2.CalcYPosValue(120);
     const QRect zone(plot.right() - 20, r130 + 2, 10, r120 - r130 - 4);
     EXPECT_GT(count(render(), zone, orange), 0);
     // Maximum 110 dBSPL: full scale is never reached, no zone.
-    typeValue(w->seMicMaxLevel_dBSPL, QStringLiteral("110"));
+    typeValue(control<SpinField>(*w, "seMicMaxLevel_dBSPL"), QStringLiteral("110"));
     EXPECT_EQ(count(render(), plot, orange), 0);
 
     // The acoustic bar (aqua) spans from the maximum level down to the noise row.
     const QImage img = render();
     const int a = (plot.right() - plot.left()) / 10;
     const int x = plot.left() + 3 * a;
-    const int rMax = w->Chart1->Series2.CalcYPosValue(110);
-    const int rNoise = w->Chart1->Series1.CalcYPosValue(w->seMicNoise_dBFS->value());
+    const int rMax = control<LevelChart>(*w, "Chart1")->Series2.CalcYPosValue(110);
+    const int rNoise = control<LevelChart>(*w, "Chart1")->Series1.CalcYPosValue(control<SpinField>(*w, "seMicNoise_dBFS")->value());
     EXPECT_EQ(img.pixel(x, (rMax + rNoise) / 2) & 0xFFFFFF, 0x00FFFFu);
 }

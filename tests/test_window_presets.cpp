@@ -6,6 +6,7 @@
 #include "widgets/levelmeter.h"
 #include "widgets/richlabel.h"
 #include "widgets/spinfield.h"
+#include "window_controls.h"
 #include "window_fixture.h"
 
 #include <QComboBox>
@@ -391,8 +392,8 @@ protected:
     }
     QStringList listItems() const {
         QStringList out;
-        for (int i = 0; i < w->cbMicPresets->count(); ++i)
-            out << w->cbMicPresets->itemText(i);
+        for (int i = 0; i < control<QComboBox>(*w, "cbMicPresets")->count(); ++i)
+            out << control<QComboBox>(*w, "cbMicPresets")->itemText(i);
         return out;
     }
     // Everything a load may change, and nothing a browse or file action may.
@@ -406,15 +407,15 @@ protected:
     };
     Shown shown() const {
         return {w->windowTitle(),
-                w->lblMicDesc->text(),
-                w->state.PresetName,
-                w->state.PresetFileName,
-                w->lblCalcMain->plainText(),
-                !w->lblMicPresetParamsError->isHidden(),
+                control<QLabel>(*w, "lblMicDesc")->text(),
+                w->budget().state().PresetName,
+                w->budget().state().PresetFileName,
+                control<RichLabel>(*w, "lblCalcMain")->plainText(),
+                !control<QLabel>(*w, "lblMicPresetParamsError")->isHidden(),
                 fieldTexts(),
-                w->pbLevelMeter->position(),
-                w->btnMicPresetPrev->isEnabled(),
-                w->btnMicPresetNext->isEnabled()};
+                control<LevelMeter>(*w, "pbLevelMeter")->position(),
+                control<QPushButton>(*w, "btnMicPresetPrev")->isEnabled(),
+                control<QPushButton>(*w, "btnMicPresetNext")->isEnabled()};
     }
 
     void openPresets() { w->OpenPresetFile(write(QStringLiteral("mics.dat"), kPresets)); }
@@ -423,19 +424,19 @@ protected:
 };
 
 TEST_F(PresetWindow, StartsWithPathsDialogsAndAnEmptyList) {
-    EXPECT_TRUE(w->state.AppDir.endsWith(QDir::separator()));
-    EXPECT_TRUE(QDir(w->state.AppDir).exists());
-    EXPECT_TRUE(w->state.PresetFileName.isEmpty());
-    EXPECT_TRUE(w->state.PresetName.isEmpty());
+    EXPECT_TRUE(w->budget().state().AppDir.endsWith(QDir::separator()));
+    EXPECT_TRUE(QDir(w->budget().state().AppDir).exists());
+    EXPECT_TRUE(w->budget().state().PresetFileName.isEmpty());
+    EXPECT_TRUE(w->budget().state().PresetName.isEmpty());
     for (const TFileDialog *d : {&w->OpenDialog1, &w->SaveDialog1}) {
-        EXPECT_EQ(d->InitialDir, w->state.AppDir);
+        EXPECT_EQ(d->InitialDir, w->budget().state().AppDir);
         EXPECT_EQ(d->DefaultExt, QStringLiteral(".dat"));
         EXPECT_EQ(d->Filter, QStringLiteral("Mic Set|*.dat"));
     }
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"\""));
-    EXPECT_EQ(w->cbMicPresets->count(), 0);
-    EXPECT_TRUE(w->btnMicPresetPrev->isEnabled());
-    EXPECT_TRUE(w->btnMicPresetNext->isEnabled());
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->count(), 0);
+    EXPECT_TRUE(control<QPushButton>(*w, "btnMicPresetPrev")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "btnMicPresetNext")->isEnabled());
 }
 
 TEST_F(PresetWindow, OpenListsSectionsInFileOrderAndLoadsNone) {
@@ -449,8 +450,8 @@ TEST_F(PresetWindow, OpenListsSectionsInFileOrderAndLoadsNone) {
     w->ActMicPresetFileOpenExecute(nullptr);
 
     EXPECT_EQ(listItems(), (QStringList{"Zeta", "Alpha", "Mid"}));
-    EXPECT_EQ(w->cbMicPresets->currentIndex(), 0);
-    EXPECT_EQ(w->state.PresetFileName, path);
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 0);
+    EXPECT_EQ(w->budget().state().PresetFileName, path);
     Shown expected = before;
     expected.fileName = path;
     EXPECT_EQ(shown(), expected);
@@ -458,7 +459,7 @@ TEST_F(PresetWindow, OpenListsSectionsInFileOrderAndLoadsNone) {
 
 TEST_F(PresetWindow, OpenKeepsTheListWhenNothingIsOpened) {
     openPresets();
-    const QString opened = w->state.PresetFileName;
+    const QString opened = w->budget().state().PresetFileName;
     const QStringList items = listItems();
 
     w->OpenDialog1.executeHook = [](TFileDialog &) { return false; };
@@ -467,14 +468,14 @@ TEST_F(PresetWindow, OpenKeepsTheListWhenNothingIsOpened) {
     w->OpenPresetFile(dir.path());
     w->OpenPresetFile(QString());
     EXPECT_EQ(listItems(), items);
-    EXPECT_EQ(w->state.PresetFileName, opened);
+    EXPECT_EQ(w->budget().state().PresetFileName, opened);
 
     // A file without sections still becomes the open file.
     const QString bare = write(QStringLiteral("bare.dat"), "Type=x\n");
     w->OpenPresetFile(bare);
-    EXPECT_EQ(w->cbMicPresets->count(), 0);
-    EXPECT_EQ(w->cbMicPresets->currentIndex(), -1);
-    EXPECT_EQ(w->state.PresetFileName, bare);
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->count(), 0);
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), -1);
+    EXPECT_EQ(w->budget().state().PresetFileName, bare);
 }
 
 TEST_F(PresetWindow, SaveAndSaveAsWriteNothing) {
@@ -545,28 +546,28 @@ TEST_F(PresetWindow, BrowsingMovesTheSelectionAndLoadsNothing) {
     openPresets();
     const Shown before = shown();
     for (const Case &c : cases) {
-        w->cbMicPresets->setCurrentIndex(c.start);
+        control<QComboBox>(*w, "cbMicPresets")->setCurrentIndex(c.start);
         if (c.next)
-            w->btnMicPresetNextClick(w->btnMicPresetNext);
+            w->btnMicPresetNextClick(control<QPushButton>(*w, "btnMicPresetNext"));
         else
-            w->btnMicPresetPrevClick(w->btnMicPresetPrev);
-        EXPECT_EQ(w->cbMicPresets->currentIndex(), c.expected)
+            w->btnMicPresetPrevClick(control<QPushButton>(*w, "btnMicPresetPrev"));
+        EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), c.expected)
             << (c.next ? "next" : "previous") << " from " << c.start;
     }
     // The buttons themselves, clicked.
-    w->cbMicPresets->setCurrentIndex(0);
-    QTest::mouseClick(w->btnMicPresetNext, Qt::LeftButton);
-    EXPECT_EQ(w->cbMicPresets->currentIndex(), 1);
-    QTest::mouseClick(w->btnMicPresetPrev, Qt::LeftButton);
-    EXPECT_EQ(w->cbMicPresets->currentIndex(), 0);
+    control<QComboBox>(*w, "cbMicPresets")->setCurrentIndex(0);
+    QTest::mouseClick(control<QPushButton>(*w, "btnMicPresetNext"), Qt::LeftButton);
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 1);
+    QTest::mouseClick(control<QPushButton>(*w, "btnMicPresetPrev"), Qt::LeftButton);
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 0);
     EXPECT_EQ(shown(), before);
 }
 
 TEST_F(PresetWindow, BrowsingAnEmptyListDoesNothing) {
     w->btnMicPresetNextClick(nullptr);
     w->btnMicPresetPrevClick(nullptr);
-    EXPECT_EQ(w->cbMicPresets->currentIndex(), -1);
-    EXPECT_TRUE(w->state.PresetName.isEmpty());
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), -1);
+    EXPECT_TRUE(w->budget().state().PresetName.isEmpty());
 }
 
 TEST_F(PresetWindow, LoadingWritesFieldsWithoutRecalculating) {
@@ -577,11 +578,11 @@ TEST_F(PresetWindow, LoadingWritesFieldsWithoutRecalculating) {
     const QString sourceAndGain[] = {field("seSourceLevel_dBSPL")->text(),
                                      field("seSourceLevel_Pa")->text(),
                                      field("seAmpGain_dB")->text()};
-    const double outputBefore = w->state.MicParams.MicOut_dBu;
+    const double outputBefore = w->budget().state().MicParams.MicOut_dBu;
 
     w->LoadMicPreset(QStringLiteral("Studio condenser"));
 
-    EXPECT_EQ(w->state.PresetName, QStringLiteral("Studio condenser"));
+    EXPECT_EQ(w->budget().state().PresetName, QStringLiteral("Studio condenser"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"Studio condenser\""));
     EXPECT_EQ(field("seMicMaxLevel_dBSPL")->text(), QStringLiteral("132"));
     EXPECT_EQ(field("seMicSens_mV")->text(), QStringLiteral("12.6"));
@@ -591,10 +592,10 @@ TEST_F(PresetWindow, LoadingWritesFieldsWithoutRecalculating) {
     EXPECT_EQ(field("seMicNoise_dBu")->text(), QStringLiteral("-115.8"));
     EXPECT_EQ(field("seMicNoise_dBV")->text(), QStringLiteral("-118.0"));
     EXPECT_EQ(field("seMicNoise_dBSPL")->text(), QStringLiteral("14.0"));
-    EXPECT_EQ(w->lblMicDesc->text(), QStringLiteral("Condenser  -  Cardioid\n20-20000 Hz"));
-    EXPECT_TRUE(w->lblMicPresetParamsError->isHidden());
-    EXPECT_TRUE(w->rbMicAnalog->isChecked());
-    EXPECT_NEAR(w->state.MicParams.MicNoise_V, 1.2569e-6, 1e-10);
+    EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), QStringLiteral("Condenser  -  Cardioid\n20-20000 Hz"));
+    EXPECT_TRUE(control<QLabel>(*w, "lblMicPresetParamsError")->isHidden());
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
+    EXPECT_NEAR(w->budget().state().MicParams.MicNoise_V, 1.2569e-6, 1e-10);
 
     // Untouched: the other kind's fields, source and gain, and everything the
     // recalculation would have rewritten.
@@ -603,15 +604,15 @@ TEST_F(PresetWindow, LoadingWritesFieldsWithoutRecalculating) {
     EXPECT_EQ(field("seSourceLevel_dBSPL")->text(), sourceAndGain[0]);
     EXPECT_EQ(field("seSourceLevel_Pa")->text(), sourceAndGain[1]);
     EXPECT_EQ(field("seAmpGain_dB")->text(), sourceAndGain[2]);
-    EXPECT_EQ(w->lblCalcMain->plainText(), before.status);
-    EXPECT_EQ(w->pbLevelMeter->position(), before.meter);
-    EXPECT_EQ(w->state.MicParams.MicOut_dBu, outputBefore);
+    EXPECT_EQ(control<RichLabel>(*w, "lblCalcMain")->plainText(), before.status);
+    EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), before.meter);
+    EXPECT_EQ(w->budget().state().MicParams.MicOut_dBu, outputBefore);
 
     // The handlers are back.
     for (const char *name : kLevelFields)
         EXPECT_TRUE(field(name)->hasOnChange()) << name;
-    EXPECT_TRUE(w->rbMicAnalog->hasOnClick());
-    EXPECT_TRUE(w->rbMicDigital->hasOnClick());
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->hasOnClick());
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicDigital")->hasOnClick());
 }
 
 TEST_F(PresetWindow, LoadingADigitalPresetLeavesTheAnalogFields) {
@@ -622,8 +623,8 @@ TEST_F(PresetWindow, LoadingADigitalPresetLeavesTheAnalogFields) {
 
     w->LoadMicPreset(QStringLiteral("mems"));
 
-    EXPECT_TRUE(w->rbMicDigital->isChecked());
-    EXPECT_FALSE(w->rbMicAnalog->isChecked());
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicDigital")->isChecked());
+    EXPECT_FALSE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
     EXPECT_EQ(field("seMicSens_dBFS")->text(), QStringLiteral("-26.0"));
     EXPECT_EQ(field("seMicNoise_dBFS")->text(), QStringLiteral("-90.0"));
     EXPECT_EQ(field("seMicNoise_dBSPL")->text(), QStringLiteral("30.0"));
@@ -633,7 +634,7 @@ TEST_F(PresetWindow, LoadingADigitalPresetLeavesTheAnalogFields) {
               analog);
     // The kind switch did not run: the fields keep their enabled state.
     EXPECT_EQ(field("seMicSens_dBFS")->isEnabled(), dbfsEnabled);
-    EXPECT_EQ(w->state.MicParams.MicSens_dBu, -200);
+    EXPECT_EQ(w->budget().state().MicParams.MicSens_dBu, -200);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"mems\""));
 }
 
@@ -641,13 +642,13 @@ TEST_F(PresetWindow, LoadingReadsVoltsWithTheUsersSeparator) {
     QLocale::setDefault(QLocale(QLocale::German));
     openPresets();
     w->LoadMicPreset(QStringLiteral("Dynamic"));
-    EXPECT_EQ(w->state.MicParams.MicSens_V, 0.0126);
+    EXPECT_EQ(w->budget().state().MicParams.MicSens_V, 0.0126);
     EXPECT_EQ(field("seMicSens_mV")->text(), QStringLiteral("12,6"));
     EXPECT_EQ(field("seMicSens_dBu")->text(), QStringLiteral("-35,8"));
 
     QLocale::setDefault(QLocale::c());
     w->LoadMicPreset(QStringLiteral("Dynamic"));
-    EXPECT_DOUBLE_EQ(w->state.MicParams.MicSens_V, 0.775 * std::pow(10.0, -30.0 / 20));
+    EXPECT_DOUBLE_EQ(w->budget().state().MicParams.MicSens_V, 0.775 * std::pow(10.0, -30.0 / 20));
     EXPECT_EQ(field("seMicSens_dBu")->text(), QStringLiteral("-30.0"));
 }
 
@@ -655,16 +656,16 @@ TEST_F(PresetWindow, AMissingSectionLoadsDefaultsAndRaisesTheErrorFlag) {
     openPresets();
     const QString sensMv = field("seMicSens_mV")->text();
     w->LoadMicPreset(QStringLiteral("Nowhere"));
-    EXPECT_FALSE(w->lblMicPresetParamsError->isHidden());
-    EXPECT_EQ(w->lblMicDesc->text(), QStringLiteral("  -  \n0-0 Hz"));
+    EXPECT_FALSE(control<QLabel>(*w, "lblMicPresetParamsError")->isHidden());
+    EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), QStringLiteral("  -  \n0-0 Hz"));
     EXPECT_EQ(field("seMicMaxLevel_dBSPL")->text(), QStringLiteral("0"));
     EXPECT_EQ(field("seMicSens_mV")->text(), sensMv);
-    EXPECT_TRUE(w->rbMicAnalog->isChecked());
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"Nowhere\""));
 
     // The flag stays until the next load, which lowers it.
     w->LoadMicPreset(QStringLiteral("Studio condenser"));
-    EXPECT_TRUE(w->lblMicPresetParamsError->isHidden());
+    EXPECT_TRUE(control<QLabel>(*w, "lblMicPresetParamsError")->isHidden());
 }
 
 TEST_F(PresetWindow, LoadingWithoutAFileChangesNothing) {
@@ -675,7 +676,7 @@ TEST_F(PresetWindow, LoadingWithoutAFileChangesNothing) {
     // The file removed between listing and loading.
     openPresets();
     const Shown listed = shown();
-    ASSERT_TRUE(QFile::remove(w->state.PresetFileName));
+    ASSERT_TRUE(QFile::remove(w->budget().state().PresetFileName));
     w->LoadMicPreset(QStringLiteral("Studio condenser"));
     EXPECT_EQ(shown(), listed);
 }
@@ -688,16 +689,16 @@ TEST_F(PresetWindow, LoadingSetsTheBrowsingButtonsFromTheSelection) {
     openPresets();
     for (const Case c :
          {Case{1, true, true}, Case{0, false, true}, Case{2, true, false}, Case{-1, false, true}}) {
-        w->cbMicPresets->setCurrentIndex(c.selected);
+        control<QComboBox>(*w, "cbMicPresets")->setCurrentIndex(c.selected);
         w->LoadMicPreset(QStringLiteral("MEMS"));
-        EXPECT_EQ(w->btnMicPresetPrev->isEnabled(), c.prev) << "selected " << c.selected;
-        EXPECT_EQ(w->btnMicPresetNext->isEnabled(), c.next) << "selected " << c.selected;
+        EXPECT_EQ(control<QPushButton>(*w, "btnMicPresetPrev")->isEnabled(), c.prev) << "selected " << c.selected;
+        EXPECT_EQ(control<QPushButton>(*w, "btnMicPresetNext")->isEnabled(), c.next) << "selected " << c.selected;
     }
     // An empty list disables both.
     w->OpenPresetFile(write(QStringLiteral("bare.dat"), "; nothing\n"));
     w->LoadMicPreset(QStringLiteral("MEMS"));
-    EXPECT_FALSE(w->btnMicPresetPrev->isEnabled());
-    EXPECT_FALSE(w->btnMicPresetNext->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "btnMicPresetPrev")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "btnMicPresetNext")->isEnabled());
 }
 
 TEST_F(PresetWindow, NamesInOtherEncodingsListAndLoad) {
@@ -707,12 +708,12 @@ TEST_F(PresetWindow, NamesInOtherEncodingsListAndLoad) {
         utf16.append(char(u & 0xFF)).append(char(u >> 8));
     w->OpenPresetFile(write(QStringLiteral("utf16.dat"), utf16));
     ASSERT_EQ(listItems(), QStringList{QStringLiteral("Kondensator \u00C4")});
-    w->LoadMicPreset(w->cbMicPresets->itemText(0));
+    w->LoadMicPreset(control<QComboBox>(*w, "cbMicPresets")->itemText(0));
     EXPECT_EQ(field("seMicSens_dBV")->text(), QStringLiteral("-40.0"));
 
     w->OpenPresetFile(write(QStringLiteral("ansi.dat"), "[K\xF6nig]\nSens_dBV=-41\n"));
     ASSERT_EQ(listItems(), QStringList{QStringLiteral("K\u00F6nig")});
-    w->LoadMicPreset(w->cbMicPresets->itemText(0));
+    w->LoadMicPreset(control<QComboBox>(*w, "cbMicPresets")->itemText(0));
     EXPECT_EQ(field("seMicSens_dBV")->text(), QStringLiteral("-41.0"));
 }
 

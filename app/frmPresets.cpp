@@ -1,12 +1,10 @@
 // The window's preset side: file dialogs and paths, the file actions, the
 // preset list with its browsing buttons, the caption, and loading a preset
-// into the controls. Reading and deriving happen in presets/micpreset.h.
+// into the budget. Reading happens in presets/, deriving in the budget.
 #include "app/frmMain.h"
 #include "calc/numfmt.h"
 #include "presets/micpreset.h"
 #include "presets/profilefile.h"
-#include "widgets/actionbinding.h"
-#include "widgets/spinfield.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -34,12 +32,6 @@ std::string localPath(const QString &path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// Handlers come back even if a write throws half-way through a load.
-struct ReattachEditHandlers {
-    TfmMain *form;
-    ~ReattachEditHandlers() { form->AttachEditHandlers(); }
-};
-
 } // namespace
 
 bool TFileDialog::Execute(QWidget *parent) {
@@ -61,12 +53,12 @@ bool TFileDialog::Execute(QWidget *parent) {
 }
 
 void TfmMain::InitFilePaths() {
-    state.AppDir =
+    m_budget.state().AppDir =
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    state.PresetFileName.clear();
-    state.PresetName.clear();
+    m_budget.state().PresetFileName.clear();
+    m_budget.state().PresetName.clear();
     for (TFileDialog *d : {&OpenDialog1, &SaveDialog1}) {
-        d->InitialDir = state.AppDir;
+        d->InitialDir = m_budget.state().AppDir;
         d->DefaultExt = QStringLiteral(".dat");
         d->Filter = QStringLiteral("Mic Set|*.dat");
     }
@@ -82,8 +74,8 @@ void TfmMain::ActMicPresetFileOpenExecute(QObject *) {
 void TfmMain::OpenPresetFile(const QString &path) {
     if (!ProfileFile::exists(localPath(path)))
         return;
-    state.PresetFileName = path;
-    const ProfileFile file = ProfileFile::open(localPath(state.PresetFileName));
+    m_budget.state().PresetFileName = path;
+    const ProfileFile file = ProfileFile::open(localPath(m_budget.state().PresetFileName));
     std::vector<std::string> names;
     file.readSections(names);
 
@@ -106,7 +98,7 @@ void TfmMain::ActMicPresetFileSaveAsExecute(QObject *) {
 }
 
 void TfmMain::ActMicPresetFileSaveExecute(QObject *) {
-    if (ProfileFile::exists(localPath(state.PresetFileName)))
+    if (ProfileFile::exists(localPath(m_budget.state().PresetFileName)))
         SavePresetFile(SaveDialog1.FileName);
     else
         ActMicPresetFileSaveAsExecute(nullptr);
@@ -142,52 +134,22 @@ void TfmMain::cbMicPresetsChange(QObject *) {
 }
 
 void TfmMain::UpdateCaption() {
-    setWindowTitle(QStringLiteral("Decibrix - \"") + state.PresetName + QLatin1Char('"'));
+    setWindowTitle(QStringLiteral("Decibrix - \"") + m_budget.state().PresetName + QLatin1Char('"'));
 }
 
 void TfmMain::LoadMicPreset(const QString &name) {
+    ProgramState &state = m_budget.state();
     if (!ProfileFile::exists(localPath(state.PresetFileName)))
         return;
     state.PresetName = name;
-
-    MicPresetView view;
+    lblMicPresetParamsError->hide();
     {
-        DetachEditHandlers();
-        ReattachEditHandlers reattach{this};
-        ClearMicParams(state.MicParams);
-        lblMicPresetParamsError->hide();
-        {
-            const ProfileFile file = ProfileFile::open(localPath(state.PresetFileName));
-            ReadMicPreset(file, name.toStdString(),
-                          QString(numfmt::decimalSeparator()).toStdString(), state.MicPreset);
-        }
-        UpdateCaption();
-
-        view = ApplyMicPreset(state.MicPreset, state.MicParams);
-        const TMicParams &m = state.MicParams;
-        seMicMaxLevel_dBSPL->setValue(std::trunc(m.MicMaxLevel_dBSPL));
-        if (view.digital) {
-            rbMicDigital->setChecked(true);
-            seMicSens_dBFS->setValue(std::trunc(m.MicSens_dBFS));
-            if (view.noiseWritten) {
-                seMicNoise_dBFS->setValue(m.MicNoise_dBFS);
-                seMicNoise_dBSPL->setValue(m.MicNoise_dBSPL);
-            }
-        } else {
-            rbMicAnalog->setChecked(true);
-            if (view.sensitivityWritten) {
-                seMicSens_mV->setValue(conv::finiteLinear(m.MicSens_V * 1000));
-                seMicSens_dBu->setValue(m.MicSens_dBu);
-                seMicSens_dBV->setValue(m.MicSens_dBV);
-            }
-            if (view.noiseWritten) {
-                seMicNoise_dBu->setValue(m.MicNoise_dBu);
-                seMicNoise_dBV->setValue(m.MicNoise_dBV);
-                seMicNoise_uV->setValue(conv::finiteLinear(m.MicNoise_V * 1000000));
-                seMicNoise_dBSPL->setValue(m.MicNoise_dBSPL);
-            }
-        }
+        const ProfileFile file = ProfileFile::open(localPath(state.PresetFileName));
+        ReadMicPreset(file, name.toStdString(), QString(numfmt::decimalSeparator()).toStdString(),
+                      state.MicPreset);
     }
+    UpdateCaption();
+    const MicPresetView view = m_budget.applyPreset();
 
     lblMicDesc->setText(view.description);
     lblMicPresetParamsError->setVisible(view.error);

@@ -1,0 +1,358 @@
+#include "calc/levelbudget.h"
+
+#include "calc/numfmt.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::array<FieldDesign, kFieldCount> kDesigns = {{
+    {"seSourceLevel_dBSPL", "Source Level in dBSPL", 74.0, 1, 0.1, 1, false},
+    {"seSourceLevel_Pa", "Source Level in Pa", 1.0, 5, 0.1, 1, false},
+    {"seMicMaxLevel_dBSPL", "Mic Max level in dBSPL", 130, 0, 0.1, 1, false},
+    {"seMicSens_mV", "Mic Sensitivity in mV", 10.0, 1, 0.1, 1, false},
+    {"seMicSens_dBu", "Mic Sensitivity in dBu", -40.0, 1, 0.1, 1, true},
+    {"seMicSens_dBV", "Mic Sensitivity in dBV", -42.0, 1, 0.1, 1, true},
+    {"seMicSens_dBFS", "Mic Sensitivity in dBFS", -26.0, 1, 0.1, 1, true},
+    {"seMicNoise_uV", "Mic Noise in uV", 10.0, 1, 0.01, 0.1, false},
+    {"seMicNoise_dBu", "Mic Noise in dBu", -100.0, 1, 0.1, 1, true},
+    {"seMicNoise_dBV", "Mic Noise in dBV", -102.0, 1, 0.1, 1, true},
+    {"seMicNoise_dBFS", "Mic Noise in dBFS", -90.0, 1, 0.1, 1, true},
+    {"seMicNoise_dBSPL", "Mic Noise in dBSPL", 20.0, 1, 0.1, 1, false},
+    {"seAmpGain_dB", "Amplifier Gain (dB)", 20, 0, 0.1, 1, true},
+}};
+
+constexpr std::array<Field, kFieldCount> kFields = {
+    Field::SourceLevel_dBSPL, Field::SourceLevel_Pa, Field::MicMaxLevel_dBSPL,
+    Field::MicSens_mV,        Field::MicSens_dBu,    Field::MicSens_dBV,
+    Field::MicSens_dBFS,      Field::MicNoise_uV,    Field::MicNoise_dBu,
+    Field::MicNoise_dBV,      Field::MicNoise_dBFS,  Field::MicNoise_dBSPL,
+    Field::AmpGain_dB};
+
+QString formatted(double v, int decimals) {
+    if (!std::isfinite(v))
+        v = 0;
+    return decimals > 0 ? numfmt::fixed(v, decimals) : numfmt::general(v);
+}
+
+} // namespace
+
+const std::array<Field, kFieldCount> &allFields() {
+    return kFields;
+}
+
+const FieldDesign &fieldDesign(Field f) {
+    return kDesigns[static_cast<size_t>(f)];
+}
+
+std::optional<Field> fieldNamed(QStringView name) {
+    for (Field f : kFields)
+        if (name == QLatin1String(fieldDesign(f).name))
+            return f;
+    return std::nullopt;
+}
+
+LevelBudget::LevelBudget() {
+    for (Field f : kFields) {
+        const FieldDesign &d = fieldDesign(f);
+        FieldState &s = m_fields[index(f)];
+        s.decimals = d.decimals;
+        s.isSigned = d.isSigned;
+        s.text = formatted(d.value, d.decimals);
+    }
+}
+
+void LevelBudget::notify(BudgetChange::What what, Field f) {
+    if (m_listener)
+        m_listener(BudgetChange{what, f});
+}
+
+double LevelBudget::value(Field f) const {
+    return numfmt::valueOf(text(f));
+}
+
+QString LevelBudget::format(Field f, double v) const {
+    return formatted(v, field(f).decimals);
+}
+
+void LevelBudget::setText(Field f, const QString &text) {
+    FieldState &s = m_fields[index(f)];
+    if (s.text == text)
+        return;
+    s.text = text;
+    notify(BudgetChange::FieldText, f);
+    // The gain keeps its handler while the others are detached.
+    if (m_attached || f == Field::AmpGain_dB)
+        recalculate(f);
+}
+
+void LevelBudget::setValue(Field f, double v) {
+    setText(f, format(f, v));
+}
+
+void LevelBudget::leaveField(Field f) {
+    if (!text(f).isEmpty())
+        setValue(f, value(f));
+}
+
+void LevelBudget::setEnabled(Field f, bool enabled) {
+    FieldState &s = m_fields[index(f)];
+    if (s.enabled == enabled)
+        return;
+    s.enabled = enabled;
+    notify(BudgetChange::FieldEnabled, f);
+}
+
+void LevelBudget::checkKind(MicKind kind) {
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    notify(BudgetChange::Kind);
+    // Clearing a button fires nothing.
+    if (kind != MicKind::None && m_attached)
+        switchKind();
+}
+
+void LevelBudget::detachHandlers() {
+    if (!m_attached)
+        return;
+    m_attached = false;
+    notify(BudgetChange::Handlers);
+}
+
+void LevelBudget::attachHandlers() {
+    if (m_attached)
+        return;
+    m_attached = true;
+    notify(BudgetChange::Handlers);
+}
+
+void LevelBudget::setElectricRange(double sensitivity) {
+    // Both ends are set together, so no sensitivity leaves the axis inverted.
+    const double top = conv::finiteLevel(sensitivity + 66);
+    const double bottom = top - 160;
+    if (bottom == m_scale.minimum && top == m_scale.maximum)
+        return;
+    m_scale.minimum = bottom;
+    m_scale.maximum = top;
+    notify(BudgetChange::ElectricRange);
+}
+
+void LevelBudget::loadRecordFromFields() {
+    TMicParams &p = m_state.MicParams;
+    p.MicSens_V = value(Field::MicSens_mV) / 1000;
+    p.MicSens_dBu = value(Field::MicSens_dBu);
+    p.MicSens_dBV = value(Field::MicSens_dBV);
+    p.MicSens_dBFS = value(Field::MicSens_dBFS);
+    p.MicNoise_V = value(Field::MicNoise_uV) / 1000000;
+    p.MicNoise_dBu = value(Field::MicNoise_dBu);
+    p.MicNoise_dBV = value(Field::MicNoise_dBV);
+    p.MicNoise_dBFS = value(Field::MicNoise_dBFS);
+    p.MicNoise_dBSPL = value(Field::MicNoise_dBSPL);
+}
+
+void LevelBudget::start() {
+    loadRecordFromFields();
+    for (Field sender : {Field::MicMaxLevel_dBSPL, Field::SourceLevel_dBSPL, Field::MicSens_dBV,
+                         Field::MicSens_dBu, Field::MicSens_dBFS, Field::MicNoise_dBV,
+                         Field::MicNoise_dBu, Field::MicNoise_dBFS})
+        recalculate(sender);
+    switchKind();
+}
+
+void LevelBudget::runBranch(Field sender, double value) {
+    TMicParams &m = m_state.MicParams;
+    ProgramState &s = m_state;
+    switch (sender) {
+    case Field::MicSens_mV:
+        m.MicSens_V = value / 1000;
+        m.MicSens_dBu = conv::voltsToDbu(m.MicSens_V);
+        // A sensitivity of no voltage has no level in either unit.
+        m.MicSens_dBV = m.MicSens_V > 0 ? conv::dbuToDbv(m.MicSens_dBu) : kMissingLevel;
+        setValue(Field::MicSens_dBu, m.MicSens_dBu);
+        setValue(Field::MicSens_dBV, m.MicSens_dBV);
+        break;
+    case Field::MicSens_dBu:
+        m.MicSens_dBu = value;
+        m.MicSens_dBV = conv::dbuToDbv(m.MicSens_dBu);
+        m.MicSens_V = conv::dbuToVolts(m.MicSens_dBu);
+        setValue(Field::MicSens_mV, conv::finiteLinear(m.MicSens_V * 1000));
+        setValue(Field::MicSens_dBV, m.MicSens_dBV);
+        break;
+    case Field::MicSens_dBV:
+        m.MicSens_dBV = value;
+        m.MicSens_dBu = conv::dbvToDbu(m.MicSens_dBV);
+        m.MicSens_V = conv::dbuToVolts(m.MicSens_dBu);
+        setValue(Field::MicSens_mV, numfmt::roundHalfEven(conv::finiteLinear(m.MicSens_V * 1000)));
+        setValue(Field::MicSens_dBu, m.MicSens_dBu);
+        break;
+    case Field::MicSens_dBFS:
+        m.MicSens_dBFS = value;
+        break;
+    case Field::MicNoise_uV:
+        m.MicNoise_V = value / 1000000;
+        m.MicNoise_dBu = conv::voltsToDbu(m.MicNoise_V);
+        m.MicNoise_dBV = m.MicNoise_V > 0 ? conv::dbuToDbv(m.MicNoise_dBu) : kMissingLevel;
+        m.MicNoise_dBSPL = conv::finiteLinear(m.MicMaxLevel_dBSPL - m.MicDynamic_dB);
+        setValue(Field::MicNoise_dBu, m.MicNoise_dBu);
+        setValue(Field::MicNoise_dBV, m.MicNoise_dBV);
+        setValue(Field::MicNoise_dBSPL, m.MicNoise_dBSPL);
+        break;
+    case Field::MicNoise_dBu:
+    case Field::MicNoise_dBV: {
+        const bool dbu = sender == Field::MicNoise_dBu;
+        if (dbu) {
+            m.MicNoise_dBu = value;
+            m.MicNoise_dBV = conv::dbuToDbv(m.MicNoise_dBu);
+        } else {
+            m.MicNoise_dBV = value;
+            m.MicNoise_dBu = conv::dbvToDbu(m.MicNoise_dBV);
+        }
+        m.MicNoise_V = conv::dbuToVolts(m.MicNoise_dBu);
+        m.MicNoise_dBSPL = conv::finiteLinear(m.MicMaxLevel_dBSPL - m.MicDynamic_dB);
+        setValue(Field::MicNoise_uV, conv::finiteLinear(m.MicNoise_V * 1000000));
+        if (dbu)
+            setValue(Field::MicNoise_dBV, m.MicNoise_dBV);
+        else
+            setValue(Field::MicNoise_dBu, m.MicNoise_dBu);
+        setValue(Field::MicNoise_dBSPL, m.MicNoise_dBSPL);
+        break;
+    }
+    case Field::MicNoise_dBFS:
+        m.MicNoise_dBFS = value;
+        m.MicNoise_dBSPL = conv::finiteLinear(m.MicMaxLevel_dBSPL - m.MicDynamic_dB);
+        setValue(Field::MicNoise_dBSPL, m.MicNoise_dBSPL);
+        break;
+    case Field::MicNoise_dBSPL:
+        m.MicNoise_dBSPL = value;
+        m.MicSNR_dB = conv::finiteLinear(conv::kSensRefSpl - m.MicNoise_dBSPL);
+        m.MicNoise_dBu = conv::finiteLevel(m.MicSens_dBu - m.MicSNR_dB);
+        m.MicNoise_dBV = conv::dbuToDbv(m.MicNoise_dBu);
+        m.MicNoise_dBFS = conv::finiteLevel(m.MicSens_dBFS - m.MicSNR_dB);
+        m.MicNoise_V = conv::dbuToVolts(m.MicNoise_dBu);
+        setValue(Field::MicNoise_uV, conv::finiteLinear(m.MicNoise_V * 1000000));
+        setValue(Field::MicNoise_dBu, m.MicNoise_dBu);
+        setValue(Field::MicNoise_dBV, m.MicNoise_dBV);
+        setValue(Field::MicNoise_dBFS, m.MicNoise_dBFS);
+        break;
+    case Field::SourceLevel_dBSPL:
+        s.SourceLevel_dBSPL = value;
+        s.SourceLevel_Pa = conv::dbsplToPa(s.SourceLevel_dBSPL);
+        setValue(Field::SourceLevel_Pa, s.SourceLevel_Pa);
+        break;
+    case Field::SourceLevel_Pa:
+        s.SourceLevel_Pa = value;
+        s.SourceLevel_dBSPL = conv::paToDbspl(s.SourceLevel_Pa);
+        setValue(Field::SourceLevel_dBSPL, s.SourceLevel_dBSPL);
+        break;
+    case Field::MicMaxLevel_dBSPL:
+    case Field::AmpGain_dB:
+        // No sister units.
+        break;
+    }
+}
+
+void LevelBudget::recalculate(std::optional<Field> sender) {
+    if (sender && text(*sender).isEmpty())
+        return;
+
+    TMicParams &m = m_state.MicParams;
+    ProgramState &s = m_state;
+    m.MicMaxLevel_dBSPL = value(Field::MicMaxLevel_dBSPL);
+    {
+        DetachedHandlers detached(*this);
+        if (sender)
+            runBranch(*sender, value(*sender));
+
+        // Outputs read the fields as they now show, not the record.
+        const double spl = s.SourceLevel_dBSPL;
+        m.MicOut_dBu = conv::outputLevel(value(Field::MicSens_dBu), spl);
+        m.MicOut_dBV = conv::outputLevel(value(Field::MicSens_dBV), spl);
+        m.MicOut_dBFS = conv::outputLevel(value(Field::MicSens_dBFS), spl);
+        m.MicOut_V = conv::scaleVolts(m.MicSens_V, m.MicOut_dBu - m.MicSens_dBu);
+        s.AmpGain_dB = value(Field::AmpGain_dB);
+        s.AmpOut_dBu = conv::finiteLevel(m.MicOut_dBu + s.AmpGain_dB);
+        s.AmpOut_dBV = conv::finiteLevel(m.MicOut_dBV + s.AmpGain_dB);
+        s.AmpOut_dBFS = conv::finiteLevel(m.MicOut_dBFS + s.AmpGain_dB);
+        s.AmpOut_V = conv::scaleVolts(m.MicSens_V, m.MicOut_dBu - m.MicSens_dBu + s.AmpGain_dB);
+
+        if (m_kind == MicKind::Analog) {
+            m.MicSens_dBu = value(Field::MicSens_dBu);
+            setElectricRange(m.MicSens_dBu);
+        } else if (m_kind == MicKind::Digital) {
+            m.MicSens_dBFS = value(Field::MicSens_dBFS);
+            setElectricRange(m.MicSens_dBFS);
+        }
+    }
+    notify(BudgetChange::ChartRefresh);
+    updateReadouts();
+}
+
+void LevelBudget::updateReadouts() {
+    m_meter = LevelMeterPosition(m_state.MicParams.MicOut_dBu);
+    notify(BudgetChange::Meter);
+    m_statusLine = BuildStatusLine(m_state, m_kind);
+    notify(BudgetChange::StatusLine);
+}
+
+void LevelBudget::switchKind() {
+    const bool analog = m_kind == MicKind::Analog;
+    const bool digital = m_kind == MicKind::Digital;
+    setEnabled(Field::MicSens_mV, analog);
+    setEnabled(Field::MicSens_dBu, analog);
+    setEnabled(Field::MicSens_dBV, analog);
+    setEnabled(Field::MicSens_dBFS, digital);
+    setEnabled(Field::MicNoise_uV, analog);
+    setEnabled(Field::MicNoise_dBu, analog);
+    setEnabled(Field::MicNoise_dBV, analog);
+    setEnabled(Field::MicNoise_dBFS, digital);
+    setEnabled(Field::MicNoise_dBSPL, true);
+
+    ElectricScale scales = m_scale;
+    scales.dbuLabels = analog;
+    scales.milliVolts = analog;
+    scales.dbv = analog;
+    scales.dbfs = digital;
+    if (!(scales == m_scale)) {
+        m_scale = scales;
+        notify(BudgetChange::ElectricScales);
+    }
+
+    // The record's sensitivity here; the recalculation then takes the field's.
+    if (analog)
+        setElectricRange(m_state.MicParams.MicSens_dBu);
+    else if (digital)
+        setElectricRange(m_state.MicParams.MicSens_dBFS);
+
+    recalculate(std::nullopt);
+}
+
+MicPresetView LevelBudget::applyPreset() {
+    DetachedHandlers detached(*this);
+    TMicParams &m = m_state.MicParams;
+    ClearMicParams(m);
+    const MicPresetView view = ApplyMicPreset(m_state.MicPreset, m);
+    setValue(Field::MicMaxLevel_dBSPL, std::trunc(m.MicMaxLevel_dBSPL));
+    if (view.digital) {
+        checkKind(MicKind::Digital);
+        setValue(Field::MicSens_dBFS, std::trunc(m.MicSens_dBFS));
+        if (view.noiseWritten) {
+            setValue(Field::MicNoise_dBFS, m.MicNoise_dBFS);
+            setValue(Field::MicNoise_dBSPL, m.MicNoise_dBSPL);
+        }
+    } else {
+        checkKind(MicKind::Analog);
+        if (view.sensitivityWritten) {
+            setValue(Field::MicSens_mV, conv::finiteLinear(m.MicSens_V * 1000));
+            setValue(Field::MicSens_dBu, m.MicSens_dBu);
+            setValue(Field::MicSens_dBV, m.MicSens_dBV);
+        }
+        if (view.noiseWritten) {
+            setValue(Field::MicNoise_dBu, m.MicNoise_dBu);
+            setValue(Field::MicNoise_dBV, m.MicNoise_dBV);
+            setValue(Field::MicNoise_uV, conv::finiteLinear(m.MicNoise_V * 1000000));
+            setValue(Field::MicNoise_dBSPL, m.MicNoise_dBSPL);
+        }
+    }
+    return view;
+}

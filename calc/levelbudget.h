@@ -1,0 +1,177 @@
+#pragma once
+// The level budget without a window: what the thirteen level fields show, the
+// microphone record and the program's other values, which kind of microphone
+// is checked, and whether the change handlers are attached.
+//
+// One edit in, every change out: setText(field, T) is "this field's text is
+// now T". It runs what a field's change event runs (the guard, the sender's
+// branch, the sister writes in their order, the outputs, the electric range,
+// the meter and the status line) and reports each change to the listener, in
+// the order it happens, so a view (the window, the command line) can mirror it.
+#include "calc/levelmodel.h"
+#include "calc/presetderive.h"
+#include "calc/readouts.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+// The level fields, in the order their handlers are detached; the gain last,
+// because it is never detached.
+enum class Field {
+    SourceLevel_dBSPL,
+    SourceLevel_Pa,
+    MicMaxLevel_dBSPL,
+    MicSens_mV,
+    MicSens_dBu,
+    MicSens_dBV,
+    MicSens_dBFS,
+    MicNoise_uV,
+    MicNoise_dBu,
+    MicNoise_dBV,
+    MicNoise_dBFS,
+    MicNoise_dBSPL,
+    AmpGain_dB,
+};
+inline constexpr int kFieldCount = 13;
+const std::array<Field, kFieldCount> &allFields();
+
+// A field as designed: its control's name, caption, first value and format.
+struct FieldDesign {
+    const char *name;
+    const char *caption;
+    double value;
+    int decimals;
+    double step;
+    double pageStep;
+    bool isSigned;
+};
+const FieldDesign &fieldDesign(Field f);
+std::optional<Field> fieldNamed(QStringView name);
+
+// What a field shows.
+struct FieldState {
+    QString text;
+    int decimals = 0;
+    bool isSigned = false;
+    bool enabled = true;
+};
+
+// The electric (right) scale of the chart: its range and which of its label
+// columns show.
+struct ElectricScale {
+    double minimum = 0;
+    double maximum = 160;
+    bool dbuLabels = true;
+    bool milliVolts = true;
+    bool dbv = true;
+    bool dbfs = false;
+    bool operator==(const ElectricScale &) const = default;
+};
+
+struct BudgetChange {
+    enum What {
+        FieldText,      // field's text
+        FieldEnabled,   // field's enabled state
+        Kind,           // which kind button is checked
+        Handlers,       // handlers attached or detached
+        ElectricRange,  // the electric scale's range
+        ElectricScales, // which electric label columns show
+        ChartRefresh,   // the chart is to be repainted
+        Meter,          // the bar meter's position
+        StatusLine,     // the status line's text
+    };
+    What what;
+    Field field = Field::SourceLevel_dBSPL; // for FieldText and FieldEnabled
+    bool operator==(const BudgetChange &) const = default;
+};
+
+class LevelBudget {
+public:
+    using Listener = std::function<void(const BudgetChange &)>;
+
+    // Every field at its design value, the record and values zero, "Analog
+    // mic" checked, handlers attached. start() then runs the start-up.
+    LevelBudget();
+
+    // Receives every change as it happens; one listener.
+    void setListener(Listener listener) { m_listener = std::move(listener); }
+
+    // Fields.
+    const FieldState &field(Field f) const { return m_fields[index(f)]; }
+    const QString &text(Field f) const { return field(f).text; }
+    // The shown text read as a number; empty or unreadable text reads 0.
+    double value(Field f) const;
+    // This field's text is now `text`. A different text is a change event:
+    // it runs the recalculation with the field as sender, unless detached.
+    void setText(Field f, const QString &text);
+    // Writes `v` in the field's format (a change event as above).
+    void setValue(Field f, double v);
+    // The field loses the keyboard focus: a non-empty text is rewritten in
+    // the field's format.
+    void leaveField(Field f);
+    // The text `v` shows as in field `f`.
+    QString format(Field f, double v) const;
+
+    // The kind buttons. checkKind is a button becoming checked (the other
+    // clears); it runs the kind switch unless detached. None clears both and
+    // runs nothing.
+    MicKind kind() const { return m_kind; }
+    void checkKind(MicKind kind);
+
+    // The change handlers of twelve fields (all but the gain) and the two
+    // kind buttons.
+    bool handlersAttached() const { return m_attached; }
+    void detachHandlers();
+    void attachHandlers();
+
+    // The start-up: the record from the fields, eight recalculations, then
+    // the kind switch.
+    void start();
+    void loadRecordFromFields();
+    // The recalculation; `sender` is the field just edited, or none.
+    void recalculate(std::optional<Field> sender);
+    // The kind switch: enabled fields, electric scales and range, then the
+    // recalculation with no sender.
+    void switchKind();
+    // Loads state().MicPreset into the record and the fields, handlers
+    // detached; recalculates nothing.
+    MicPresetView applyPreset();
+
+    ProgramState &state() { return m_state; }
+    const ProgramState &state() const { return m_state; }
+    const ElectricScale &electricScale() const { return m_scale; }
+    int meterPosition() const { return m_meter; }
+    const QString &statusLine() const { return m_statusLine; }
+
+private:
+    static int index(Field f) { return static_cast<int>(f); }
+    void notify(BudgetChange::What what, Field f = Field::SourceLevel_dBSPL);
+    void setEnabled(Field f, bool enabled);
+    void setElectricRange(double sensitivity);
+    void runBranch(Field sender, double value);
+    void updateReadouts();
+
+    std::array<FieldState, kFieldCount> m_fields;
+    ProgramState m_state;
+    MicKind m_kind = MicKind::Analog;
+    bool m_attached = true;
+    ElectricScale m_scale;
+    int m_meter = -20;
+    QString m_statusLine;
+    Listener m_listener;
+};
+
+// Detaches the handlers for its lifetime and re-attaches them however the
+// scope ends.
+class DetachedHandlers {
+public:
+    explicit DetachedHandlers(LevelBudget &budget) : m_budget(budget) { m_budget.detachHandlers(); }
+    ~DetachedHandlers() { m_budget.attachHandlers(); }
+    DetachedHandlers(const DetachedHandlers &) = delete;
+    DetachedHandlers &operator=(const DetachedHandlers &) = delete;
+
+private:
+    LevelBudget &m_budget;
+};
