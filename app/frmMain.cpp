@@ -76,8 +76,8 @@ template <typename W> W *place(W *w, const char *name, int x, int y, int width, 
 
 // A level field at its design position, formatted as the budget designs it.
 SpinField *makeField(QWidget *panel, const char *name, int x, int y, int w, int h,
-                     const QString &caption, int decimals, double step, double page,
-                     bool isSigned, const QString &text) {
+                     const QString &caption, int decimals, double step, double page, bool isSigned,
+                     const QString &text) {
     auto *f = new SpinField(panel);
     place(f, name, x, y, w, h);
     f->setCaption(caption);
@@ -249,8 +249,8 @@ void TfmMain::buildLayout() {
     for (const Placement &p : placements) {
         const FieldDesign &d = fieldDesign(p.field);
         m_fields[static_cast<size_t>(p.field)] =
-            makeField(p.panel, d.name, p.x, p.y, p.w, p.h, QString::fromUtf8(d.caption),
-                      d.decimals, d.step, d.pageStep, d.isSigned, m_budget.text(p.field));
+            makeField(p.panel, d.name, p.x, p.y, p.w, p.h, QString::fromUtf8(d.caption), d.decimals,
+                      d.step, d.pageStep, d.isSigned, m_budget.text(p.field));
     }
 
     lblMicDesc =
@@ -271,11 +271,11 @@ void TfmMain::buildLayout() {
     // Panel3: source, amplifier and display options.
     // Two fixed fields that take part in nothing.
     AdvSpinEdit2 = makeField(Panel3, "AdvSpinEdit2", 216, 4, 64, 21,
-                             QStringLiteral("Distance between source and mic (meters)"), 0, 0.1,
-                             1, false, QStringLiteral("1"));
-    AdvSpinEdit5 = makeField(Panel3, "AdvSpinEdit5", 552, 4, 64, 21,
-                             QStringLiteral("Amplifier Noise in uV"), 0, 0.1, 1, false,
-                             QStringLiteral("10"));
+                             QStringLiteral("Distance between source and mic (meters)"), 0, 0.1, 1,
+                             false, QStringLiteral("1"));
+    AdvSpinEdit5 =
+        makeField(Panel3, "AdvSpinEdit5", 552, 4, 64, 21, QStringLiteral("Amplifier Noise in uV"),
+                  0, 0.1, 1, false, QStringLiteral("10"));
     AdvSpinEdit2->setEnabled(false);
     AdvSpinEdit5->setEnabled(false);
 
@@ -319,9 +319,8 @@ void TfmMain::buildLayout() {
     // changes come back through mirror().
     for (Field f : allFields()) {
         SpinField *w = fieldWidget(f);
-        w->setOnChange([this, f, w](QObject *) {
-            runGuarded([&] { m_budget.setText(f, w->text()); });
-        });
+        w->setOnChange(
+            [this, f, w](QObject *) { runGuarded([&] { m_budget.setText(f, w->text()); }); });
     }
     rbMicAnalog->setOnClick(
         [this](QObject *) { runGuarded([this] { m_budget.checkKind(MicKind::Analog); }); });

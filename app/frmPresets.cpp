@@ -134,7 +134,8 @@ void TfmMain::cbMicPresetsChange(QObject *) {
 }
 
 void TfmMain::UpdateCaption() {
-    setWindowTitle(QStringLiteral("Decibrix - \"") + m_budget.state().PresetName + QLatin1Char('"'));
+    setWindowTitle(QStringLiteral("Decibrix - \"") + m_budget.state().PresetName +
+                   QLatin1Char('"'));
 }
 
 void TfmMain::LoadMicPreset(const QString &name) {

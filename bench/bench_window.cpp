@@ -10,9 +10,9 @@
 //    both readouts).
 // The chart paint alone is bench_chart's; its floor, an image fill of the
 // same size, is here.
+#include "../tests/window_controls.h"
 #include "app/application.h"
 #include "app/frmMain.h"
-#include "../tests/window_controls.h"
 #include "chart/levelchart.h"
 #include "widgets/spinfield.h"
 
@@ -176,7 +176,8 @@ void BM_Keystroke(benchmark::State &state) {
         ++paints;
         afterDraw(p);
     };
-    QLineEdit *edit = control<SpinField>(w, "seMicSens_dBu")->lineEdit(); // "-39.8": digits go in after "-39"
+    QLineEdit *edit =
+        control<SpinField>(w, "seMicSens_dBu")->lineEdit(); // "-39.8": digits go in after "-39"
     edit->setFocus();
     QApplication::processEvents();
     Keystrokes keys(edit, 3);

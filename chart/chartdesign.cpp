@@ -70,13 +70,15 @@ const ChartAxis *subAxis(const ChartAxis &main, size_t i) {
 
 void writeScaleLabel(const LevelChart &chart, LevelScale scale, const ChartAxis &sender,
                      QString &labelText) {
-    static QString (*const texts[])(double) = {nullptr,           labeltext::pa,
-                                               labeltext::pa2,    labeltext::dbu,
-                                               labeltext::milliVolt, labeltext::dbv,
+    static QString (*const texts[])(double) = {nullptr,        labeltext::pa,        labeltext::pa2,
+                                               labeltext::dbu, labeltext::milliVolt, labeltext::dbv,
                                                labeltext::dbfs};
-    const ChartAxis *axes[] = {&chart.LeftAxis,        subAxis(chart.LeftAxis, 0),
-                               subAxis(chart.LeftAxis, 1), &chart.RightAxis,
-                               subAxis(chart.RightAxis, 0), subAxis(chart.RightAxis, 1),
+    const ChartAxis *axes[] = {&chart.LeftAxis,
+                               subAxis(chart.LeftAxis, 0),
+                               subAxis(chart.LeftAxis, 1),
+                               &chart.RightAxis,
+                               subAxis(chart.RightAxis, 0),
+                               subAxis(chart.RightAxis, 1),
                                subAxis(chart.RightAxis, 2)};
     const auto i = static_cast<size_t>(scale);
     if (&sender != axes[i])
@@ -97,9 +99,9 @@ LevelChartLabels standardLabels(const LevelChart &chart) {
             writeScaleLabel(*c, scale, sender, text);
         };
     };
-    return {handler(LevelScale::Dbspl),     handler(LevelScale::Pa),  handler(LevelScale::Pa2),
-            handler(LevelScale::Dbu),       handler(LevelScale::MilliVolt),
-            handler(LevelScale::Dbv),       handler(LevelScale::Dbfs)};
+    return {handler(LevelScale::Dbspl), handler(LevelScale::Pa),        handler(LevelScale::Pa2),
+            handler(LevelScale::Dbu),   handler(LevelScale::MilliVolt), handler(LevelScale::Dbv),
+            handler(LevelScale::Dbfs)};
 }
 
 void initLevelChart(LevelChart &chart, const LevelChartLabels &labels) {
@@ -115,8 +117,12 @@ void initLevelChart(LevelChart &chart, const LevelChartLabels &labels) {
     right.SubAxes[2]->OnDrawLabel = labels.dbfs;
 
     // The second sub-axis of the left axis keeps its own alignment and font size.
-    ChartAxis *shownScales[] = {&left,  left.SubAxes[0].get(),  &right,
-                                right.SubAxes[0].get(), right.SubAxes[1].get(), right.SubAxes[2].get()};
+    ChartAxis *shownScales[] = {&left,
+                                left.SubAxes[0].get(),
+                                &right,
+                                right.SubAxes[0].get(),
+                                right.SubAxes[1].get(),
+                                right.SubAxes[2].get()};
     for (ChartAxis *axis : shownScales) {
         axis->labelAlignment = {};
         axis->labelFont.setPointSize(10);

@@ -3,7 +3,7 @@
 #include "presets/profilenumbers.h"
 
 void ReadMicPreset(const ProfileFile &file, std::string_view name,
-                          std::string_view decimalSeparator, TMicParams &preset) {
+                   std::string_view decimalSeparator, TMicParams &preset) {
     const auto whole = [&](const char *key, int32_t def) {
         return static_cast<double>(file.readInteger(name, key, def));
     };
@@ -37,4 +37,3 @@ void ReadMicPreset(const ProfileFile &file, std::string_view name,
     preset.MicSNR_dB = whole("SNR_dB", 0);
     preset.MicDynamic_dB = whole("Dynamic_dB", 0);
 }
-

@@ -10,4 +10,4 @@
 // Reads section `name` into `preset`, every key with its default; other fields
 // of `preset` are left alone. Sens_V and Noise_V use `decimalSeparator`.
 void ReadMicPreset(const ProfileFile &file, std::string_view name,
-                          std::string_view decimalSeparator, TMicParams &preset);
+                   std::string_view decimalSeparator, TMicParams &preset);

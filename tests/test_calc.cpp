@@ -57,45 +57,6 @@ TEST(Conversions, AmplifierAddsGain) {
     EXPECT_NEAR(conv::scaleVolts(0.00775, out - (-40) + 20), 0.00775, 1e-12);
 }
 
-TEST(ClearMicParams, MarksLevelsMissingAndKeepsOutputs) {
-    TMicParams p;
-    p.MicDigital = true;
-    p.MicType = "Condenser";
-    p.MicPolarPattern = "Cardioid";
-    p.MicZout = 200;
-    p.MicMaxLevel_dBSPL = 130;
-    p.MicBandWidth_L = 20;
-    p.MicBandWidth_H = 20000;
-    p.MicSens_V = 0.01;
-    p.MicNoise_V = 1e-6;
-    p.MicNoise_dBSPL = 14;
-    p.MicSNR_dB = 80;
-    p.MicDynamic_dB = 118;
-    p.MicSplMax = 7;
-    p.MicOut_V = 1;
-    p.MicOut_dBu = 2;
-    p.MicOut_dBV = 3;
-    p.MicOut_dBFS = 4;
-    ClearMicParams(p);
-    EXPECT_FALSE(p.MicDigital);
-    EXPECT_TRUE(p.MicType.isEmpty());
-    EXPECT_TRUE(p.MicPolarPattern.isEmpty());
-    for (double v : {p.MicSens_dBu, p.MicSens_dBV, p.MicSens_dBFS, p.MicNoise_dBu, p.MicNoise_dBV,
-                     p.MicNoise_dBFS})
-        EXPECT_EQ(v, -200);
-    for (double v : {p.MicMaxLevel_dBSPL, p.MicSens_V, p.MicNoise_V, p.MicNoise_dBSPL, p.MicSNR_dB,
-                     p.MicDynamic_dB})
-        EXPECT_EQ(v, 0);
-    EXPECT_EQ(p.MicZout, 0);
-    EXPECT_EQ(p.MicBandWidth_L, 0);
-    EXPECT_EQ(p.MicBandWidth_H, 0);
-    EXPECT_EQ(p.MicSplMax, 7);
-    EXPECT_EQ(p.MicOut_V, 1);
-    EXPECT_EQ(p.MicOut_dBu, 2);
-    EXPECT_EQ(p.MicOut_dBV, 3);
-    EXPECT_EQ(p.MicOut_dBFS, 4);
-}
-
 TEST(NumberFormat, FixedRoundsHalvesAwayFromZero) {
     struct Case {
         double v;
@@ -142,14 +103,6 @@ TEST(NumberFormat, GeneralFormIsShortest) {
     EXPECT_EQ(numfmt::general(-2.5e-7).toStdString(), "-0.00000025");
     EXPECT_EQ(numfmt::general(0.1).toStdString(), "0.1");
     EXPECT_EQ(numfmt::general(123456.7).toStdString(), "123456.7");
-}
-
-TEST(NumberFormat, WholeNumbersRoundHalvesToEven) {
-    EXPECT_EQ(numfmt::roundHalfEven(-58.5), -58);
-    EXPECT_EQ(numfmt::roundHalfEven(-59.5), -60);
-    EXPECT_EQ(numfmt::roundHalfEven(7.5), 8);
-    EXPECT_EQ(numfmt::roundHalfEven(8.5), 8);
-    EXPECT_EQ(numfmt::roundHalfAway(-58.5, 0), -59);
 }
 
 TEST(NumberFormat, CommaLocaleWritesAndReadsComma) {

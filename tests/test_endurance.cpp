@@ -9,7 +9,6 @@
 // The default seed is fixed, so that a test run is repeatable.
 #include "app/errorbox.h"
 #include "app/frmMain.h"
-#include "window_controls.h"
 #include "calc/numfmt.h"
 #include "calc/readouts.h"
 #include "chart/levelchart.h"
@@ -17,6 +16,7 @@
 #include "widgets/levelmeter.h"
 #include "widgets/richlabel.h"
 #include "widgets/spinfield.h"
+#include "window_controls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -119,7 +119,7 @@ bool isUnreadableNumber(const QString &text) {
 MicKind kindOf(const TfmMain &w) {
     return control<RadioButton>(w, "rbMicAnalog")->isChecked()    ? MicKind::Analog
            : control<RadioButton>(w, "rbMicDigital")->isChecked() ? MicKind::Digital
-                                         : MicKind::None;
+                                                                  : MicKind::None;
 }
 
 // Something allowed but worth telling, counted and shown in the summary.
@@ -162,7 +162,8 @@ std::string inconsistency(const TfmMain &w, const QList<SpinField *> &fields, Fi
     const QString line = BuildStatusLine(w.budget().state(), kind);
     const QStringList want = line.isEmpty() ? QStringList() : QStringList{line};
     if (control<RichLabel>(w, "lblCalcMain")->lines() != want)
-        return "status line " + quoted(control<RichLabel>(w, "lblCalcMain")->lines().join(QLatin1Char('|'))) +
+        return "status line " +
+               quoted(control<RichLabel>(w, "lblCalcMain")->lines().join(QLatin1Char('|'))) +
                " but the model gives " + quoted(line);
     const QString plain = control<RichLabel>(w, "lblCalcMain")->plainText().toLower();
     if (plain.contains(QLatin1String("nan")) || plain.contains(QLatin1String("inf")))
@@ -171,14 +172,16 @@ std::string inconsistency(const TfmMain &w, const QList<SpinField *> &fields, Fi
     const double out = w.budget().state().MicParams.MicOut_dBu;
     const int meter = static_cast<int>(std::nearbyint(std::clamp(out, -80.0, 20.0)));
     if (!std::isfinite(out) || control<LevelMeter>(w, "pbLevelMeter")->position() != meter)
-        return "meter at " + std::to_string(control<LevelMeter>(w, "pbLevelMeter")->position()) + " for MicOut_dBu " +
-               std::to_string(out);
+        return "meter at " + std::to_string(control<LevelMeter>(w, "pbLevelMeter")->position()) +
+               " for MicOut_dBu " + std::to_string(out);
 
-    for (const SpinField *f : levelFieldsOf(w))
-        if (!f->hasOnChange())
-            return str(f->objectName()) + " has no change handler";
-    if (!control<RadioButton>(w, "rbMicAnalog")->hasOnClick() || !control<RadioButton>(w, "rbMicDigital")->hasOnClick())
-        return "a kind radio button has no click handler";
+    if (!w.budget().handlersAttached())
+        return "the change handlers are left detached";
+    if (w.budget().kind() != kind)
+        return "the kind buttons differ from the budget";
+    for (Field f : allFields())
+        if (control<SpinField>(w, fieldDesign(f).name)->text() != w.budget().text(f))
+            return std::string(fieldDesign(f).name) + " differs from the budget";
 
     const ChartAxis &axis = control<LevelChart>(w, "Chart1")->RightAxis;
     const double lo = axis.minimum(), hi = axis.maximum();
@@ -205,13 +208,28 @@ std::string inconsistency(const TfmMain &w, const QList<SpinField *> &fields, Fi
         if (sub->minimum() != lo || sub->maximum() != hi)
             return "a sub-axis of the electric range differs from it";
 
-    const double model[] = {
-        m.MicMaxLevel_dBSPL,    m.MicNoise_V,       m.MicNoise_dBu,   m.MicNoise_dBV,
-        m.MicNoise_dBFS,        m.MicNoise_dBSPL,   m.MicSNR_dB,      m.MicSens_V,
-        m.MicSens_dBu,          m.MicSens_dBV,      m.MicSens_dBFS,   m.MicOut_V,
-        m.MicOut_dBu,           m.MicOut_dBV,       m.MicOut_dBFS,    w.budget().state().SourceLevel_dBSPL,
-        w.budget().state().SourceLevel_Pa, w.budget().state().AmpGain_dB, w.budget().state().AmpOut_V, w.budget().state().AmpOut_dBu,
-        w.budget().state().AmpOut_dBV,     w.budget().state().AmpOut_dBFS};
+    const double model[] = {m.MicMaxLevel_dBSPL,
+                            m.MicNoise_V,
+                            m.MicNoise_dBu,
+                            m.MicNoise_dBV,
+                            m.MicNoise_dBFS,
+                            m.MicNoise_dBSPL,
+                            m.MicSNR_dB,
+                            m.MicSens_V,
+                            m.MicSens_dBu,
+                            m.MicSens_dBV,
+                            m.MicSens_dBFS,
+                            m.MicOut_V,
+                            m.MicOut_dBu,
+                            m.MicOut_dBV,
+                            m.MicOut_dBFS,
+                            w.budget().state().SourceLevel_dBSPL,
+                            w.budget().state().SourceLevel_Pa,
+                            w.budget().state().AmpGain_dB,
+                            w.budget().state().AmpOut_V,
+                            w.budget().state().AmpOut_dBu,
+                            w.budget().state().AmpOut_dBV,
+                            w.budget().state().AmpOut_dBFS};
     for (double v : model)
         if (!std::isfinite(v))
             return "a model value is not finite";
@@ -419,7 +437,8 @@ private:
     }
 
     template <typename Check> bool clickRadio(Check &&check) {
-        RadioButton *rb = pick(2) == 0 ? control<RadioButton>(m_w, "rbMicAnalog") : control<RadioButton>(m_w, "rbMicDigital");
+        RadioButton *rb = pick(2) == 0 ? control<RadioButton>(m_w, "rbMicAnalog")
+                                       : control<RadioButton>(m_w, "rbMicDigital");
         QTest::mouseClick(rb, Qt::LeftButton, {}, QPoint(5, rb->height() / 2));
         return record(QStringLiteral("click %1").arg(rb->objectName()), check);
     }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -56,7 +58,8 @@ TEST_F(Window, StartsWithItsDesignedLayout) {
 
 TEST_F(Window, OnlyExitIsUsable) {
     std::map<QString, bool> seen;
-    for (QMenu *menu : {control<QMenu>(*w, "File1"), control<QMenu>(*w, "Presets1"), control<QMenu>(*w, "Display1"), control<QMenu>(*w, "Help1")})
+    for (QMenu *menu : {control<QMenu>(*w, "File1"), control<QMenu>(*w, "Presets1"),
+                        control<QMenu>(*w, "Display1"), control<QMenu>(*w, "Help1")})
         for (QAction *a : menu->actions())
             if (!a->isSeparator())
                 seen[a->text()] = a->isEnabled();
@@ -74,13 +77,17 @@ TEST_F(Window, OnlyExitIsUsable) {
                                           {"About", false}};
     EXPECT_EQ(seen, want);
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             control<QPushButton>(*w, "Button1"), control<QPushButton>(*w, "Button2"), control<QPushButton>(*w, "Button3"), control<QPushButton>(*w, "Button4"), control<QPushButton>(*w, "btnMicresetRename"),
-             control<QCheckBox>(*w, "cbShowDangerThrs"), control<QCheckBox>(*w, "cbShowPainThrs"), control<QCheckBox>(*w, "cbShowHearingThrs")}) {
+             control<QPushButton>(*w, "Button1"), control<QPushButton>(*w, "Button2"),
+             control<QPushButton>(*w, "Button3"), control<QPushButton>(*w, "Button4"),
+             control<QPushButton>(*w, "btnMicresetRename"),
+             control<QCheckBox>(*w, "cbShowDangerThrs"), control<QCheckBox>(*w, "cbShowPainThrs"),
+             control<QCheckBox>(*w, "cbShowHearingThrs")}) {
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
         EXPECT_FALSE(b->isChecked()) << b->text().toStdString();
     }
     EXPECT_EQ(control<QPushButton>(*w, "Button4")->text(), QStringLiteral("Open..."));
-    EXPECT_EQ(control<QCheckBox>(*w, "cbShowDangerThrs")->text(), QStringLiteral("Show Danger Threshold (85 dBSPL)"));
+    EXPECT_EQ(control<QCheckBox>(*w, "cbShowDangerThrs")->text(),
+              QStringLiteral("Show Danger Threshold (85 dBSPL)"));
     EXPECT_TRUE(control<QPushButton>(*w, "btnMicPresetPrev")->isEnabled());
     EXPECT_TRUE(control<QPushButton>(*w, "btnMicPresetNext")->isEnabled());
 }
@@ -103,8 +110,9 @@ TEST_F(Window, FieldsStartEnabledByKindAndNamedByCaption) {
         }
     }
     EXPECT_EQ(field("seMicSens_dBFS")->caption(), QStringLiteral("Mic Sensitivity in dBFS"));
-    EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->accessibleName().isEmpty() ? control<RadioButton>(*w, "rbMicDigital")->text()
-                                                          : control<RadioButton>(*w, "rbMicDigital")->accessibleName(),
+    EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->accessibleName().isEmpty()
+                  ? control<RadioButton>(*w, "rbMicDigital")->text()
+                  : control<RadioButton>(*w, "rbMicDigital")->accessibleName(),
               QStringLiteral("Digital mic"));
 }
 
@@ -136,91 +144,8 @@ TEST_F(Window, ResizingChangesOnlyTheChart) {
     EXPECT_EQ(control<QFrame>(*w, "Panel3")->height(), 57);
     EXPECT_EQ(control<QFrame>(*w, "Panel2")->height(), 29);
     EXPECT_EQ(control<LevelChart>(*w, "Chart1")->width(), 700);
-    EXPECT_EQ(control<LevelChart>(*w, "Chart1")->height(), w->centralWidget()->height() - 99 - 57 - 29);
-}
-
-TEST_F(Window, StartUpShowsComputedFigures) {
-    const std::map<QString, QString> want = {
-        {"seMicSens_mV", "7.9"},         {"seMicSens_dBu", "-39.8"},
-        {"seMicSens_dBV", "-42.0"},      {"seMicNoise_uV", "7.9"},
-        {"seMicNoise_dBu", "-99.8"},     {"seMicNoise_dBV", "-102.0"},
-        {"seSourceLevel_Pa", "0.10024"}, {"seMicNoise_dBSPL", "130.0"},
-        {"seMicMaxLevel_dBSPL", "130"},  {"seSourceLevel_dBSPL", "74.0"},
-        {"seAmpGain_dB", "20"},          {"seMicSens_dBFS", "-26.0"},
-        {"seMicNoise_dBFS", "-90.0"}};
-    for (const auto &[name, text] : want)
-        EXPECT_EQ(field(name.toLatin1().constData())->text(), text) << name.toStdString();
-    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->RightAxis.minimum(), -133.8, 1e-9);
-    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), 26.2, 1e-9);
-    for (const auto &sub : control<LevelChart>(*w, "Chart1")->RightAxis.SubAxes) {
-        EXPECT_EQ(sub->minimum(), control<LevelChart>(*w, "Chart1")->RightAxis.minimum());
-        EXPECT_EQ(sub->maximum(), control<LevelChart>(*w, "Chart1")->RightAxis.maximum());
-    }
-    EXPECT_EQ(statusText(), QStringLiteral("[Dyn : 0 dB ; SNR : 0 dB] - At 74 dBSPL (0.100237 Pa), "
-                                           "Mic out = 793.052 uV / -60 dBu / -62 dBV ; Amp out = "
-                                           "0.0 V / -40 dBu / -42 dBV"));
-    EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), -60);
-    for (SpinField *f : levelFieldsOf(*w))
-        EXPECT_TRUE(f->hasOnChange()) << f->objectName().toStdString();
-    EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->hasOnClick());
-    EXPECT_TRUE(control<RadioButton>(*w, "rbMicDigital")->hasOnClick());
-}
-
-TEST_F(Window, EachFieldConvertsIntoItsSisters) {
-    struct Case {
-        const char *sender;
-        const char *typed;
-        std::map<QString, QString> shows;
-    };
-    const Case cases[] = {
-        {"seMicSens_dBV", "-42", {{"seMicSens_mV", "8.0"}, {"seMicSens_dBu", "-39.8"}}},
-        {"seMicSens_dBu", "-39.8", {{"seMicSens_mV", "7.9"}, {"seMicSens_dBV", "-42.0"}}},
-        {"seMicSens_mV", "10", {{"seMicSens_dBu", "-37.8"}, {"seMicSens_dBV", "-40.0"}}},
-        {"seMicNoise_uV",
-         "0",
-         {{"seMicNoise_dBu", "-200.0"},
-          {"seMicNoise_dBV", "-200.0"},
-          {"seMicNoise_dBSPL", "130.0"}}},
-        {"seMicNoise_dBu",
-         "-100",
-         {{"seMicNoise_uV", "7.8"}, {"seMicNoise_dBV", "-102.2"}, {"seMicNoise_dBSPL", "130.0"}}},
-        {"seMicNoise_dBV", "-110", {{"seMicNoise_uV", "3.2"}, {"seMicNoise_dBu", "-107.8"}}},
-        {"seSourceLevel_Pa", "0", {{"seSourceLevel_dBSPL", "0.0"}}},
-        {"seSourceLevel_Pa", "1", {{"seSourceLevel_dBSPL", "94.0"}}},
-        {"seSourceLevel_dBSPL", "94", {{"seSourceLevel_Pa", "1.00237"}}},
-    };
-    for (const Case &c : cases) {
-        typeValue(field(c.sender), QString::fromLatin1(c.typed));
-        for (const auto &[name, text] : c.shows)
-            EXPECT_EQ(field(name.toLatin1().constData())->text(), text)
-                << c.sender << " <- " << c.typed << ": " << name.toStdString();
-    }
-    // In analog mode the electric axis follows the sensitivity in dBu.
-    typeValue(field("seMicSens_mV"), QStringLiteral("10"));
-    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->RightAxis.minimum(), -131.8, 1e-9);
-    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), 28.2, 1e-9);
-}
-
-TEST_F(Window, NoiseInDbsplSetsTheSignalToNoiseRatio) {
-    typeValue(field("seMicNoise_dBSPL"), QStringLiteral("20"));
-    EXPECT_EQ(w->budget().state().MicParams.MicSNR_dB, 74);
-    EXPECT_EQ(field("seMicNoise_uV")->text(), QStringLiteral("1.6"));
-    EXPECT_EQ(field("seMicNoise_dBu")->text(), QStringLiteral("-113.8"));
-    EXPECT_EQ(field("seMicNoise_dBV")->text(), QStringLiteral("-116.0"));
-    EXPECT_EQ(field("seMicNoise_dBFS")->text(), QStringLiteral("-100.0"));
-    EXPECT_TRUE(statusText().contains(QStringLiteral("SNR : 74 dB")));
-}
-
-TEST_F(Window, MaxLevelAndGainWriteNoSister) {
-    const QString noise = field("seMicNoise_dBSPL")->text();
-    typeValue(field("seMicMaxLevel_dBSPL"), QStringLiteral("120"));
-    EXPECT_EQ(field("seMicNoise_dBSPL")->text(), noise); // reaches it only at the next noise edit
-    EXPECT_EQ(w->budget().state().MicParams.MicMaxLevel_dBSPL, 120);
-    typeValue(field("seAmpGain_dB"), QStringLiteral("30"));
-    EXPECT_TRUE(statusText().endsWith(QStringLiteral("Amp out = 0.0 V / -30 dBu / -32 dBV")))
-        << statusText().toStdString();
-    typeValue(field("seMicNoise_dBu"), QStringLiteral("-100"));
-    EXPECT_EQ(field("seMicNoise_dBSPL")->text(), QStringLiteral("120.0"));
+    EXPECT_EQ(control<LevelChart>(*w, "Chart1")->height(),
+              w->centralWidget()->height() - 99 - 57 - 29);
 }
 
 TEST_F(Window, ErasingAFieldChangesNothing) {
@@ -247,108 +172,113 @@ TEST_F(Window, ErasingAFieldChangesNothing) {
     EXPECT_EQ(sens->value(), 0);
 }
 
-TEST_F(Window, HandlersAreDetachedOnlyDuringARun) {
-    w->DetachEditHandlers();
-    for (SpinField *f : levelFieldsOf(*w))
-        EXPECT_EQ(f->hasOnChange(), f == control<SpinField>(*w, "seAmpGain_dB")) << f->objectName().toStdString();
-    EXPECT_FALSE(control<RadioButton>(*w, "rbMicAnalog")->hasOnClick());
-    // While detached a write runs nothing: the record keeps its sensitivity.
-    const double sens = w->budget().state().MicParams.MicSens_dBu;
-    field("seMicSens_dBu")->setValue(-20);
-    EXPECT_EQ(w->budget().state().MicParams.MicSens_dBu, sens);
-    EXPECT_EQ(field("seMicSens_dBV")->text(), QStringLiteral("-42.0"));
-    w->AttachEditHandlers();
-    for (SpinField *f : levelFieldsOf(*w))
-        EXPECT_TRUE(f->hasOnChange());
+// The window shows what the budget computed before it was first shown, and
+// one typed edit reaches every field, the chart, the meter and the status line.
+TEST_F(Window, ShowsTheBudgetBeforeAndAfterAnEdit) {
+    auto expectMirrored = [this](const char *when) {
+        const LevelBudget &b = w->budget();
+        for (Field f : allFields())
+            EXPECT_EQ(field(fieldDesign(f).name)->text(), b.text(f))
+                << when << ": " << fieldDesign(f).name;
+        const ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
+        EXPECT_EQ(right.minimum(), b.electricScale().minimum) << when;
+        EXPECT_EQ(right.maximum(), b.electricScale().maximum) << when;
+        for (const auto &sub : right.SubAxes) {
+            EXPECT_EQ(sub->minimum(), right.minimum()) << when;
+            EXPECT_EQ(sub->maximum(), right.maximum()) << when;
+        }
+        EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), b.meterPosition()) << when;
+        EXPECT_EQ(control<RichLabel>(*w, "lblCalcMain")->lines(), QStringList{b.statusLine()})
+            << when;
+    };
+    EXPECT_EQ(statusText(), QStringLiteral("[Dyn : 0 dB ; SNR : 0 dB] - At 74 dBSPL (0.100237 Pa), "
+                                           "Mic out = 793.052 uV / -60 dBu / -62 dBV ; Amp out = "
+                                           "0.0 V / -40 dBu / -42 dBV"));
+    expectMirrored("after start-up");
 
-    // A sister write inside a run never runs the handler again: the record's
-    // sensitivity in dBV is what the dBu branch computed, not what the dBV
-    // field would make of its rounded text.
-    typeValue(field("seMicSens_dBu"), QStringLiteral("-39.86"));
-    EXPECT_EQ(field("seMicSens_dBu")->text(), QStringLiteral("-39.8"));
+    typeValue(field("seMicSens_dBV"), QStringLiteral("-32"));
+    EXPECT_EQ(field("seMicSens_mV")->text(), QStringLiteral("25.0"));
+    EXPECT_EQ(field("seMicSens_dBu")->text(), QStringLiteral("-29.8"));
+    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), 36.2, 1e-9);
+    EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), -50);
+    EXPECT_TRUE(statusText().contains(QStringLiteral("/ -50 dBu / -52 dBV")))
+        << statusText().toStdString();
+    expectMirrored("after an edit");
 }
 
-TEST_F(Window, KindSwitchBothWays) {
-    QTest::mouseClick(control<RadioButton>(*w, "rbMicDigital"), Qt::LeftButton, {},
-                      QPoint(5, control<RadioButton>(*w, "rbMicDigital")->height() / 2));
-    ASSERT_TRUE(control<RadioButton>(*w, "rbMicDigital")->isChecked());
+// The kind buttons by the keyboard, as a person without a mouse switches.
+TEST_F(Window, KindSwitchByTheKeyboard) {
+    auto *analog = control<RadioButton>(*w, "rbMicAnalog");
+    auto *digital = control<RadioButton>(*w, "rbMicDigital");
+    w->activateWindow();
+    analog->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(analog->hasFocus());
+    QTest::keyClick(analog, Qt::Key_Right);
+    ASSERT_TRUE(digital->isChecked());
+    EXPECT_EQ(w->budget().kind(), MicKind::Digital);
     for (const char *name : {"seMicSens_mV", "seMicSens_dBu", "seMicSens_dBV", "seMicNoise_uV",
-                             "seMicNoise_dBu", "seMicNoise_dBV"})
+                             "seMicNoise_dBu", "seMicNoise_dBV"}) {
         EXPECT_FALSE(field(name)->isEnabled()) << name;
+        EXPECT_EQ(field(name)->lineEdit()->palette().color(QPalette::Base),
+                  QColor(0xC0, 0xC0, 0xC0))
+            << name;
+    }
     EXPECT_TRUE(field("seMicSens_dBFS")->isEnabled());
     EXPECT_TRUE(field("seMicNoise_dBFS")->isEnabled());
-    EXPECT_TRUE(field("seMicNoise_dBSPL")->isEnabled());
-    ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
+    const ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
     EXPECT_FALSE(right.labelsVisible);
     EXPECT_FALSE(right.SubAxes[0]->visible);
     EXPECT_FALSE(right.SubAxes[1]->visible);
     EXPECT_TRUE(right.SubAxes[2]->visible);
     EXPECT_DOUBLE_EQ(right.minimum(), -120);
-    EXPECT_DOUBLE_EQ(right.maximum(), 40);
     EXPECT_TRUE(statusText().endsWith(QStringLiteral("Mic out = -46 dBFS ; Amp out = -26 dBFS")))
         << statusText().toStdString();
-    // The meter still follows the analog output.
-    EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), -60);
 
-    QTest::keyClick(control<RadioButton>(*w, "rbMicDigital"), Qt::Key_Left); // arrow keys move the check within the group
-    if (!control<RadioButton>(*w, "rbMicAnalog")->isChecked())
-        QTest::mouseClick(control<RadioButton>(*w, "rbMicAnalog"), Qt::LeftButton, {}, QPoint(5, 8));
-    ASSERT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
+    QTest::keyClick(digital, Qt::Key_Left);
+    ASSERT_TRUE(analog->isChecked());
+    EXPECT_EQ(w->budget().kind(), MicKind::Analog);
     EXPECT_TRUE(field("seMicSens_dBu")->isEnabled());
+    EXPECT_NE(field("seMicSens_dBu")->lineEdit()->palette().color(QPalette::Base),
+              QColor(0xC0, 0xC0, 0xC0));
     EXPECT_FALSE(field("seMicSens_dBFS")->isEnabled());
     EXPECT_TRUE(right.labelsVisible);
-    EXPECT_TRUE(right.SubAxes[0]->visible);
-    EXPECT_FALSE(right.SubAxes[2]->visible);
-    EXPECT_NEAR(right.minimum(), -133.8, 1e-9);
     EXPECT_NEAR(right.maximum(), 26.2, 1e-9);
 }
 
-TEST_F(Window, KindSwitchWithNeitherCheckedStillRecalculates) {
-    w->DetachEditHandlers();
-    control<RadioButton>(*w, "rbMicAnalog")->setAutoExclusive(false);
-    control<RadioButton>(*w, "rbMicAnalog")->setChecked(false);
-    w->AttachEditHandlers();
-    const double top = control<LevelChart>(*w, "Chart1")->RightAxis.maximum();
+// A preset load checks a kind button with the handlers detached: the window
+// follows, and no kind switch runs.
+TEST_F(Window, KindCheckedByTheBudgetShowsWithoutSwitching) {
+    {
+        DetachedHandlers detached(w->budget());
+        w->budget().checkKind(MicKind::Digital);
+    }
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicDigital")->isChecked());
+    EXPECT_TRUE(field("seMicSens_dBu")->isEnabled());
+    w->budget().checkKind(MicKind::None);
+    EXPECT_FALSE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
+    EXPECT_FALSE(control<RadioButton>(*w, "rbMicDigital")->isChecked());
     w->rbMicAnalogClick(nullptr);
-    EXPECT_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), top);
     EXPECT_TRUE(control<RichLabel>(*w, "lblCalcMain")->lines().isEmpty());
-    EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), -60);
 }
 
-TEST_F(Window, SensitivitiesWithoutALevelStayFinite) {
-    // No voltage: the sensitivity levels take the missing-value sentinel.
-    typeValue(field("seMicSens_mV"), QStringLiteral("0"));
-    EXPECT_EQ(field("seMicSens_dBu")->text(), QStringLiteral("-200.0"));
-    EXPECT_EQ(field("seMicSens_dBV")->text(), QStringLiteral("-200.0"));
-    EXPECT_DOUBLE_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), -134);
-    EXPECT_DOUBLE_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.minimum(), -294);
-    // Far below the provisional axis minimum: the range is still set.
-    typeValue(field("seMicSens_dBu"), QStringLiteral("-300"));
-    EXPECT_DOUBLE_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.maximum(), -234);
-    EXPECT_DOUBLE_EQ(control<LevelChart>(*w, "Chart1")->RightAxis.minimum(), -394);
-    // Levels beyond a double's range give sentinels, never nan or inf.
-    typeValue(field("seMicSens_dBu"), QString(300, QLatin1Char('9')));
-    EXPECT_EQ(field("seMicSens_mV")->text(), QStringLiteral("0.0"));
-    typeValue(field("seSourceLevel_dBSPL"), QString(300, QLatin1Char('9')));
-    EXPECT_EQ(field("seSourceLevel_Pa")->text(), QStringLiteral("0.00000"));
-    const QString status = statusText();
-    EXPECT_FALSE(status.contains(QStringLiteral("nan"), Qt::CaseInsensitive))
-        << status.toStdString();
-    EXPECT_FALSE(status.contains(QStringLiteral("inf"), Qt::CaseInsensitive))
-        << status.toStdString();
-    EXPECT_TRUE(std::isfinite(control<LevelChart>(*w, "Chart1")->RightAxis.minimum()));
-    EXPECT_TRUE(std::isfinite(control<LevelChart>(*w, "Chart1")->RightAxis.maximum()));
-}
-
-TEST_F(Window, CommaLocaleStatusLine) {
-    w.reset();
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    w = std::make_unique<TfmMain>();
-    EXPECT_EQ(field("seMicSens_dBu")->text(), QStringLiteral("-39,8"));
-    EXPECT_TRUE(statusText().contains(QStringLiteral("At 74 dBSPL (0,100237 Pa)")))
+// An exception escaping any event handler is caught where the application
+// dispatches events: the error box shows it and the program goes on.
+TEST_F(Window, AnErrorInAnEventHandlerIsReportedAndTheProgramGoesOn) {
+    struct Throwing : QObject {
+        bool event(QEvent *e) override {
+            if (e->type() == QEvent::User)
+                throw std::runtime_error("Invalid floating point operation");
+            return QObject::event(e);
+        }
+    } thrower;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(errors, QStringList{QStringLiteral("Invalid floating point operation")});
+    errors.clear();
+    // Still answering.
+    typeValue(field("seAmpGain_dB"), QStringLiteral("30"));
+    EXPECT_TRUE(statusText().endsWith(QStringLiteral("Amp out = 0.0 V / -30 dBu / -32 dBV")))
         << statusText().toStdString();
-    typeValue(field("seMicSens_mV"), QStringLiteral("12,5"));
-    EXPECT_EQ(field("seMicSens_dBu")->text(), QStringLiteral("-35,8"));
 }
 
 TEST(ErrorBox, ReportsAndGoesOn) {

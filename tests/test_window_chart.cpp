@@ -66,7 +66,8 @@ TEST_F(WindowChart, LabelsComeFromTheWindowsHandlers) {
     EXPECT_EQ(f.column(*right.SubAxes[2]), nullptr);
 
     // The two sides meet at the sensitivity: 94 dBSPL stands level with -39.8 dBu.
-    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->Series2.CalcYPosValue(94), control<LevelChart>(*w, "Chart1")->Series1.CalcYPosValue(-39.8), 1);
+    EXPECT_NEAR(control<LevelChart>(*w, "Chart1")->Series2.CalcYPosValue(94),
+                control<LevelChart>(*w, "Chart1")->Series1.CalcYPosValue(-39.8), 1);
 }
 
 TEST_F(WindowChart, DigitalShowsTheDbfsScaleAndAWiderPlot) {
@@ -107,6 +108,8 @@ TEST_F(WindowChart, OverlaysFollowTheFields) {
     const int a = (plot.right() - plot.left()) / 10;
     const int x = plot.left() + 3 * a;
     const int rMax = control<LevelChart>(*w, "Chart1")->Series2.CalcYPosValue(110);
-    const int rNoise = control<LevelChart>(*w, "Chart1")->Series1.CalcYPosValue(control<SpinField>(*w, "seMicNoise_dBFS")->value());
+    const int rNoise =
+        control<LevelChart>(*w, "Chart1")
+            ->Series1.CalcYPosValue(control<SpinField>(*w, "seMicNoise_dBFS")->value());
     EXPECT_EQ(img.pixel(x, (rMax + rNoise) / 2) & 0xFFFFFF, 0x00FFFFu);
 }

@@ -592,7 +592,8 @@ TEST_F(PresetWindow, LoadingWritesFieldsWithoutRecalculating) {
     EXPECT_EQ(field("seMicNoise_dBu")->text(), QStringLiteral("-115.8"));
     EXPECT_EQ(field("seMicNoise_dBV")->text(), QStringLiteral("-118.0"));
     EXPECT_EQ(field("seMicNoise_dBSPL")->text(), QStringLiteral("14.0"));
-    EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), QStringLiteral("Condenser  -  Cardioid\n20-20000 Hz"));
+    EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(),
+              QStringLiteral("Condenser  -  Cardioid\n20-20000 Hz"));
     EXPECT_TRUE(control<QLabel>(*w, "lblMicPresetParamsError")->isHidden());
     EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
     EXPECT_NEAR(w->budget().state().MicParams.MicNoise_V, 1.2569e-6, 1e-10);
@@ -691,8 +692,10 @@ TEST_F(PresetWindow, LoadingSetsTheBrowsingButtonsFromTheSelection) {
          {Case{1, true, true}, Case{0, false, true}, Case{2, true, false}, Case{-1, false, true}}) {
         control<QComboBox>(*w, "cbMicPresets")->setCurrentIndex(c.selected);
         w->LoadMicPreset(QStringLiteral("MEMS"));
-        EXPECT_EQ(control<QPushButton>(*w, "btnMicPresetPrev")->isEnabled(), c.prev) << "selected " << c.selected;
-        EXPECT_EQ(control<QPushButton>(*w, "btnMicPresetNext")->isEnabled(), c.next) << "selected " << c.selected;
+        EXPECT_EQ(control<QPushButton>(*w, "btnMicPresetPrev")->isEnabled(), c.prev)
+            << "selected " << c.selected;
+        EXPECT_EQ(control<QPushButton>(*w, "btnMicPresetNext")->isEnabled(), c.next)
+            << "selected " << c.selected;
     }
     // An empty list disables both.
     w->OpenPresetFile(write(QStringLiteral("bare.dat"), "; nothing\n"));
