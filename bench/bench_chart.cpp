@@ -1,10 +1,8 @@
 // One full paint of the level chart at the window's design size (980 x 448),
 // scales, grid, labels and all eight overlays, into an image at 1x and 2x.
-#include "chart/chartcanvas.h"
+#include "calc/levelbudget.h"
 #include "chart/chartdesign.h"
-#include "chart/labeltexts.h"
 #include "chart/levelchart.h"
-#include "chart/overlays.h"
 
 #include <QApplication>
 #include <QImage>
@@ -13,45 +11,18 @@
 
 namespace {
 
-ChartAxis::DrawLabelHandler relabelWith(QString (*text)(double)) {
-    return [text](ChartAxis &, QString &t) {
-        double v = 0;
-        if (labeltext::tickValue(t, v))
-            t = text(v);
-    };
-}
-
-// The chart as the window sets it up for an analog microphone of -40 dBu.
-void setUp(LevelChart &chart) {
+// The chart as the window shows it at start-up: an analog microphone of -39.8 dBu.
+void setUp(LevelChart &chart, LevelBudget &budget) {
     chart.resize(980, 448);
-    applyLevelChartDesign(chart);
-    chart.LeftAxis.OnDrawLabel = [](ChartAxis &, QString &t) { t = labeltext::dbspl(t); };
-    chart.LeftAxis.SubAxes[0]->OnDrawLabel = relabelWith(labeltext::pa);
-    chart.RightAxis.OnDrawLabel = relabelWith(labeltext::dbu);
-    chart.RightAxis.SubAxes[0]->OnDrawLabel = relabelWith(labeltext::milliVolt);
-    chart.RightAxis.SubAxes[1]->OnDrawLabel = relabelWith(labeltext::dbv);
-    chart.RightAxis.SubAxes[2]->OnDrawLabel = relabelWith(labeltext::dbfs);
-    chart.LeftAxis.setMaximum(160);
-    chart.RightAxis.setMinMax(-134, 26);
-    chart.OnAfterDraw = [&chart](QPainter &p) {
-        overlays::Input in;
-        in.maxLevel = 130;
-        in.noiseLevel = -100;
-        in.sourceLevel = 74;
-        in.micOutLevel = -60;
-        in.chartRect = chart.ChartRect();
-        in.chartBounds = chart.ChartBounds();
-        in.leftRow = [&chart](double v) { return chart.Series2.CalcYPosValue(v); };
-        in.rightRow = [&chart](double v) { return chart.Series1.CalcYPosValue(v); };
-        ChartCanvas canvas(p);
-        overlays::DrawAll(canvas, in);
-    };
+    budget.start();
+    showBudget(chart, budget);
 }
 
 void BM_ChartPaint(benchmark::State &state) {
     const qreal dpr = static_cast<qreal>(state.range(0));
+    LevelBudget budget;
     LevelChart chart;
-    setUp(chart);
+    setUp(chart, budget);
     QImage img(QSize(980, 448) * dpr, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "chart/chartdesign.h"
 
 #include "calc/levelbudget.h"
+#include "chart/chartcanvas.h"
 #include "chart/labeltexts.h"
 #include "chart/levelchart.h"
 
@@ -162,4 +163,13 @@ overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart)
     in.leftRow = [c](double v) { return c->Series2.CalcYPosValue(v); };
     in.rightRow = [c](double v) { return c->Series1.CalcYPosValue(v); };
     return in;
+}
+
+void showBudget(LevelChart &chart, const LevelBudget &budget) {
+    initLevelChart(chart, standardLabels(chart));
+    applyElectricScale(chart, budget.electricScale());
+    chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
+        ChartCanvas canvas(painter);
+        overlays::DrawAll(canvas, overlayInput(budget, chart));
+    };
 }

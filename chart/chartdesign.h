@@ -40,3 +40,9 @@ void applyElectricScale(LevelChart &chart, const ElectricScale &scale);
 // What the overlays are drawn from: the fields as they show, the record's
 // output level and the chart's geometry as of now.
 overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart);
+
+// A chart that shows `budget` as the window does: the whole set-up with the
+// standard label handlers, the budget's electric scale, and every overlay
+// drawn from the budget after each paint. `budget` must outlive `chart`'s
+// paints; call again after the budget changes.
+void showBudget(LevelChart &chart, const LevelBudget &budget);

@@ -26,14 +26,6 @@ private:
     QLocale m_saved;
 };
 
-inline ChartAxis::DrawLabelHandler relabelWith(QString (*text)(double)) {
-    return [text](ChartAxis &, QString &t) {
-        double v = 0;
-        if (labeltext::tickValue(t, v))
-            t = text(v);
-    };
-}
-
 // What the overlays are drawn from, besides the chart's own geometry.
 struct MicScene {
     bool digital = false;
@@ -48,15 +40,7 @@ class ChartRig {
 public:
     explicit ChartRig(const MicScene &initial = {}, QSize size = QSize(980, 448)) : scene(initial) {
         chart.resize(size);
-        applyLevelChartDesign(chart);
-        chart.LeftAxis.OnDrawLabel = [](ChartAxis &, QString &t) { t = labeltext::dbspl(t); };
-        chart.LeftAxis.SubAxes[0]->OnDrawLabel = relabelWith(labeltext::pa);
-        chart.LeftAxis.SubAxes[1]->OnDrawLabel = relabelWith(labeltext::pa2);
-        chart.RightAxis.OnDrawLabel = relabelWith(labeltext::dbu);
-        chart.RightAxis.SubAxes[0]->OnDrawLabel = relabelWith(labeltext::milliVolt);
-        chart.RightAxis.SubAxes[1]->OnDrawLabel = relabelWith(labeltext::dbv);
-        chart.RightAxis.SubAxes[2]->OnDrawLabel = relabelWith(labeltext::dbfs);
-        chart.LeftAxis.setMaximum(160);
+        initLevelChart(chart, standardLabels(chart));
         setScene(scene);
         chart.OnAfterDraw = [this](QPainter &p) {
             ChartCanvas canvas(p);

@@ -220,7 +220,6 @@ TEST_F(RadioButtonTest, DetachedHandlerRunsNothing) {
     digital->setOnClick(nullptr);
     digital->setChecked(true);
     EXPECT_TRUE(senders.empty());
-    EXPECT_FALSE(digital->hasOnClick());
 }
 
 } // namespace

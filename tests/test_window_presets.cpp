@@ -609,11 +609,10 @@ TEST_F(PresetWindow, LoadingWritesFieldsWithoutRecalculating) {
     EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), before.meter);
     EXPECT_EQ(w->budget().state().MicParams.MicOut_dBu, outputBefore);
 
-    // The handlers are back.
-    for (const char *name : kLevelFields)
-        EXPECT_TRUE(field(name)->hasOnChange()) << name;
-    EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->hasOnClick());
-    EXPECT_TRUE(control<RadioButton>(*w, "rbMicDigital")->hasOnClick());
+    // The handlers are back: the next edit recalculates.
+    EXPECT_TRUE(w->budget().handlersAttached());
+    typeValue(field("seAmpGain_dB"), QStringLiteral("0"));
+    EXPECT_NE(control<RichLabel>(*w, "lblCalcMain")->plainText(), before.status);
 }
 
 TEST_F(PresetWindow, LoadingADigitalPresetLeavesTheAnalogFields) {

@@ -2,10 +2,7 @@
 // The window's controls, found by their names the way an automated client
 // finds them: the window keeps them to itself.
 #include "app/frmMain.h"
-#include "calc/levelbudget.h"
-#include "widgets/spinfield.h"
 
-#include <QList>
 #include <QObject>
 #include <QtGlobal>
 
@@ -14,12 +11,4 @@ template <typename T> T *control(const QObject &window, const char *name) {
     if (!c)
         qFatal("no control %s", name);
     return c;
-}
-
-// The thirteen level fields, in the order their handlers are detached.
-inline QList<SpinField *> levelFieldsOf(const QObject &window) {
-    QList<SpinField *> fields;
-    for (Field f : allFields())
-        fields << control<SpinField>(window, fieldDesign(f).name);
-    return fields;
 }

@@ -20,7 +20,6 @@ public:
     // Runs when the button becomes checked (mouse, keyboard or program);
     // clearing it, or clicking it while checked, runs nothing.
     void setOnClick(ClickHandler h) { m_onClick = std::move(h); }
-    bool hasOnClick() const { return static_cast<bool>(m_onClick); }
 
 private:
     ClickHandler m_onClick;

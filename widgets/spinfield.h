@@ -44,8 +44,6 @@ public:
     void setText(const QString &text);
 
     void setOnChange(ChangeHandler h) { m_onChange = std::move(h); }
-    const ChangeHandler &onChange() const { return m_onChange; }
-    bool hasOnChange() const { return static_cast<bool>(m_onChange); }
 
     // One small step (n = +1 / -1) or one page step.
     void stepBy(int n);
