@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -393,10 +394,7 @@ void LevelChart::paintEvent(QPaintEvent *) {
 
 void LevelChart::paintChart(QPainter &painter) {
     // Clears the cached frame however the paint ends.
-    struct FrameScope {
-        std::optional<ChartFrame> &slot;
-        ~FrameScope() { slot.reset(); }
-    } scope{m_paintFrame};
+    const auto clearFrame = qScopeGuard([this] { m_paintFrame.reset(); });
     m_paintFrame.reset();
     m_paintFrame = computeFrame(true);
     const ChartFrame &frame = *m_paintFrame;
