@@ -45,13 +45,6 @@ const FieldDesign &fieldDesign(Field f) {
     return kDesigns[static_cast<size_t>(f)];
 }
 
-std::optional<Field> fieldNamed(QStringView name) {
-    for (Field f : kFields)
-        if (name == QLatin1String(fieldDesign(f).name))
-            return f;
-    return std::nullopt;
-}
-
 LevelBudget::LevelBudget() {
     for (Field f : kFields) {
         const FieldDesign &d = fieldDesign(f);

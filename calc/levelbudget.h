@@ -48,7 +48,6 @@ struct FieldDesign {
     bool isSigned;
 };
 const FieldDesign &fieldDesign(Field f);
-std::optional<Field> fieldNamed(QStringView name);
 
 // What a field shows.
 struct FieldState {
