@@ -5,10 +5,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -160,6 +164,19 @@ TEST_F(SpinFieldTest, PasteFollowsTheTypingRules) {
     }
 }
 
+TEST_F(SpinFieldTest, SwissPasteTakesTheApostropheAsTheSeparator) {
+    for (const char16_t *clip : {u"1'5", u"1\u20195"}) {
+        configure(1, 0.1, 1, false, QString(), QLocale(QStringLiteral("de_CH")));
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(clip));
+        QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), QStringLiteral("1.5"));
+    }
+    configure(1, 0.1, 1, false, QString(), QLocale(QStringLiteral("de_CH")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1'000.5"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString());
+}
+
 TEST_F(SpinFieldTest, ContextMenuPasteIsCheckedToo) {
     configure(1, 0.1, 1, false, QStringLiteral("1.0"));
     QGuiApplication::clipboard()->setText(QStringLiteral("x"));
@@ -179,6 +196,214 @@ TEST_F(SpinFieldTest, ContextMenuPasteIsCheckedToo) {
     menu->close();
     EXPECT_EQ(field->text(), QStringLiteral("1.0"));
     EXPECT_EQ(refused.count(), 1);
+}
+
+// Keys as layouts deliver them: AltGr arrives as Ctrl+Alt on Windows and as a
+// plain or group-switched key on X11; some keys carry more than one UTF-16 unit.
+struct KeyTextCase {
+    const char *name;
+    const char *locale;
+    const char *initial;
+    int cursor; // -1: at the end
+    Qt::Key key;
+    const char16_t *text;
+    Qt::KeyboardModifiers modifiers;
+    const char *expected;
+    int refusals;
+};
+
+const KeyTextCase kKeyTextCases[] = {
+    {"AltGr (Ctrl+Alt) euro sign", "C", "-39.8", -1, Qt::Key_E, u"\u20AC",
+     Qt::ControlModifier | Qt::AltModifier, "-39.8", 1},
+    {"AltGr digit past the decimals", "C", "-39.8", -1, Qt::Key_5, u"5",
+     Qt::ControlModifier | Qt::AltModifier, "-39.8", 1},
+    {"AltGr digit where it fits", "C", "-39.8", 3, Qt::Key_5, u"5",
+     Qt::ControlModifier | Qt::AltModifier, "-395.8", 0},
+    {"AltGr on X11: superscript two", "C", "-39.8", 3, Qt::Key_2, u"\u00B2",
+     Qt::GroupSwitchModifier, "-39.8", 1},
+    {"AltGr on X11: separator", "C", "12", -1, Qt::Key_Period, u".", Qt::GroupSwitchModifier, "12.",
+     0},
+    {"outside the BMP: emoji", "C", "-39.8", -1, Qt::Key_unknown, u"\U0001F600", Qt::NoModifier,
+     "-39.8", 1},
+    {"outside the BMP: mathematical digit nine", "C", "-39.8", 3, Qt::Key_unknown, u"\U0001D7FF",
+     Qt::NoModifier, "-39.8", 1},
+    {"format character with Ctrl+Shift", "C", "-39.8", 3, Qt::Key_2, u"\u200C",
+     Qt::ControlModifier | Qt::ShiftModifier, "-39.8", 1},
+    {"a key typing two digits", "C", "-39.8", 3, Qt::Key_unknown, u"12", Qt::NoModifier, "-3912.8",
+     0},
+    {"a key typing a digit and a letter", "C", "-39.8", 3, Qt::Key_unknown, u"1a", Qt::NoModifier,
+     "-391.8", 1},
+    {"Swiss: the apostrophe key", "de_CH", "12", -1, Qt::Key_Apostrophe, u"'", Qt::NoModifier,
+     "12.", 0},
+    {"Swiss: the locale's own group separator", "de_CH", "12", -1, Qt::Key_unknown, u"\u2019",
+     Qt::NoModifier, "12.", 0},
+    {"Swiss: a second separator", "de_CH", "1.5", -1, Qt::Key_Apostrophe, u"'", Qt::NoModifier,
+     "1.5", 1},
+    {"Swiss French: a comma locale", "fr_CH", "12", -1, Qt::Key_Comma, u",", Qt::NoModifier, "12,",
+     0},
+    {"an apostrophe elsewhere is refused", "C", "12", -1, Qt::Key_Apostrophe, u"'", Qt::NoModifier,
+     "12", 1},
+};
+
+TEST_F(SpinFieldTest, EveryTypedCharacterFollowsTheTypingRules) {
+    for (const KeyTextCase &c : kKeyTextCases) {
+        SCOPED_TRACE(c.name);
+        configure(2 - (c.initial[0] == '-'), 0.1, 1, true, QString::fromUtf8(c.initial),
+                  QLocale(QString::fromLatin1(c.locale)));
+        QLineEdit *edit = field->lineEdit();
+        if (c.cursor >= 0)
+            edit->setCursorPosition(c.cursor);
+        QSignalSpy refused(field, &SpinField::inputRefused);
+        QTest::sendKeyEvent(QTest::Click, edit, c.key, QString::fromUtf16(c.text), c.modifiers);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(refused.count(), c.refusals);
+    }
+}
+
+TEST_F(SpinFieldTest, LineEditShortcutsKeepWorking) {
+    configure(1, 0.1, 1, true, QStringLiteral("-39.8"));
+    QLineEdit *edit = field->lineEdit();
+    QSignalSpy refused(field, &SpinField::inputRefused);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("-39.8"));
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("-39.8"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("-39.8"));
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString());
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), QString());
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("-39.8"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("-39.8"));
+    EXPECT_EQ(refused.count(), 0);
+}
+
+// Drops are pasted where they land, under the paste rules, and always copied.
+TEST_F(SpinFieldTest, DropFollowsThePasteRules) {
+    struct {
+        const char *initial;
+        bool atStart;
+        const char *dropped;
+        const char *expected;
+        bool taken;
+    } cases[] = {
+        {"", false, " 2.5 ", "2.5", true},      {"10.0", true, "5", "510.0", true},
+        {"1.0", false, "abc", "1.0", false},    {"-4.0", true, "5", "-4.0", false},
+        {"1.0", false, "5", "1.0", false},      {"", false, "-2,5", "-2.5", true},
+        {"1.0", false, "\u00B2", "1.0", false},
+    };
+    QLineEdit *edit = field->lineEdit();
+    EXPECT_TRUE(edit->acceptDrops());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dropped);
+        configure(1, 0.1, 1, true, QString::fromUtf8(c.initial));
+        other->setFocus();
+        const QPoint at(c.atStart ? 1 : edit->width() - 2, edit->height() / 2);
+        QMimeData mime;
+        mime.setText(QString::fromUtf8(c.dropped));
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QSignalSpy refused(field, &SpinField::inputRefused);
+        QDropEvent drop(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(edit, &drop);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(drop.isAccepted(), c.taken);
+        EXPECT_EQ(refused.count(), c.taken ? 0 : 1);
+        if (c.taken) {
+            EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        }
+    }
+}
+
+TEST_F(SpinFieldTest, InputMethodCommitIsTypedKeyByKey) {
+    struct {
+        const char16_t *commit;
+        const char *expected;
+        int refusals;
+    } cases[] = {
+        {u"abc", "-39.8", 1}, {u"5", "-395.8", 0},     {u"-", "39.8", 0},
+        {u"1x", "-391.8", 1}, {u"\u0663", "-39.8", 1}, {u"\uFF15", "-39.8", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.commit).toStdString());
+        configure(1, 0.1, 1, true, QStringLiteral("-39.8"));
+        field->lineEdit()->setCursorPosition(3);
+        QSignalSpy refused(field, &SpinField::inputRefused);
+        QInputMethodEvent ime(QString(), {});
+        ime.setCommitString(QString::fromUtf16(c.commit));
+        QApplication::sendEvent(field->lineEdit(), &ime);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(refused.count(), c.refusals);
+    }
+    // Composing alone changes nothing.
+    QInputMethodEvent composing(QStringLiteral("x"), {});
+    QApplication::sendEvent(field->lineEdit(), &composing);
+    QInputMethodEvent done(QString(), {});
+    QApplication::sendEvent(field->lineEdit(), &done);
+    EXPECT_EQ(field->text(), QStringLiteral("-39.8"));
+}
+
+// Alt and Meta chords type nothing, but the window's mnemonics and shortcuts
+// still get them while a field has the focus.
+TEST(SpinFieldInWindow, KeyChordsTypeNothingAndStillOpenMenus) {
+    QLocale::setDefault(QLocale::c());
+    QMainWindow window;
+    QMenu *file = window.menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Exit"));
+    auto *central = new QWidget;
+    window.setCentralWidget(central);
+    auto *field = new SpinField(central);
+    field->setGeometry(10, 10, 64, 21);
+    field->setDecimals(1);
+    field->setSigned(true);
+    field->setText(QStringLiteral("-39.8"));
+    int changes = 0;
+    field->setOnChange([&changes](QObject *) { ++changes; });
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit *edit = field->lineEdit();
+    edit->setFocus();
+
+    QSignalSpy refused(field, &SpinField::inputRefused);
+    struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int cursor;
+    } chords[] = {
+        {Qt::Key_S, Qt::AltModifier, 5},
+        {Qt::Key_X, Qt::MetaModifier, 5},
+        {Qt::Key_9, Qt::AltModifier, 5},
+        {Qt::Key_9, Qt::AltModifier, 0},
+        {Qt::Key_Period, Qt::AltModifier, 3},
+        {Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier, 5},
+        {Qt::Key_1, Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier, 3},
+    };
+    for (const auto &c : chords) {
+        edit->setCursorPosition(c.cursor);
+        QTest::keyClick(edit, c.key, c.modifiers);
+        EXPECT_EQ(field->text(), QStringLiteral("-39.8")) << c.key << " " << c.modifiers;
+    }
+    EXPECT_EQ(refused.count(), 0);
+    EXPECT_EQ(changes, 0);
+
+    QTest::keyClick(edit, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), file);
+    file->close();
+    EXPECT_EQ(field->text(), QStringLiteral("-39.8"));
 }
 
 enum class Step { KeyUp, KeyDown, PageUp, PageDown, WheelUp, WheelDown, ButtonUp, ButtonDown };

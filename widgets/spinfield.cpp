@@ -5,11 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeData>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
@@ -37,13 +40,38 @@ QChar groupSeparator() {
     return g.size() == 1 ? g.at(0) : QChar();
 }
 
+// Whether the line edit would insert the key's text; mirrors its own test, so
+// that every key it would insert goes through the typing rules instead.
+bool insertsText(const QKeyEvent *ke) {
+    const QString t = ke->text();
+    if (t.isEmpty())
+        return false;
+    const QChar c = t.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                          Qt::AltModifier | Qt::MetaModifier);
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+           (c.isHighSurrogate() && t.size() > 1 && t.at(1).isLowSurrogate());
+}
+
+// Alt or Meta held: a shortcut or a mnemonic the window did not take. Ctrl with
+// Alt is how Windows reports AltGr, which types the layout's third level.
+bool isChord(Qt::KeyboardModifiers mods) {
+    return (mods & Qt::MetaModifier) || ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier));
+}
+
 } // namespace
 
 SpinField::SpinField(QWidget *parent) : QWidget(parent) {
     m_edit = new QLineEdit(this);
-    // Paste, drops and input methods would bypass the typing rules.
-    m_edit->setAcceptDrops(false);
+    // Keys reach the field as keys even while an input method is active, so
+    // digits are typed directly; a commit that still arrives is checked.
     m_edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // The line edit inserts drops unchecked; the filter takes them over.
+    m_edit->setAcceptDrops(true);
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textChanged, this, &SpinField::onEditTextChanged);
 
@@ -251,6 +279,11 @@ bool SpinField::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::ContextMenu:
         showContextMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
+    case QEvent::Drop:
+        handleDrop(static_cast<QDropEvent *>(event));
+        return true;
+    case QEvent::InputMethod:
+        return handleInputMethod(static_cast<QInputMethodEvent *>(event));
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
             if (QGuiApplication::clipboard()->supportsSelection())
@@ -284,28 +317,52 @@ bool SpinField::handleKey(QKeyEvent *ke) {
         pasteChecked(QClipboard::Clipboard);
         return true;
     }
-    // Shortcuts (select all, copy, cut, undo, ...) and editing keys stay the line edit's.
-    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    // Editing keys and the line edit's shortcuts (select all, copy, cut, undo, ...).
+    if (!insertsText(ke))
         return false;
-    const QString t = ke->text();
-    if (t.size() != 1 || t.at(0) < QLatin1Char(' ') || t.at(0) == QChar(0x7F))
-        return false;
-
-    const QChar c = t.at(0);
-    const QChar sep = numfmt::decimalSeparator();
-    const QChar group = groupSeparator();
-    const bool keypadSeparator =
-        (ke->modifiers() & Qt::KeypadModifier) && (c == QLatin1Char('.') || c == QLatin1Char(','));
-    if (isAsciiDigit(c))
-        insertChecked(t);
-    else if (c == sep || c == group || keypadSeparator || (group.isSpace() && c.isSpace()))
-        insertChecked(QString(sep));
-    else if (c == QLatin1Char('-')) {
-        if (m_signed)
-            toggleMinus();
-    } else if (c != QLatin1Char('+'))
+    if (isChord(ke->modifiers())) {
+        // Passed up unhandled: a chord types nothing into a number.
+        ke->ignore();
+        return true;
+    }
+    const bool keypad = ke->modifiers() & Qt::KeypadModifier;
+    if (!typeText(ke->text(), keypad))
         refuse();
     return true;
+}
+
+bool SpinField::entersSeparator(QChar c, bool keypad) const {
+    const QChar group = groupSeparator();
+    if (c == numfmt::decimalSeparator() || c == group)
+        return true;
+    if (keypad && (c == QLatin1Char('.') || c == QLatin1Char(',')))
+        return true;
+    if (group.isSpace() && c.isSpace())
+        return true;
+    // Swiss locales group with U+2019, which the keyboard types as an apostrophe.
+    return group == QChar(0x2019) && c == QLatin1Char('\'');
+}
+
+bool SpinField::typeText(const QString &text, bool keypad) {
+    bool allTaken = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            // Outside the Basic Multilingual Plane: neither a digit nor a separator.
+            ++i;
+            allTaken = false;
+        } else if (isAsciiDigit(c)) {
+            allTaken = tryInsert(QString(c)) && allTaken;
+        } else if (entersSeparator(c, keypad)) {
+            allTaken = tryInsert(QString(numfmt::decimalSeparator())) && allTaken;
+        } else if (c == QLatin1Char('-')) {
+            if (m_signed)
+                toggleMinus();
+        } else if (c != QLatin1Char('+')) {
+            allTaken = false;
+        }
+    }
+    return allTaken;
 }
 
 // Whether inserting `s` (digits, at most one separator, a leading minus only
@@ -354,24 +411,69 @@ bool SpinField::acceptsInsert(const QString &s) const {
     return true;
 }
 
-void SpinField::insertChecked(const QString &s) {
-    if (acceptsInsert(s))
-        m_edit->insert(s);
-    else
-        refuse();
+bool SpinField::tryInsert(const QString &s) {
+    if (!acceptsInsert(s))
+        return false;
+    m_edit->insert(s);
+    return true;
+}
+
+bool SpinField::insertPasted(QString s) {
+    s = s.trimmed();
+    if (s.isEmpty())
+        return true;
+    // The keys that type the decimal separator stand for it in a paste too.
+    const QChar sep = numfmt::decimalSeparator();
+    if (!s.contains(sep))
+        for (QChar &c : s)
+            if (entersSeparator(c, false))
+                c = sep;
+    return tryInsert(s);
 }
 
 void SpinField::pasteChecked(QClipboard::Mode mode) {
     if (m_edit->isReadOnly())
         return;
-    QString s = QGuiApplication::clipboard()->text(mode).trimmed();
-    if (s.isEmpty())
+    if (!insertPasted(QGuiApplication::clipboard()->text(mode)))
+        refuse();
+}
+
+void SpinField::handleDrop(QDropEvent *drop) {
+    const QMimeData *mime = drop->mimeData();
+    // Hides the drop caret the line edit showed while the drag moved over it.
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(m_edit, &leave);
+    if (m_edit->isReadOnly() || !mime || !mime->hasText()) {
+        drop->ignore();
         return;
-    // The thousands-separator key types the decimal separator; a paste follows suit.
-    const QChar group = groupSeparator();
-    if (!group.isNull() && !s.contains(numfmt::decimalSeparator()))
-        s.replace(group, numfmt::decimalSeparator());
-    insertChecked(s);
+    }
+    m_edit->setCursorPosition(m_edit->cursorPositionAt(drop->position().toPoint()));
+    if (!insertPasted(mime->text())) {
+        drop->ignore();
+        refuse();
+        return;
+    }
+    // A copy: a number dragged from another field stays there.
+    if (drop->possibleActions() & Qt::CopyAction) {
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+    } else {
+        drop->acceptProposedAction();
+    }
+}
+
+bool SpinField::handleInputMethod(QInputMethodEvent *ime) {
+    if (ime->commitString().isEmpty())
+        return false; // composing, or deleting around the cursor as a key could
+    // The rest of the event (composition, deletion) goes to the line edit;
+    // the committed text is typed.
+    QInputMethodEvent rest(ime->preeditString(), ime->attributes());
+    rest.setCommitString(QString(), ime->replacementStart(), ime->replacementLength());
+    QCoreApplication::sendEvent(m_edit, &rest);
+    if (!typeText(ime->commitString(), false))
+        refuse();
+    ime->accept();
+    return true;
 }
 
 void SpinField::toggleMinus() {
@@ -415,7 +517,13 @@ void SpinField::showContextMenu(const QPoint &globalPos) {
             disconnect(a, &QAction::triggered, nullptr, nullptr);
             connect(a, &QAction::triggered, this, [this] { pasteChecked(QClipboard::Clipboard); });
         }
+        // The Unicode control-character menu inserts unchecked; a number needs none of them.
+        if (a->menu())
+            menu->removeAction(a);
     }
+    const QList<QAction *> left = menu->actions();
+    if (!left.isEmpty() && left.last()->isSeparator())
+        menu->removeAction(left.last());
     menu->popup(globalPos);
 }
 

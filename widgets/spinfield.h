@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+class QDropEvent;
+class QInputMethodEvent;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -58,7 +60,8 @@ public:
 
 signals:
     void textChanged(const QString &text);
-    // A key or a paste was refused (and the user heard a beep).
+    // A key, a paste, a drop or an input method's text was refused (and the
+    // user heard a beep).
     void inputRefused();
 
 protected:
@@ -74,9 +77,16 @@ private:
     void layoutParts();
     void applyEnabledLook();
     bool handleKey(QKeyEvent *ke);
+    bool entersSeparator(QChar c, bool keypad) const;
+    // Types each character of `text` as its key would; false if any was refused.
+    bool typeText(const QString &text, bool keypad);
     bool acceptsInsert(const QString &s) const;
-    void insertChecked(const QString &s);
+    bool tryInsert(const QString &s);
+    // A paste or a drop: the whole text, or nothing; false if refused.
+    bool insertPasted(QString s);
     void pasteChecked(QClipboard::Mode mode);
+    void handleDrop(QDropEvent *drop);
+    bool handleInputMethod(QInputMethodEvent *ime);
     void toggleMinus();
     void showContextMenu(const QPoint &globalPos);
     void refuse();
