@@ -355,6 +355,54 @@ TEST_F(SpinFieldTest, InputMethodCommitIsTypedKeyByKey) {
     EXPECT_EQ(field->text(), QStringLiteral("-39.8"));
 }
 
+// What an assistive tool writes through the accessibility interface is held
+// to the same rules: a change typing could have made stays, any other is undone.
+TEST_F(SpinFieldTest, AccessibleTextEditsFollowTheTypingRules) {
+    enum class Op { Insert, Replace, Delete, SetValue };
+    struct {
+        Op op;
+        int from, to;
+        const char *text;
+        const char *expected;
+        bool taken;
+    } cases[] = {
+        {Op::Insert, 5, 5, "abc", "-39.8", false},      {Op::Insert, 3, 3, "5", "-395.8", true},
+        {Op::Insert, 5, 5, "5", "-39.8", false},        {Op::Insert, 0, 0, "5", "-39.8", false},
+        {Op::Replace, 0, 5, "12.5", "12.5", true},      {Op::Replace, 1, 3, "x", "-39.8", false},
+        {Op::Delete, 0, 1, "", "39.8", true},           {Op::Delete, 2, 4, "", "-38", true},
+        {Op::SetValue, 0, 0, "-7.5", "-7.5", true},     {Op::SetValue, 0, 0, "1e5", "-39.8", false},
+        {Op::SetValue, 0, 0, "\u00B2", "-39.8", false},
+    };
+    QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(field->lineEdit());
+    ASSERT_NE(acc, nullptr);
+    QAccessibleEditableTextInterface *editable = acc->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        configure(1, 0.1, 1, true, QStringLiteral("-39.8"));
+        senders.clear();
+        QSignalSpy refused(field, &SpinField::inputRefused);
+        const QString text = QString::fromUtf8(c.text);
+        switch (c.op) {
+        case Op::Insert:
+            editable->insertText(c.from, text);
+            break;
+        case Op::Replace:
+            editable->replaceText(c.from, c.to, text);
+            break;
+        case Op::Delete:
+            editable->deleteText(c.from, c.to);
+            break;
+        case Op::SetValue:
+            acc->setText(QAccessible::Value, text);
+            break;
+        }
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(refused.count(), c.taken ? 0 : 1);
+        EXPECT_EQ(senders.size(), c.taken ? 1u : 0u);
+    }
+}
+
 // Alt and Meta chords type nothing, but the window's mnemonics and shortcuts
 // still get them while a field has the focus.
 TEST(SpinFieldInWindow, KeyChordsTypeNothingAndStillOpenMenus) {

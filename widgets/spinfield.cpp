@@ -73,6 +73,10 @@ SpinField::SpinField(QWidget *parent) : QWidget(parent) {
     // The line edit inserts drops unchecked; the filter takes them over.
     m_edit->setAcceptDrops(true);
     m_edit->installEventFilter(this);
+    // The line edit reports its own edits (keys, deletions, undo, our checked
+    // inserts) as edited just before the change; a change without that report
+    // and not written by us comes from outside, such as an assistive tool.
+    connect(m_edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     connect(m_edit, &QLineEdit::textChanged, this, &SpinField::onEditTextChanged);
 
     auto makeButton = [this](Qt::ArrowType arrow, const QString &name, int direction) {
@@ -146,8 +150,12 @@ QString SpinField::text() const {
 }
 
 void SpinField::setText(const QString &text) {
-    if (text != m_edit->text())
-        m_edit->setText(text);
+    if (text == m_edit->text())
+        return;
+    const bool outer = m_programWrite;
+    m_programWrite = true;
+    m_edit->setText(text);
+    m_programWrite = outer;
 }
 
 void SpinField::stepBy(int n) {
@@ -165,10 +173,40 @@ void SpinField::setVisible(bool visible) {
 }
 
 void SpinField::onEditTextChanged(const QString &text) {
+    if (m_reverting)
+        return;
+    const bool fromOutside = !m_programWrite && !m_edited;
+    m_edited = false;
+    if (fromOutside && !couldBeTyped(m_shown, text)) {
+        m_reverting = true;
+        m_edit->setText(m_shown);
+        m_reverting = false;
+        refuse();
+        return;
+    }
+    m_shown = text;
     emit textChanged(text);
     // A copy: the handler may detach or replace itself while it runs.
     if (ChangeHandler h = m_onChange)
         h(this);
+}
+
+bool SpinField::couldBeTyped(const QString &before, const QString &after) const {
+    // The one stretch that changed, as if it had been selected and replaced.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const QString inserted = after.mid(head, after.size() - head - tail);
+    if (inserted.isEmpty())
+        return true; // a deletion
+    QString rest = before;
+    rest.remove(head, before.size() - head - tail);
+    return acceptsInsert(rest, int(head), inserted);
 }
 
 void SpinField::layoutParts() {
@@ -365,18 +403,20 @@ bool SpinField::typeText(const QString &text, bool keypad) {
     return allTaken;
 }
 
-// Whether inserting `s` (digits, at most one separator, a leading minus only
-// for a paste) in place of the selection keeps the text a number the user
-// could have typed key by key.
 bool SpinField::acceptsInsert(const QString &s) const {
-    const QChar sep = numfmt::decimalSeparator();
     QString rest = m_edit->text();
     int pos = m_edit->cursorPosition();
     if (m_edit->hasSelectedText()) {
         pos = m_edit->selectionStart();
         rest.remove(pos, m_edit->selectedText().size());
     }
+    return acceptsInsert(rest, pos, s);
+}
 
+// `s` may hold digits, at most one separator and, for a paste, a leading minus;
+// the text must stay a number the user could have typed key by key.
+bool SpinField::acceptsInsert(const QString &rest, int pos, const QString &s) const {
+    const QChar sep = numfmt::decimalSeparator();
     QString body = s;
     const bool minus = body.startsWith(QLatin1Char('-'));
     if (minus)

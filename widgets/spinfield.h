@@ -80,7 +80,11 @@ private:
     bool entersSeparator(QChar c, bool keypad) const;
     // Types each character of `text` as its key would; false if any was refused.
     bool typeText(const QString &text, bool keypad);
+    // Inserting `s` in place of the selection, or at `pos` into `rest`.
     bool acceptsInsert(const QString &s) const;
+    bool acceptsInsert(const QString &rest, int pos, const QString &s) const;
+    // Whether typing (or deleting) could have turned `before` into `after`.
+    bool couldBeTyped(const QString &before, const QString &after) const;
     bool tryInsert(const QString &s);
     // A paste or a drop: the whole text, or nothing; false if refused.
     bool insertPasted(QString s);
@@ -102,5 +106,10 @@ private:
     double m_pageStep = 10;
     bool m_signed = true;
     int m_wheelRemainder = 0;
+    // The text last shown, restored when a change from outside is refused.
+    QString m_shown;
+    bool m_programWrite = false;
+    bool m_edited = false;
+    bool m_reverting = false;
     ChangeHandler m_onChange;
 };
