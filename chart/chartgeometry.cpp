@@ -101,15 +101,27 @@ Layout layoutChart(const LayoutInput &in) {
         return std::clamp(c.offset, -kMaxExtent, kMaxExtent);
     };
     // The outer columns' offsets can carry long labels past the chart's edge
-    // at the design size; such a column stops where its labels still fit.
-    for (size_t i = 0; i < in.left.size(); ++i) {
-        const int x = leftInner[i] - offsetOf(in.left[i]);
-        out.leftX.push_back(std::max(x, std::min(bounded(in.left[i].labelWidth), leftInner[i])));
+    // at the design size; such a column moves in as far as its labels need,
+    // but stops a gap short of its inner neighbour's labels and lets the rest
+    // be clipped. Placed from the plot outward, so each knows its neighbour.
+    out.leftX.assign(in.left.size(), 0);
+    for (size_t i = in.left.size(); i-- > 0;) {
+        const ColumnSpec &c = in.left[i];
+        int stop = leftInner[i];
+        if (i + 1 < in.left.size())
+            stop = std::min(stop,
+                            out.leftX[i + 1] - bounded(in.left[i + 1].labelWidth) - bounded(c.gap));
+        out.leftX[i] = std::max(leftInner[i] - offsetOf(c), std::min(bounded(c.labelWidth), stop));
     }
-    for (size_t i = 0; i < in.right.size(); ++i) {
-        const int x = rightInner[i] + offsetOf(in.right[i]);
-        const int fitX = std::max(width - bounded(in.right[i].labelWidth), rightInner[i]);
-        out.rightX.push_back(std::min(x, fitX));
+    out.rightX.assign(in.right.size(), 0);
+    for (size_t i = in.right.size(); i-- > 0;) {
+        const ColumnSpec &c = in.right[i];
+        int stop = rightInner[i];
+        if (i + 1 < in.right.size())
+            stop = std::max(stop, out.rightX[i + 1] + bounded(in.right[i + 1].labelWidth) +
+                                      bounded(c.gap));
+        out.rightX[i] =
+            std::min(rightInner[i] + offsetOf(c), std::max(width - bounded(c.labelWidth), stop));
     }
     return out;
 }

@@ -40,6 +40,10 @@ struct ColumnSpec {
     // Width of the column's widest label; the column moves inward as far as
     // needed to keep it inside the chart (0: not known, no such limit).
     int labelWidth = 0;
+    // Moving inward, the column stays this far from the labels of its inner
+    // neighbour (one character of its label font); what then still does not
+    // fit is clipped at the chart's edge.
+    int gap = 0;
 };
 
 struct LayoutInput {
@@ -55,7 +59,8 @@ struct Layout {
     QRect bounds; // the whole chart
     QRect plot;   // the plot area
     // Column positions, in the order of the input's columns. Left labels end
-    // there, right labels begin there.
+    // there, right labels begin there (so a neighbour's labels span its
+    // labelWidth from its position).
     std::vector<int> leftX;
     std::vector<int> rightX;
 };

@@ -163,11 +163,13 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
             ChartColumn col;
             col.axis = axis;
             const bool autoBand = axis->labelBand <= 0;
+            int gap = 0;
             if (allLabels || autoBand) {
                 // A copy: a label hook may ask for the plot area, which may
                 // resolve another font and move the cache's entries.
                 const FontInfo font = fontInfo(axis->labelFont);
                 const int h = font.fm.height();
+                gap = font.fm.averageCharWidth();
                 const double step = chartgeo::labelStep(axis->minimum(), axis->maximum(),
                                                         bottom - top, h, axis->minLabelStep);
                 bool havePrev = false;
@@ -198,6 +200,7 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
             chartgeo::ColumnSpec columnSpec;
             columnSpec.band = col.band;
             columnSpec.labelWidth = widest;
+            columnSpec.gap = gap;
             columnSpec.offset = axis->offset;
             columnSpec.offsetPercent = axis->offsetPercent;
             (main == &self->LeftAxis ? in.left : in.right).push_back(columnSpec);

@@ -162,8 +162,30 @@ TEST(ChartLayout, OuterColumnsMoveInOnlyAsFarAsTheirLabelsNeed) {
     EXPECT_EQ(l.rightX, (std::vector<int>{980 - 80, 760 + 70, 710 + 35}));
     EXPECT_EQ(l.plot.left(), 210);
     EXPECT_EQ(l.plot.right(), 710);
-    // A label wider than all its room stops at the band's inner edge.
+    // The innermost column, with a label wider than all its room, stops at
+    // the plot area.
+    in.right[2].labelWidth = 900;
+    EXPECT_EQ(layoutChart(in).rightX[2], 710);
+}
+
+TEST(ChartLayout, OuterColumnsStopAGapShortOfTheirNeighboursLabels) {
+    LayoutInput in = windowLayout(false);
+    in.left[0] = {40, 85, 0, 120, 8};   // Pa labels too wide for the chart's edge
+    in.left[1].labelWidth = 72;         // dBSPL labels from 93 to 165
+    in.right[0] = {50, 100, 0, 112, 8}; // "77500000.000 V" at +100 dBu
+    in.right[1].labelWidth = 56;        // dBV labels from 830 to 886
+    const Layout l = layoutChart(in);
+    EXPECT_EQ(l.leftX, (std::vector<int>{165 - 72 - 8, 165}));
+    EXPECT_EQ(l.rightX, (std::vector<int>{830 + 56 + 8, 830, 745}));
+
+    // Labels that fit move in only as far as they need.
+    in.right[0].labelWidth = 80;
+    EXPECT_EQ(layoutChart(in).rightX[0], 980 - 80);
+    // A neighbour's labels that end before the column's band edge leave the
+    // band edge as the limit.
     in.right[0].labelWidth = 900;
+    in.right[1].offset = 0;
+    in.right[1].labelWidth = 40;
     EXPECT_EQ(layoutChart(in).rightX[0], 810);
 }
 

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -112,4 +117,80 @@ TEST(ChartLabelText, ElectricScales) {
                                           {10, "2.451 V", "2,451 V"},
                                           {20, "7.750 V", "7,750 V"},
                                       });
+}
+
+namespace {
+
+// A label's box as the chart paints it: left columns end at their position,
+// right columns begin there; what lies past the chart's edge is clipped.
+QRect labelBox(const ChartColumn &c, const ChartLabel &l, const LevelChart &chart) {
+    const int h = QFontMetrics(c.axis->labelFont, &chart).height();
+    const int x = c.axis->side() == ChartAxis::Side::Left ? c.x - l.width : c.x;
+    return QRect(x, l.row - h / 2, l.width, h) & QRect(0, 0, chart.width(), chart.height());
+}
+
+// The horizontal extent of a column's labels, clipped like the boxes.
+std::pair<int, int> extentOf(const ChartColumn &c, const LevelChart &chart) {
+    int lo = std::numeric_limits<int>::max();
+    int hi = std::numeric_limits<int>::min();
+    for (const ChartLabel &l : c.labels) {
+        const QRect box = labelBox(c, l, chart);
+        lo = std::min(lo, box.left());
+        hi = std::max(hi, box.left() + box.width());
+    }
+    return {lo, hi};
+}
+
+} // namespace
+
+// From the lowest sensitivity the chart takes up to far beyond any microphone,
+// analog and digital: the outer columns move in for their long labels only as
+// far as keeps one character clear of their neighbour.
+TEST(ChartLabelColumns, NeverOverlapAtAnySensitivity) {
+    struct Case {
+        bool digital;
+        double sensitivity;
+    } cases[] = {
+        {false, -266}, {false, -200}, {false, -120}, {false, -60},  {false, -39.8},
+        {false, 0},    {false, 20},   {false, 40},   {false, 53.5}, {false, 54},
+        {false, 60},   {false, 66},   {false, 80},   {false, 100},  {true, -266},
+        {true, -120},  {true, -26},   {true, 0},     {true, 40},    {true, 100},
+    };
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German)}) {
+        LocaleScope scope(locale);
+        for (const Case &c : cases) {
+            MicScene scene;
+            scene.digital = c.digital;
+            scene.sensitivity = c.sensitivity;
+            ChartRig rig(scene);
+            const ChartFrame f = rig.chart.computeFrame();
+            const std::string where = (c.digital ? "digital " : "analog ") +
+                                      std::to_string(c.sensitivity) + " " +
+                                      locale.name().toStdString();
+            ASSERT_EQ(f.columns.size(), c.digital ? 3u : 5u) << where;
+            for (size_t i = 0; i < f.columns.size(); ++i)
+                for (size_t j = i + 1; j < f.columns.size(); ++j)
+                    for (const ChartLabel &a : f.columns[i].labels)
+                        for (const ChartLabel &b : f.columns[j].labels)
+                            ASSERT_FALSE(labelBox(f.columns[i], a, rig.chart)
+                                             .intersects(labelBox(f.columns[j], b, rig.chart)))
+                                << where << ": " << a.text.toStdString() << " meets "
+                                << b.text.toStdString();
+            // Neighbours on one side (outermost first) stay a character apart.
+            for (size_t i = 0; i + 1 < f.columns.size(); ++i) {
+                const ChartColumn &outer = f.columns[i];
+                const ChartColumn &inner = f.columns[i + 1];
+                if (outer.axis->side() != inner.axis->side())
+                    continue;
+                const int gap = QFontMetrics(outer.axis->labelFont, &rig.chart).averageCharWidth();
+                const auto [outerLo, outerHi] = extentOf(outer, rig.chart);
+                const auto [innerLo, innerHi] = extentOf(inner, rig.chart);
+                if (outer.axis->side() == ChartAxis::Side::Left) {
+                    EXPECT_GE(innerLo - outerHi, gap) << where;
+                } else {
+                    EXPECT_GE(outerLo - innerHi, gap) << where;
+                }
+            }
+        }
+    }
 }
