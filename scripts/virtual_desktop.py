@@ -61,10 +61,11 @@ def enter(extra_tools=()):
     # SIGTERM (a test timeout) must still end Xvfb.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     runtime = tempfile.mkdtemp(prefix="decibrix-desktop-")
-    xvfb = None
+    xvfb = inner = None
     try:
         xvfb, display = _start_xvfb(runtime)
-        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime, **{INSIDE: "1"})
+        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime, PYTHONUNBUFFERED="1",
+                   **{INSIDE: "1"})
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.pop("AT_SPI_BUS_ADDRESS", None)
         inner = subprocess.Popen(["dbus-run-session", "--", sys.executable, *sys.argv], env=env,
@@ -75,9 +76,10 @@ def enter(extra_tools=()):
                 sys.stdout.flush()
         rc = inner.wait()
     finally:
-        if xvfb is not None:
-            xvfb.terminate()
-            xvfb.wait()
+        for proc in (inner, xvfb):
+            if proc is not None and proc.poll() is None:
+                proc.terminate()
+                proc.wait()
         shutil.rmtree(runtime, ignore_errors=True)
     sys.exit(rc)
 
