@@ -14,6 +14,8 @@ run_packages=(
 )
 test_packages=(
     libbenchmark-dev clang libclang-rt-14-dev
+    # llvm-symbolizer: the fuzzer's and the sanitizers' reports name functions and lines.
+    llvm
     python3 xvfb xauth xdotool imagemagick
     at-spi2-core python3-pyatspi dbus dbus-x11
     desktop-file-utils appstream dpkg-dev file
