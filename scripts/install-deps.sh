@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running or testing needs and
-# that are not there yet. Usage: install-deps.sh run|test
+# Installs the Debian 12 packages that are not there yet: `run` what building
+# and starting the program needs, `test` that and what every test needs.
+# Works as root (a minimal system has no sudo) and as a user with sudo.
+# Usage: install-deps.sh run|test
 set -euo pipefail
 
 run_packages=(
-    g++ make cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev qt6-gtk-platformtheme
     fonts-liberation fonts-dejavu-core
+    # The default build configures the tests too.
+    libgtest-dev
 )
 test_packages=(
-    libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-    xvfb xauth xdotool imagemagick
+    libbenchmark-dev clang libclang-rt-14-dev
+    # llvm-symbolizer: the fuzzer's and the sanitizers' reports name functions and lines.
+    llvm
+    python3 xvfb xauth xdotool imagemagick
     at-spi2-core python3-pyatspi dbus dbus-x11
     desktop-file-utils appstream dpkg-dev file
 )
 
-packages=("${run_packages[@]}")
-if [ "${1:-run}" = test ]; then
-    packages+=("${test_packages[@]}")
-fi
+case "${1:-}" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,10 +39,15 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo_cmd=()
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    sudo_cmd=(sudo)
+    if ! command -v sudo >/dev/null; then
+        echo "FAIL: installing these packages needs root; run as root or install sudo" >&2
+        exit 1
+    fi
+    as_root=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The package lists of a fresh system are empty until the first update.
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer; and the preset fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs="${JOBS:-$(nproc)}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 

@@ -3,73 +3,25 @@
 its accessibility interface (AT-SPI), what a screen reader would report: the
 field texts, the status line, the meter, the enabled states and the title.
 
-Run inside an X display and a D-Bus session (atspi_e2e.sh sets both up).
 Usage: atspi_e2e.py PATH_TO_DECIBRIX
 """
 import os
-import subprocess
 import sys
-import time
 
-import pyatspi
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
+import virtual_desktop as vd  # noqa: E402
+from virtual_desktop import Failure, children, walk  # noqa: E402
 
 TITLE = 'Decibrix - ""'
-# Generous bounds: every wait polls and returns as soon as the window agrees.
-START_TIMEOUT = 30.0
-STEP_TIMEOUT = 10.0
-POLL = 0.05
-
-
-class Failure(Exception):
-    pass
-
-
-class NoDisplay(Failure):
-    """The virtual display never answered: the wrapper tries another one."""
-
-
-def wait_for(what, probe, timeout=STEP_TIMEOUT):
-    """Polls probe() until it returns a true value; fails with `what` and the
-    last value seen."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while True:
-        try:
-            last = probe()
-            if last:
-                return last
-        except Failure:
-            raise
-        except Exception as e:  # a node may vanish or not be there yet
-            last = e
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}; last seen: {last!r}")
-        time.sleep(POLL)
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def children(node):
-    for i in range(node.childCount):
-        c = node.getChildAtIndex(i)
-        if c is not None:
-            yield c
-
-
-def walk(node):
-    yield node
-    for c in children(node):
-        yield from walk(c)
+pyatspi = None  # imported once inside the virtual desktop
 
 
 class Window:
     """The program's accessible tree, looked up by accessible names."""
 
-    def __init__(self, app):
-        self.app = app
-        self.frame = next(c for c in children(app) if c.getRoleName() == "frame")
+    def __init__(self, prog):
+        self.prog = prog
+        self.frame = prog.frame
         self.fields = {}
         self.buttons = {}
         self.meter = None
@@ -110,29 +62,21 @@ class Window:
     def meter_value(self):
         return self.meter.queryValue().currentValue
 
-    def centre(self, node):
-        x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        if w <= 0 or h <= 0:
-            raise Failure(f"{node.name!r} has no extents on screen")
-        return x + w // 2, y + h // 2
-
     def click(self, node):
-        x, y = self.centre(node)
-        xdo("mousemove", "--sync", str(x), str(y))
-        xdo("click", "1")
+        self.prog.click(node)
 
     def type_into(self, caption, text):
         """Clicks the field, selects its whole text, erases it and types `text`
         key by key; a leading minus is typed last, as it toggles the sign."""
         node = self.fields[caption]
         self.click(node)
-        wait_for(f"focus in {caption!r}", lambda: self.focused(node))
-        xdo("key", "--clearmodifiers", "ctrl+a", "BackSpace")
-        wait_for(f"{caption!r} to be empty", lambda: self.text(caption) == "")
+        self.prog.wait_for(f"focus in {caption!r}", lambda: self.focused(node))
+        self.prog.key("ctrl+a", "BackSpace")
+        self.prog.wait_for(f"{caption!r} to be empty", lambda: self.text(caption) == "")
         digits = text[1:] if text.startswith("-") else text
-        xdo("type", "--delay", "30", digits)
+        vd.xdo("type", "--delay", "30", digits)
         if text.startswith("-"):
-            xdo("type", "-")
+            vd.xdo("type", "-")
 
 
 def expect(win, step, fields=None, status=None, meter=None, enabled=None, checked=None):
@@ -158,7 +102,7 @@ def expect(win, step, fields=None, status=None, meter=None, enabled=None, checke
         return True if not diffs else (False, diffs)
 
     try:
-        wait_for(step, lambda: shows_all() is True)
+        win.prog.wait_for(step, lambda: shows_all() is True)
     except Failure:
         raise Failure(f"{step}: " + "; ".join(shows_all()[1]))
     print(f"ok   {step}")
@@ -181,48 +125,12 @@ def status_line(snr, spl, pa, mic_out, amp_out):
             f"Mic out = {mic_out} ; Amp out = {amp_out}")
 
 
-def find_app(name, proc):
-    seen = []
-
-    def probe():
-        if proc.poll() is not None:
-            raise Failure(f"the program ended at start with exit code {proc.returncode}")
-        seen.clear()
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in children(desktop):
-            frames = [c.name for c in children(app) if c.getRoleName() == "frame"]
-            seen.append((app.name, frames))
-            if app.name == name and frames and frames[0] == TITLE:
-                return app
-        return None
-
-    try:
-        return wait_for(f"the accessible application {name!r}", probe, START_TIMEOUT)
-    except Failure as e:
-        raise Failure(f"{e}; applications on the bus: {seen!r}") from None
-
-
 def run(exe):
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
-                "LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
-    # Under load the virtual display may take a moment to accept clients.
-    try:
-        wait_for("the X display", lambda: subprocess.run(
-            ["xdotool", "getdisplaygeometry"], capture_output=True).returncode == 0, 10)
-    except Failure as e:
-        raise NoDisplay(str(e)) from None
-    proc = subprocess.Popen([exe], env=env)
-    try:
-        app = find_app(os.path.basename(exe), proc)
-        win = Window(app)
+    with vd.Program(exe) as prog:
+        prog.window(TITLE)
+        win = Window(prog)
         print(f"ok   found {len(win.fields)} fields; title {win.title()!r}")
-
-        xid = wait_for("the X window", lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", "^Decibrix"],
-            capture_output=True, text=True).stdout.split())[0]
-        xdo("windowfocus", "--sync", xid)
+        prog.activate()
 
         expect(win, "start-up figures",
                fields={"Mic Sensitivity in mV": "7.9", "Mic Sensitivity in dBu": "-39.8",
@@ -293,32 +201,17 @@ def run(exe):
                checked={"Analog mic": True, "Digital mic": False})
         if win.title() != TITLE:
             raise Failure(f"title {win.title()!r} != {TITLE!r} at the end")
-        if proc.poll() is not None:
-            raise Failure(f"the program ended early with exit code {proc.returncode}")
-    finally:
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
+        prog.check_running()
 
 
 def main():
+    global pyatspi
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    started = time.monotonic()
-    try:
-        run(sys.argv[1])
-    except NoDisplay as e:
-        print(f"no display: {e}")
-        return 3
-    except Failure as e:
-        print(f"FAIL {e}")
-        return 1
-    print(f"all steps passed in {time.monotonic() - started:.1f} s")
-    return 0
+    vd.enter()
+    pyatspi = vd.pyatspi
+    return vd.run_steps(lambda: run(sys.argv[1]))
 
 
 if __name__ == "__main__":
