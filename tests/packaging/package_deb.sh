@@ -6,36 +6,17 @@
 set -euo pipefail
 
 app_id=io.github.decibrix.Decibrix
-source "$(dirname "$0")/../../scripts/x11-window.sh"
 
 fail() {
     echo "FAIL: $*"
     exit 1
 }
 
-# Second entry, run inside xvfb-run: start the program, wait for its window
-# and check that the launcher's StartupWMClass picks that window out.
-if [ "${1:-}" = --show ]; then
-    exe="$2"
-    wmclass="$3"
-    unset QT_QPA_PLATFORM
-    "$exe" &
-    pid=$!
-    trap 'kill $pid 2>/dev/null || true' EXIT
-    wait_for_window $pid '^Decibrix - ""$' || fail "the unpacked program showed no window"
-    echo "window $win: $(xdotool getwindowname "$win")"
-    matching=$(xdotool search --classname "^$wmclass\$" || true)
-    grep -qx "$win" <<<"$matching" ||
-        fail "StartupWMClass=$wmclass does not match the window's class"
-    kill -0 $pid 2>/dev/null || fail "the unpacked program ended after showing its window"
-    exit 0
-fi
-
 build=$(realpath "$1")
 version="$2"
 work=$(realpath -m "$3")
 
-for tool in cpack dpkg-deb desktop-file-validate appstreamcli xvfb-run xdotool readelf python3; do
+for tool in cpack dpkg-deb desktop-file-validate appstreamcli readelf python3; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (run scripts/install-deps.sh test)"
 done
 [ -x "$build/decibrix" ] || fail "$build/decibrix is not built"
@@ -146,5 +127,6 @@ sys.exit(1 if problems else 0)
 EOF
 
 echo "== start the unpacked program"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --show "$exe" "$(desktop_value StartupWMClass)"
+"$(dirname "$0")/show_window.py" "$exe" "$(desktop_value StartupWMClass)" ||
+    fail "the unpacked program did not show its window as the launcher expects"
 echo "PASS"
