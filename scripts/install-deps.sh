@@ -12,7 +12,7 @@ test_packages=(
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
     at-spi2-core python3-pyatspi dbus dbus-x11
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file groff-base
 )
 
 packages=("${run_packages[@]}")
