@@ -72,14 +72,14 @@ for dpr in (1, 2):
     c = pick(f"BM_ChartPaint/{dpr}")
     c0 = pick(f"BM_ImageFill/{dpr}")
     row(f"(c) chart paint alone, 980 x 448 at {dpr}x", ms(c), "image fill", ms(c0))
+mib = lambda v: f"{v / 1024:.1f} MiB"
+row("(d) peak resident memory after the first frame", a["peak_KiB"], "bare main window + label",
+    a0["peak_KiB"], "<= 1.25x the bare window", lambda v, r: r <= 1.25, fmt=mib)
 f0 = pick("BM_Process/floor_qt_linked/")
 row("(e) decibrix --version, whole process (spawn to exit)", ms(pick("BM_Process/version/")),
     "a program loading the same Qt libraries", ms(f0))
 row("(e) decibrix presets of a three-preset file, whole process", ms(pick("BM_Process/presets/")),
     "a program loading the same Qt libraries", ms(f0))
-mib = lambda v: f"{v / 1024:.1f} MiB"
-row("(d) peak resident memory after the first frame", a["peak_KiB"], "bare main window + label",
-    a0["peak_KiB"], "<= 1.25x the bare window", lambda v, r: r <= 1.25, fmt=mib)
 
 print("| figure | Decibrix (median) | floor (median) | ratio | target | |")
 print("|---|---|---|---|---|---|")
