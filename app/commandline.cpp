@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -561,7 +562,16 @@ int runCommandLine(int argc, char **argv) {
     } else {
         app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
     }
-    return parsed.invocation.command->run(parsed.invocation);
+    // Nothing a user types or a file holds should throw; if something does
+    // (memory, say), it ends the command with a message, not an abort.
+    try {
+        return parsed.invocation.command->run(parsed.invocation);
+    } catch (const std::exception &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportError(QStringLiteral("unexpected error"));
+    }
+    return kExitFileError;
 }
 
 } // namespace cli
