@@ -1,7 +1,12 @@
 #include "app/application.h"
+#include "app/commandline.h"
 #include "app/frmMain.h"
 
 int main(int argc, char **argv) {
+    // A command, --help or --version is answered on the terminal, with no
+    // window and no window system.
+    if (!cli::opensWindow(argc, argv))
+        return cli::runCommandLine(argc, argv);
     DecibrixApplication app(argc, argv);
     TfmMain fmMain;
     fmMain.show();

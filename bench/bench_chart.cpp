@@ -1,5 +1,6 @@
 // One full paint of the level chart at the window's design size (980 x 448),
-// scales, grid, labels and all eight overlays, into an image at 1x and 2x.
+// scales, grid, labels and all eight overlays, into an image at 1x and 2x,
+// and into an image of 192 dpi.
 #include "calc/levelbudget.h"
 #include "chart/chartdesign.h"
 #include "chart/levelchart.h"
@@ -34,6 +35,27 @@ void BM_ChartPaint(benchmark::State &state) {
     state.SetLabel(dpr == 1 ? "980x448 @1x" : "980x448 @2x");
 }
 BENCHMARK(BM_ChartPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same paint into an image of twice the resolution (fonts twice the
+// pixel size), as a document export draws it; its texts are kept apart from
+// the widget's.
+void BM_ChartPaintHighDpi(benchmark::State &state) {
+    const int dpi = static_cast<int>(state.range(0));
+    LevelBudget budget;
+    LevelChart chart;
+    setUp(chart, budget);
+    QImage img(QSize(980, 448), QImage::Format_ARGB32_Premultiplied);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    for (auto _ : state) {
+        QPainter p(&img);
+        chart.paintChart(p);
+        p.end();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.SetLabel(QStringLiteral("980x448 at %1 dpi").arg(dpi).toStdString());
+}
+BENCHMARK(BM_ChartPaintHighDpi)->Arg(192)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

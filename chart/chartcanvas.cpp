@@ -332,20 +332,32 @@ void ChartCanvas::textOut(int x, int y, const QString &text) {
 
 int ChartCanvas::textWidth(const QString &text) const {
     // The overlays measure the same few texts in the same few fonts on every
-    // paint; measuring shapes the text, as drawing it does again.
+    // paint; measuring shapes the text, as drawing it does again. A font's
+    // widths depend on the device's resolution, which QFont's comparison
+    // leaves out, so the device's measures are part of the key.
     struct Width {
         QFont font;
+        int dpiX, dpiY;
+        qreal ratio;
         QString text;
         int width;
     };
     thread_local std::deque<Width> cache;
     const QFont &font = m_p.font();
+    const QPaintDevice *dev = m_p.device();
+    const int dpiX = dev ? dev->logicalDpiX() : 0;
+    const int dpiY = dev ? dev->logicalDpiY() : 0;
+    const qreal ratio = dev ? dev->devicePixelRatio() : 1;
     for (const Width &w : cache)
-        if (w.text == text && w.font == font)
+        if (w.text == text && w.dpiX == dpiX && w.dpiY == dpiY && w.ratio == ratio &&
+            w.font == font)
             return w.width;
     if (cache.size() >= 64)
         cache.pop_front();
-    return cache.emplace_back(Width{font, text, m_p.fontMetrics().horizontalAdvance(text)}).width;
+    return cache
+        .emplace_back(
+            Width{font, dpiX, dpiY, ratio, text, m_p.fontMetrics().horizontalAdvance(text)})
+        .width;
 }
 
 int ChartCanvas::textHeight() const {

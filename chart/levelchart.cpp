@@ -217,15 +217,25 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
     return frame;
 }
 
+const QPaintDevice *LevelChart::measuringDevice() const {
+    return m_paintDevice ? m_paintDevice : this;
+}
+
 const LevelChart::FontInfo &LevelChart::fontInfo(const QFont &font) const {
-    const int dpi = logicalDpiY();
+    const QPaintDevice *device = measuringDevice();
+    const DeviceMetrics metrics{device->logicalDpiX(), device->logicalDpiY(),
+                                device->devicePixelRatio()};
     for (const FontInfo &f : m_fontCache)
-        if (f.dpi == dpi && f.font == font)
+        if (f.device == metrics && f.font == font)
             return f;
     if (m_fontCache.size() > 64)
         m_fontCache.clear();
-    const QString key = font.key() + QLatin1Char('@') + QString::number(dpi);
-    return m_fontCache.emplace_back(FontInfo{font, dpi, QFontMetrics(font, this), key});
+    const QFont deviceFont(font, device);
+    const QString key = font.key() + QLatin1Char('@') + QString::number(metrics.dpiX) +
+                        QLatin1Char('x') + QString::number(metrics.dpiY) + QLatin1Char('@') +
+                        QString::number(metrics.ratio);
+    return m_fontCache.emplace_back(
+        FontInfo{font, metrics, deviceFont, QFontMetrics(deviceFont, device), key});
 }
 
 const LevelChart::LaidOutText &LevelChart::laidOut(const FontInfo &font,
@@ -245,7 +255,7 @@ const LevelChart::LaidOutText &LevelChart::laidOut(const FontInfo &font,
     t.text.setText(text);
     t.text.setTextFormat(Qt::PlainText);
     t.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    t.text.prepare(QTransform(), font.font);
+    t.text.prepare(QTransform(), font.deviceFont);
     t.width = font.fm.horizontalAdvance(text);
     return *texts.insert(text, t);
 }
@@ -396,9 +406,13 @@ void LevelChart::paintEvent(QPaintEvent *) {
 }
 
 void LevelChart::paintChart(QPainter &painter) {
-    // Clears the cached frame however the paint ends.
-    const auto clearFrame = qScopeGuard([this] { m_paintFrame.reset(); });
+    // Clears the cached frame and the device however the paint ends.
+    const auto clearFrame = qScopeGuard([this] {
+        m_paintFrame.reset();
+        m_paintDevice = nullptr;
+    });
     m_paintFrame.reset();
+    m_paintDevice = painter.device();
     m_paintFrame = computeFrame(true);
     const ChartFrame &frame = *m_paintFrame;
     const QRect plot = frame.layout.plot;

@@ -170,13 +170,27 @@ private:
     friend class ChartAxis;
     friend class ChartSeries;
 
+    // What a font's pixels depend on besides the font: the resolution that
+    // turns points into pixels and the pixel ratio glyphs are rasterised at.
+    struct DeviceMetrics {
+        int dpiX = 0;
+        int dpiY = 0;
+        qreal ratio = 1;
+        bool operator==(const DeviceMetrics &) const = default;
+    };
+    // Texts are measured on the device they are drawn on: the paint's
+    // device during a paint, the widget otherwise.
+    const QPaintDevice *measuringDevice() const;
+    const QPaintDevice *m_paintDevice = nullptr;
+
     // Resolving a font for the screen costs more than laying out its text,
-    // so each font is resolved once (per screen resolution).
+    // so each font is resolved once per device resolution.
     struct FontInfo {
         QFont font;
-        int dpi = 0;
+        DeviceMetrics device;
+        QFont deviceFont; // `font` resolved for the device
         QFontMetrics fm;
-        QString key;
+        QString key; // font and device
     };
     // References stay valid only until the next call. A paint asks for a few
     // fonts many times: they are compared, not keyed by QFont::key() (whose
@@ -195,7 +209,7 @@ private:
     };
     // References stay valid only until the next call.
     const LaidOutText &laidOut(const FontInfo &font, const QString &text) const;
-    // Texts by font key.
+    // Texts by FontInfo::key, so a text is laid out per font and device.
     mutable QHash<QString, QHash<QString, LaidOutText>> m_textCache;
     mutable qsizetype m_textCount = 0;
 
@@ -206,7 +220,7 @@ private:
     // ink box shows nothing but the background is drawn as a copy of its
     // picture on that background, made once: the same device pixels.
     struct PictureKey {
-        QString font;
+        QString font; // FontInfo::key: the font and the device
         QString text;
         QRgb color = 0;
         QRgb background = 0;

@@ -64,12 +64,20 @@ std::string_view firstChars(std::string_view s, std::size_t maxChars) {
 // Reads at most `cap` + 1 bytes, so the caller can tell that the file went on.
 // Only regular files are read: opening without blocking and checking the type
 // before reading keeps a FIFO or a device from hanging the program.
-bool readHead(const std::string &path, std::size_t cap, std::string &out) {
+bool readHead(const std::string &path, std::size_t cap, std::string &out,
+              ProfileFile::OpenError &error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        error.code = errno;
         return false;
+    }
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok)
+        error.code = errno;
+    else if (!S_ISREG(st.st_mode))
+        error.notRegular = true;
+    ok = ok && S_ISREG(st.st_mode);
     if (ok) {
         const auto expected = static_cast<std::size_t>(st.st_size);
         out.resize(std::min(expected, cap) + 1);
@@ -83,6 +91,7 @@ bool readHead(const std::string &path, std::size_t cap, std::string &out) {
             } else if (n == 0) {
                 break;
             } else if (errno != EINTR) {
+                error.code = errno;
                 ok = false;
             }
         }
@@ -100,15 +109,22 @@ bool ProfileFile::exists(const std::string &path) noexcept {
 }
 
 ProfileFile ProfileFile::open(const std::string &path) noexcept {
+    OpenError ignored;
+    return open(path, ignored);
+}
+
+ProfileFile ProfileFile::open(const std::string &path, OpenError &error) noexcept {
+    error = OpenError();
     try {
         std::string bytes;
-        if (!readHead(path, kMaxFileBytes, bytes))
+        if (!readHead(path, kMaxFileBytes, bytes, error))
             return ProfileFile();
         const bool truncated = bytes.size() > kMaxFileBytes;
         if (truncated)
             bytes.resize(kMaxFileBytes);
         return fromBytes(bytes, truncated);
     } catch (...) {
+        error.code = ENOMEM;
         return ProfileFile();
     }
 }

@@ -43,6 +43,14 @@ public:
 
     // Never fails and never throws: whatever cannot be read gives an empty reader.
     static ProfileFile open(const std::string &path) noexcept;
+
+    // Why open() gave an empty reader, for a caller that reports it.
+    struct OpenError {
+        bool notRegular = false; // a directory, FIFO, device or socket
+        int code = 0;            // errno of the failed open or read
+        explicit operator bool() const { return notRegular || code != 0; }
+    };
+    static ProfileFile open(const std::string &path, OpenError &error) noexcept;
     // True when something other than a directory exists at `path` (a file
     // that cannot be read exists all the same and reads as empty).
     static bool exists(const std::string &path) noexcept;

@@ -11,19 +11,19 @@ reps="${DECIBRIX_BENCH_REPETITIONS:-10}"
 echo "== Building the benchmarks in $dir (Release)" >&2
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDECIBRIX_BENCH=ON \
     -DDECIBRIX_TESTS=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target bench_window bench_chart >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target bench_window bench_chart bench_cli >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
 results="$dir/bench-results"
 mkdir -p "$results"
-for b in window chart; do
+for b in window chart cli; do
     echo "== bench_$b" >&2
     "$dir/bench/bench_$b" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
         --benchmark_enable_random_interleaving=true \
         --benchmark_out="$results/$b.json" --benchmark_out_format=json >&2
 done
 
-python3 - "$results/window.json" "$results/chart.json" <<'PY'
+python3 - "$results/window.json" "$results/chart.json" "$results/cli.json" <<'PY'
 import json, sys
 
 medians = {}
@@ -75,6 +75,11 @@ for dpr in (1, 2):
 mib = lambda v: f"{v / 1024:.1f} MiB"
 row("(d) peak resident memory after the first frame", a["peak_KiB"], "bare main window + label",
     a0["peak_KiB"], "<= 1.25x the bare window", lambda v, r: r <= 1.25, fmt=mib)
+f0 = pick("BM_Process/floor_qt_linked/")
+row("(e) decibrix --version, whole process (spawn to exit)", ms(pick("BM_Process/version/")),
+    "a program loading the same Qt libraries", ms(f0))
+row("(e) decibrix presets of a three-preset file, whole process", ms(pick("BM_Process/presets/")),
+    "a program loading the same Qt libraries", ms(f0))
 
 print("| figure | Decibrix (median) | floor (median) | ratio | target | |")
 print("|---|---|---|---|---|---|")

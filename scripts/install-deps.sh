@@ -18,7 +18,7 @@ test_packages=(
     llvm
     python3 xvfb xauth xdotool imagemagick
     at-spi2-core python3-pyatspi dbus dbus-x11
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file groff-base
 )
 
 case "${1:-}" in

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -307,18 +308,35 @@ TEST(ProfileFileOpen, AnythingButAReadableFileGivesAnEmptyReader) {
     }
     tmp.write("garbage.dat", garbage);
 
-    const std::vector<std::string> paths = {
-        tmp.path("missing.dat"), tmp.path(""), tmp.path("empty.dat"),
-        tmp.path("fifo.dat"),    "/dev/zero",  "",
+    // And why, for a caller that reports it: an empty file is no error.
+    struct Case {
+        std::string path;
+        bool notRegular;
+        int code;
     };
-    for (const std::string &path : paths) {
-        const ProfileFile f = ProfileFile::open(path); // a FIFO or a device must not block
-        EXPECT_TRUE(sectionsOf(f).empty()) << path;
-        EXPECT_EQ(f.readInteger("Mic", "Sens_dBu", -200), -200) << path;
-        EXPECT_EQ(f.readString("Mic", "Type", kDefault), kDefault) << path;
+    const std::vector<Case> cases = {
+        {tmp.path("missing.dat"), false, ENOENT},
+        {tmp.path(""), true, 0},
+        {tmp.path("empty.dat"), false, 0},
+        {tmp.path("fifo.dat"), true, 0},
+        {"/dev/zero", true, 0},
+        {"", false, ENOENT},
+    };
+    for (const Case &c : cases) {
+        ProfileFile::OpenError error;
+        // A FIFO or a device must not block.
+        for (const ProfileFile &f : {ProfileFile::open(c.path), ProfileFile::open(c.path, error)}) {
+            EXPECT_TRUE(sectionsOf(f).empty()) << c.path;
+            EXPECT_EQ(f.readInteger("Mic", "Sens_dBu", -200), -200) << c.path;
+            EXPECT_EQ(f.readString("Mic", "Type", kDefault), kDefault) << c.path;
+        }
+        EXPECT_EQ(error.notRegular, c.notRegular) << c.path;
+        EXPECT_EQ(error.code, c.code) << c.path;
     }
     // Garbage reads without harm; whatever it holds, every read answers.
-    const ProfileFile g = ProfileFile::open(tmp.path("garbage.dat"));
+    ProfileFile::OpenError error;
+    const ProfileFile g = ProfileFile::open(tmp.path("garbage.dat"), error);
+    EXPECT_FALSE(error);
     std::vector<std::string> names;
     g.readSections(names);
     for (const std::string &name : names)
@@ -342,7 +360,9 @@ TEST(ProfileFileOpen, AnUnreadableFileGivesAnEmptyReader) {
     TempFiles tmp;
     const std::string path = tmp.write("locked.dat", "[Mic]\nZout=1\n");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    EXPECT_TRUE(sectionsOf(ProfileFile::open(path)).empty());
+    ProfileFile::OpenError error;
+    EXPECT_TRUE(sectionsOf(ProfileFile::open(path, error)).empty());
+    EXPECT_EQ(error.code, EACCES);
 }
 
 TEST(ProfileFileOpen, ReadsOnlyTheFirst16MiB) {

@@ -16,7 +16,7 @@ build=$(realpath "$1")
 version="$2"
 work=$(realpath -m "$3")
 
-for tool in cpack dpkg-deb desktop-file-validate appstreamcli readelf python3; do
+for tool in cpack dpkg-deb desktop-file-validate appstreamcli readelf python3 groff; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (run scripts/install-deps.sh test)"
 done
 [ -x "$build/decibrix" ] || fail "$build/decibrix is not built"
@@ -60,7 +60,8 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for f in ./usr/bin/decibrix \
     ./usr/share/applications/$app_id.desktop \
     ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
-    ./usr/share/metainfo/$app_id.metainfo.xml; do
+    ./usr/share/metainfo/$app_id.metainfo.xml \
+    ./usr/share/man/man1/decibrix.1.gz; do
     grep -qx "$f" <<<"$contents" || fail "the package lacks $f"
 done
 if grep -v '^\./usr/' <<<"$contents" | grep -qvx '\./'; then
@@ -92,6 +93,17 @@ while read -r lib; do
     [ -n "$owner" ] || fail "no installed package owns $path"
     grep -qx "$owner" <<<"$depends" || fail "$lib comes from $owner, which Depends does not name"
 done <<<"$qt_libs"
+
+echo "== the manual page and the command line"
+man=$root/usr/share/man/man1/decibrix.1.gz
+warnings=$(zcat "$man" | groff -man -ww -z 2>&1) || fail "groff cannot read the manual page"
+[ -z "$warnings" ] || fail "the manual page has roff warnings: $warnings"
+zcat "$man" | grep -q '^\.TH DECIBRIX 1 .*"Decibrix '"$version"'"' ||
+    fail "the manual page does not name version $version"
+# No display and no platform plugin: the answer must not need the window system.
+answer=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=no-such-platform "$exe" --version) ||
+    fail "the unpacked program's --version failed"
+[ "$answer" = "Decibrix $version" ] || fail "--version says '$answer'"
 
 echo "== desktop-file-validate"
 desktop-file-validate "$desktop"

@@ -1,0 +1,189 @@
+#include "app/cliformat.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace cliformat {
+
+QString plainNumber(double v) {
+    if (!std::isfinite(v))
+        return QStringLiteral("null");
+    if (v == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, res.ptr - buf);
+}
+
+QString jsonString(const QString &s) {
+    QString out;
+    out.reserve(s.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString csvField(const QString &s) {
+    const bool quote = s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) ||
+                       s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')) ||
+                       (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()));
+    if (!quote)
+        return s;
+    QString out = s;
+    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QString csvLine(const QStringList &fields) {
+    return fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
+}
+
+QString printable(const QString &s) {
+    QString out = s;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- JsonWriter
+
+void JsonWriter::beforeValue() {
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_levels.empty())
+        return;
+    Level &level = m_levels.back();
+    if (level.members++ > 0)
+        m_out += QLatin1Char(',');
+    m_out += QLatin1Char('\n') + indent();
+}
+
+QString JsonWriter::indent() const {
+    return QString(2 * (m_depth + qsizetype(m_levels.size())), QLatin1Char(' '));
+}
+
+void JsonWriter::beginObject() {
+    beforeValue();
+    m_out += QLatin1Char('{');
+    m_levels.push_back({false, 0});
+}
+
+void JsonWriter::beginArray() {
+    beforeValue();
+    m_out += QLatin1Char('[');
+    m_levels.push_back({true, 0});
+}
+
+void JsonWriter::close(QChar bracket) {
+    const bool hadMembers = !m_levels.empty() && m_levels.back().members > 0;
+    if (!m_levels.empty())
+        m_levels.pop_back();
+    if (hadMembers)
+        m_out += QLatin1Char('\n') + indent();
+    m_out += bracket;
+    if (m_levels.empty() && m_depth == 0)
+        m_out += QLatin1Char('\n');
+}
+
+void JsonWriter::endObject() {
+    close(QLatin1Char('}'));
+}
+
+void JsonWriter::endArray() {
+    close(QLatin1Char(']'));
+}
+
+void JsonWriter::key(const QString &name) {
+    beforeValue();
+    m_out += jsonString(name) + QLatin1String(": ");
+    m_afterKey = true;
+}
+
+void JsonWriter::value(double v) {
+    beforeValue();
+    m_out += plainNumber(v);
+}
+
+void JsonWriter::value(const QString &s) {
+    beforeValue();
+    m_out += jsonString(s);
+}
+
+void JsonWriter::value(bool b) {
+    beforeValue();
+    m_out += b ? QLatin1String("true") : QLatin1String("false");
+}
+
+void JsonWriter::null() {
+    beforeValue();
+    m_out += QLatin1String("null");
+}
+
+QString JsonWriter::text() const {
+    return m_out;
+}
+
+// ---------------------------------------------------------------- TextTable
+
+TextTable::TextTable(std::vector<std::pair<QString, Align>> columns)
+    : m_columns(std::move(columns)) {
+    for (const auto &column : m_columns)
+        m_widths.push_back(column.first.size());
+}
+
+void TextTable::measure(const QStringList &cells) {
+    for (qsizetype i = 0; i < cells.size() && size_t(i) < m_widths.size(); ++i)
+        m_widths[size_t(i)] = std::max(m_widths[size_t(i)], cells[i].size());
+}
+
+QString TextTable::header() const {
+    QStringList titles;
+    for (const auto &column : m_columns)
+        titles << column.first;
+    return line(titles);
+}
+
+QString TextTable::line(const QStringList &cells) const {
+    QString l;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const QString cell = qsizetype(i) < cells.size() ? cells[qsizetype(i)] : QString();
+        if (i > 0)
+            l += QLatin1String("  ");
+        l += m_columns[i].second == Align::Right ? cell.rightJustified(m_widths[i])
+                                                 : cell.leftJustified(m_widths[i]);
+    }
+    while (l.endsWith(QLatin1Char(' ')))
+        l.chop(1);
+    return l + QLatin1Char('\n');
+}
+
+} // namespace cliformat

@@ -1,0 +1,85 @@
+#pragma once
+// What the command line prints: aligned text tables for a person, JSON and
+// CSV for a script. Texts for a person carry the user's decimal separator
+// (they come from calc/numfmt.h); numbers in JSON and CSV always carry a full
+// stop, so a script reads them the same in every locale.
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace cliformat {
+
+// The shortest text that reads back as `v`, with a full stop ("-35.8", "132",
+// "1e-07"); -0 is written as 0, and a value that is not finite as null (JSON
+// has no such numbers; nothing the program computes ends up there).
+QString plainNumber(double v);
+
+// A JSON string literal: quotes, backslashes and control characters escaped.
+QString jsonString(const QString &s);
+
+// One CSV field (RFC 4180): quoted when it holds a comma, a quote, a line
+// break or blanks at either end; quotes inside are doubled.
+QString csvField(const QString &s);
+
+// A CSV line of fields, each already passed through csvField, ended by CRLF
+// as RFC 4180 asks.
+QString csvLine(const QStringList &fields);
+
+// A text for the terminal: control characters become U+FFFD, so no text read
+// from a file can move the cursor or switch the terminal's colours.
+QString printable(const QString &s);
+
+// Indented JSON whose object members stand in the order they were written.
+// Misuse (a value where a key is due) is the caller's bug; the writer does not
+// check it.
+class JsonWriter {
+public:
+    // `depth`: how many levels the text is nested in, for a value that is
+    // written out piece by piece (one array element at a time).
+    explicit JsonWriter(int depth = 0) : m_depth(depth) {}
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // The name of the object member whose value comes next.
+    void key(const QString &name);
+    void value(double v);
+    void value(const QString &s);
+    void value(bool b);
+    void null();
+    // The text so far; a complete document at depth 0 ends in a line feed.
+    QString text() const;
+
+private:
+    void beforeValue();
+    void close(QChar bracket);
+    struct Level {
+        bool array = false;
+        int members = 0;
+    };
+    QString indent() const;
+    std::vector<Level> m_levels;
+    int m_depth = 0;
+    QString m_out;
+    bool m_afterKey = false;
+};
+
+// Columns of text separated by two blanks, under a header line; each column
+// as wide as its widest cell, trailing blanks dropped. The rows are measured
+// first and written after, so a long table need not be held in memory.
+class TextTable {
+public:
+    enum class Align { Left, Right };
+    explicit TextTable(std::vector<std::pair<QString, Align>> columns);
+    // Widens the columns for a row; missing cells are empty, surplus ones dropped.
+    void measure(const QStringList &cells);
+    QString header() const;
+    QString line(const QStringList &cells) const;
+
+private:
+    std::vector<std::pair<QString, Align>> m_columns;
+    std::vector<qsizetype> m_widths;
+};
+
+} // namespace cliformat

@@ -1,0 +1,577 @@
+#include "app/commandline.h"
+
+#include "app/presetlist.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTextStream>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+
+#ifndef DECIBRIX_VERSION
+#error "DECIBRIX_VERSION comes from the build (the project's version)"
+#endif
+
+namespace cli {
+namespace {
+
+constexpr LevelFieldOption kLevelFields[] = {
+    {"sens-mv", "seMicSens_mV", "MV", "sensitivity in mV (output at 94 dBSPL)", 1, false},
+    {"sens-dbu", "seMicSens_dBu", "DBU", "sensitivity in dBu", 1, true},
+    {"sens-dbv", "seMicSens_dBV", "DBV", "sensitivity in dBV", 1, true},
+    {"sens-dbfs", "seMicSens_dBFS", "DBFS", "sensitivity in dBFS (digital)", 1, true},
+    {"noise-uv", "seMicNoise_uV", "UV", "self-noise in uV", 1, false},
+    {"noise-dbu", "seMicNoise_dBu", "DBU", "self-noise in dBu", 1, true},
+    {"noise-dbv", "seMicNoise_dBV", "DBV", "self-noise in dBV", 1, true},
+    {"noise-dbfs", "seMicNoise_dBFS", "DBFS", "self-noise in dBFS (digital)", 1, true},
+    {"noise-dbspl", "seMicNoise_dBSPL", "DBSPL", "self-noise in dBSPL", 1, false},
+    {"max-spl", "seMicMaxLevel_dBSPL", "DBSPL", "maximum sound pressure level in dBSPL", 0, false},
+    {"source-spl", "seSourceLevel_dBSPL", "DBSPL", "source level at the microphone in dBSPL", 1,
+     false},
+    {"source-pa", "seSourceLevel_Pa", "PA", "source level at the microphone in Pa", 5, false},
+    {"gain", "seAmpGain_dB", "DB", "amplifier gain in dB", 0, true},
+};
+
+// The picture a chart export may ask for: a side up to 16384 pixels, and at
+// most 64 million device pixels (256 MiB of image) in all.
+constexpr int kMaxSide = 16384;
+constexpr double kMaxDevicePixels = 64.0 * 1024 * 1024;
+constexpr double kMaxScale = 8;
+
+int notAvailableYet(const Invocation &invocation) {
+    reportError(
+        QStringLiteral("%1: not available yet").arg(QLatin1String(invocation.command->name)));
+    return kExitUsageError;
+}
+
+int runPresets(const Invocation &invocation) {
+    return presetlist::run(invocation.arguments.at(0), invocation.format);
+}
+
+constexpr Command kCommands[] = {
+    {"budget", "budget [INPUTS] [--json]",
+     "the level budget for the inputs: every field as the window shows it, the electric range, "
+     "the meter position and the status line",
+     kInputOptions | kJsonOption, nullptr, Runtime::Core, notAvailableYet},
+    {"presets", "presets FILE.dat [--json | --csv]",
+     "one row per preset of FILE.dat, in file order, with what loading it puts into the window",
+     kJsonOption | kCsvOption, "FILE.dat", Runtime::Core, runPresets},
+    {"chart", "chart OUT.png|OUT.svg [INPUTS] [--size WxH] [--scale N]",
+     "the chart as the window draws it for the inputs, as a PNG picture or SVG vectors",
+     kInputOptions | kPictureOptions, "OUT.png|OUT.svg", Runtime::OffscreenWidgets,
+     notAvailableYet},
+};
+
+// Options that are not input fields, with the group that allows them.
+struct PlainOption {
+    const char *name;
+    const char *valueName; // nullptr: a switch
+    const char *help;
+    unsigned group;
+};
+constexpr PlainOption kPlainOptions[] = {
+    {"analog", nullptr, "an analog microphone (the radio button)", kInputOptions},
+    {"digital", nullptr, "a digital microphone (the radio button)", kInputOptions},
+    {"json", nullptr, "JSON instead of text, numbers with a full stop (budget, presets)",
+     kJsonOption},
+    {"csv", nullptr, "CSV instead of text, numbers with a full stop (presets)", kCsvOption},
+    {"size", "WxH", "picture size in pixels (chart; default 980x448, the window's chart)",
+     kPictureOptions},
+    {"scale", "N", "device pixel ratio of a PNG (chart; default 1)", kPictureOptions},
+};
+
+// What Qt's application object takes from the command line for the window,
+// with one dash or two: these alone still open the window.
+struct QtWindowOption {
+    const char *name;
+    bool takesValue;
+    bool valueAfterEquals; // also -name=value
+};
+constexpr QtWindowOption kQtWindowOptions[] = {
+    {"platform", true, false},        {"platformpluginpath", true, false},
+    {"platformtheme", true, false},   {"plugin", true, false},
+    {"qwindowgeometry", true, false}, {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},    {"geometry", true, false},
+    {"title", true, false},           {"icon", true, false},
+    {"display", true, false},         {"name", true, false},
+    {"session", true, false},         {"style", true, true},
+    {"stylesheet", true, true},       {"reverse", false, false},
+    {"widgetcount", false, false},    {"nograb", false, false},
+    {"dograb", false, false},         {"sync", false, false},
+};
+
+QString dashed(const QString &name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+const Command *findCommand(const QString &name) {
+    for (const Command &c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+// A number as a person types it: a full stop, or the locale's decimal
+// separator, an optional sign and exponent; no grouping, no blanks, no words.
+bool parseNumber(const QString &text, double &out) {
+    QString t = text;
+    const QString separator = QLocale().decimalPoint();
+    if (separator != QLatin1String(".") && t.contains(separator)) {
+        if (t.contains(QLatin1Char('.')))
+            return false;
+        t.replace(separator, QLatin1String("."));
+    }
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E'))
+            return false;
+    }
+    const QByteArray b = t.toLatin1();
+    double v = 0;
+    const auto res = std::from_chars(b.constData(), b.constData() + b.size(), v);
+    if (b.isEmpty() || res.ec != std::errc() || res.ptr != b.constData() + b.size() ||
+        !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+QString localText(const QString &argument) {
+    QString t = argument;
+    const QString separator = QLocale().decimalPoint();
+    if (separator != QLatin1String("."))
+        t.replace(QLatin1Char('.'), separator);
+    return t;
+}
+
+bool parseSize(const QString &text, QSize &out) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return false;
+    int side[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const QString &p = parts[i];
+        if (p.isEmpty() || p.size() > 5)
+            return false;
+        for (const QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        side[i] = p.toInt();
+        if (side[i] < 1 || side[i] > kMaxSide)
+            return false;
+    }
+    out = QSize(side[0], side[1]);
+    return true;
+}
+
+ParseResult usageError(const QString &message) {
+    ParseResult r;
+    r.action = ParseResult::Action::Error;
+    r.error = message;
+    return r;
+}
+
+// QCommandLineParser reports a missing value or a value given to a switch in
+// its own words; these name the option and the value the way every other
+// error here does.
+QString parserError(const QCommandLineParser &parser, const QStringList &arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        // As the user wrote it: -platform or --platform.
+        const QString &name = unknown.constFirst();
+        QString written = dashed(name);
+        for (const QString &a : arguments)
+            for (const QString &dashes : {QStringLiteral("-"), QStringLiteral("--")})
+                if (a == dashes + name || a.startsWith(dashes + name + QLatin1Char('=')))
+                    written = dashes + name;
+        return QStringLiteral("unknown option %1 (see 'decibrix --help')").arg(quoted(written));
+    }
+    bool afterDashes = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (afterDashes || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
+            continue;
+        if (a == QLatin1String("--")) {
+            afterDashes = true;
+            continue;
+        }
+        const QString body = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype eq = body.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? body : body.left(eq);
+        bool takesValue = false;
+        bool known = false;
+        for (const LevelFieldOption &f : kLevelFields)
+            if (name == QLatin1String(f.option))
+                known = takesValue = true;
+        for (const PlainOption &p : kPlainOptions)
+            if (name == QLatin1String(p.name)) {
+                known = true;
+                takesValue = p.valueName != nullptr;
+            }
+        if (!known)
+            continue;
+        if (takesValue && eq < 0 && i + 1 == arguments.size())
+            return QStringLiteral("option %1 needs a value").arg(quoted(dashed(name)));
+        if (!takesValue && eq >= 0)
+            return QStringLiteral("option %1 takes no value, got %2")
+                .arg(quoted(dashed(name)), quoted(body.mid(eq + 1)));
+        if (takesValue && eq < 0)
+            ++i; // its value, whatever it looks like
+    }
+    return parser.errorText();
+}
+
+} // namespace
+
+std::span<const LevelFieldOption> levelFieldOptions() {
+    return kLevelFields;
+}
+
+const LevelFieldOption *levelFieldOption(const char *field) {
+    for (const LevelFieldOption &f : kLevelFields)
+        if (qstrcmp(f.field, field) == 0)
+            return &f;
+    return nullptr;
+}
+
+std::span<const Command> commands() {
+    return kCommands;
+}
+
+QString quoted(const QString &text) {
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+bool opensWindow(const QStringList &arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (!a.startsWith(QLatin1Char('-')))
+            return false;
+        const QString body = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        bool matched = false;
+        for (const QtWindowOption &o : kQtWindowOptions) {
+            const QLatin1String name(o.name);
+            if (body == name) {
+                if (o.takesValue && ++i >= arguments.size())
+                    return false;
+                matched = true;
+                break;
+            }
+            if (o.valueAfterEquals && body.startsWith(name + QLatin1Char('='))) {
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            return false;
+    }
+    return true;
+}
+
+bool opensWindow(int argc, char **argv) {
+    if (argc <= 1)
+        return true;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return opensWindow(arguments);
+}
+
+ParseResult parseCommandLine(const QStringList &arguments) {
+    if (opensWindow(arguments)) {
+        ParseResult r;
+        r.action = ParseResult::Action::Window;
+        return r;
+    }
+
+    QCommandLineParser parser;
+    // "-json" is "--json", not "-j -s -o -n".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const LevelFieldOption &f : kLevelFields)
+        parser.addOption(
+            QCommandLineOption(QLatin1String(f.option), QString(), QLatin1String(f.valueName)));
+    for (const PlainOption &p : kPlainOptions)
+        parser.addOption(p.valueName ? QCommandLineOption(QLatin1String(p.name), QString(),
+                                                          QLatin1String(p.valueName))
+                                     : QCommandLineOption(QLatin1String(p.name)));
+
+    const bool parsed = parser.parse(arguments);
+    // Asking for help or the version is answered even beside a mistake.
+    if (parser.isSet(help))
+        return ParseResult{ParseResult::Action::Help, {}, {}};
+    if (parser.isSet(version))
+        return ParseResult{ParseResult::Action::Version, {}, {}};
+    if (!parsed)
+        return usageError(parserError(parser, arguments));
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        const QStringList given = parser.optionNames();
+        if (given.isEmpty())
+            return usageError(QStringLiteral("no command given (see 'decibrix --help')"));
+        return usageError(QStringLiteral("option %1 needs a command (see 'decibrix --help')")
+                              .arg(quoted(dashed(given.constFirst()))));
+    }
+    const QString name = positional.takeFirst();
+    const Command *command = findCommand(name);
+    if (!command)
+        return usageError(
+            QStringLiteral("unknown command %1 (see 'decibrix --help')").arg(quoted(name)));
+
+    ParseResult r;
+    r.action = ParseResult::Action::Run;
+    Invocation &inv = r.invocation;
+    inv.command = command;
+
+    // Each option, in the order given, once per time it was given.
+    std::map<QString, qsizetype> seen;
+    for (const QString &option : parser.optionNames()) {
+        const qsizetype index = seen[option]++;
+        auto valueOf = [&] { return parser.values(option).value(index); };
+        const LevelFieldOption *field = nullptr;
+        for (const LevelFieldOption &f : kLevelFields)
+            if (option == QLatin1String(f.option))
+                field = &f;
+        unsigned group = field ? unsigned(kInputOptions) : 0u;
+        for (const PlainOption &p : kPlainOptions)
+            if (option == QLatin1String(p.name))
+                group = p.group;
+        if (!(command->options & group))
+            return usageError(QStringLiteral("option %1 does not apply to %2")
+                                  .arg(quoted(dashed(option)), quoted(name)));
+
+        if (field) {
+            const QString text = valueOf();
+            InputStep step;
+            step.field = field;
+            if (!parseNumber(text, step.value))
+                return usageError(QStringLiteral("option %1: %2 is not a number")
+                                      .arg(quoted(dashed(option)), quoted(text)));
+            if (!field->isSigned && text.startsWith(QLatin1Char('-')))
+                return usageError(QStringLiteral("option %1: %2 is negative, and the field "
+                                                 "takes no minus sign")
+                                      .arg(quoted(dashed(option)), quoted(text)));
+            step.text = localText(text.startsWith(QLatin1Char('+')) ? text.mid(1) : text);
+            inv.inputs.push_back(step);
+        } else if (option == QLatin1String("analog") || option == QLatin1String("digital")) {
+            InputStep step;
+            step.kind = option == QLatin1String("analog") ? InputStep::Kind::Analog
+                                                          : InputStep::Kind::Digital;
+            inv.inputs.push_back(step);
+        } else if (option == QLatin1String("json") || option == QLatin1String("csv")) {
+            const OutputFormat format =
+                option == QLatin1String("json") ? OutputFormat::Json : OutputFormat::Csv;
+            if (inv.format != OutputFormat::Text && inv.format != format)
+                return usageError(
+                    QStringLiteral("options '--json' and '--csv' exclude each other"));
+            inv.format = format;
+        } else if (option == QLatin1String("size")) {
+            if (!parseSize(valueOf(), inv.size))
+                return usageError(QStringLiteral("option '--size': %1 is not WIDTHxHEIGHT in "
+                                                 "pixels, each from 1 to %2")
+                                      .arg(quoted(valueOf()))
+                                      .arg(kMaxSide));
+        } else if (option == QLatin1String("scale")) {
+            double scale = 0;
+            if (!parseNumber(valueOf(), scale) || !(scale > 0) || scale > kMaxScale)
+                return usageError(
+                    QStringLiteral("option '--scale': %1 is not a number above 0 and up to %2")
+                        .arg(quoted(valueOf()))
+                        .arg(kMaxScale));
+            inv.scale = scale;
+        }
+    }
+    if (command->options & kPictureOptions) {
+        const double pixels = double(inv.size.width()) * inv.size.height() * inv.scale * inv.scale;
+        if (pixels > kMaxDevicePixels)
+            return usageError(QStringLiteral("a picture of %1x%2 at scale %3 has more than %4 "
+                                             "million pixels")
+                                  .arg(inv.size.width())
+                                  .arg(inv.size.height())
+                                  .arg(inv.scale)
+                                  .arg(int(kMaxDevicePixels / 1024 / 1024)));
+    }
+
+    if (command->argument) {
+        if (positional.isEmpty())
+            return usageError(QStringLiteral("%1 needs an argument: %2")
+                                  .arg(name, QLatin1String(command->argument)));
+        inv.arguments << positional.takeFirst();
+    }
+    if (!positional.isEmpty())
+        return usageError(QStringLiteral("unexpected argument %1").arg(quoted(positional.first())));
+    if (command == findCommand(QStringLiteral("chart"))) {
+        const QString out = inv.arguments.constFirst().toLower();
+        if (!out.endsWith(QLatin1String(".png")) && !out.endsWith(QLatin1String(".svg")))
+            return usageError(QStringLiteral("chart: %1 ends neither in .png nor in .svg")
+                                  .arg(quoted(inv.arguments.constFirst())));
+    }
+    return r;
+}
+
+QString versionText() {
+    return QStringLiteral("Decibrix " DECIBRIX_VERSION);
+}
+
+QString helpText() {
+    QString out;
+    QTextStream s(&out);
+    constexpr int kColumn = 26;
+    constexpr int kWidth = 79;
+    const QString margin(kColumn, QLatin1Char(' '));
+    // The right column, wrapped at word boundaries.
+    auto wrapped = [&](const QString &text) {
+        QString line;
+        QStringList lines;
+        for (const QString &word : text.split(QLatin1Char(' '))) {
+            if (!line.isEmpty() && kColumn + line.size() + 1 + word.size() > kWidth) {
+                lines << line;
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        lines << line;
+        return lines.join(QLatin1Char('\n') + margin);
+    };
+    auto item = [&](const QString &left, const QString &right) {
+        if (left.size() + 2 > kColumn - 2)
+            s << "  " << left << "\n" << margin << wrapped(right) << "\n";
+        else
+            s << "  " << left.leftJustified(kColumn - 2) << wrapped(right) << "\n";
+    };
+
+    s << "Usage: decibrix                     open the window\n"
+         "       decibrix COMMAND [OPTIONS]   answer on the terminal, without a window\n"
+         "       decibrix --help | --version\n\n"
+         "Decibrix works out the level budget of a microphone chain: sensitivity,\n"
+         "self-noise and maximum level of the microphone, the source level at the\n"
+         "microphone and the gain of the amplifier after it.\n\n"
+         "Commands:\n";
+    for (const Command &c : kCommands)
+        item(QLatin1String(c.synopsis), QLatin1String(c.summary));
+    s << "\nInputs (budget, chart): start from the window's start-up values and apply\n"
+         "each option in the order given, as if its number were typed into its field\n"
+         "and the field then left. Numbers take a full stop or the decimal separator\n"
+         "of the locale.\n";
+    for (const LevelFieldOption &f : kLevelFields)
+        item(QStringLiteral("--%1 %2").arg(QLatin1String(f.option), QLatin1String(f.valueName)),
+             QLatin1String(f.help));
+    for (const PlainOption &p : kPlainOptions)
+        if (p.group == kInputOptions)
+            item(QStringLiteral("--%1").arg(QLatin1String(p.name)), QLatin1String(p.help));
+    s << "\nOptions:\n";
+    for (const PlainOption &p : kPlainOptions)
+        if (p.group != kInputOptions)
+            item(p.valueName ? QStringLiteral("--%1 %2").arg(QLatin1String(p.name),
+                                                             QLatin1String(p.valueName))
+                             : QStringLiteral("--%1").arg(QLatin1String(p.name)),
+                 QLatin1String(p.help));
+    item(QStringLiteral("-h, --help"), QStringLiteral("this help"));
+    item(QStringLiteral("-v, --version"), QStringLiteral("the version"));
+    s << "\nText output writes numbers with the locale's decimal separator, as the\n"
+         "window does; --json and --csv always write a full stop.\n\n"
+         "Exit status: 0 success, 1 a file that cannot be read or written,\n"
+         "2 a usage error (unknown option or command, missing or wrong value).\n\n"
+         "Examples:\n"
+         "  decibrix budget --sens-dbv -38 --noise-dbspl 14 --source-spl 94 --gain 30\n"
+         "  decibrix budget --digital --sens-dbfs -26 --noise-dbfs -90 --json\n"
+         "  decibrix presets mics.dat\n"
+         "  decibrix presets mics.dat --csv > mics.csv\n"
+         "  decibrix chart chain.png --sens-dbv -38 --max-spl 132 --scale 2\n"
+         "  decibrix chart chain.svg --digital --sens-dbfs -26 --size 1200x600\n\n"
+         "Qt's own window options (-platform, -style, -reverse, ...) alone still open\n"
+         "the window.\n";
+    return out;
+}
+
+namespace {
+bool g_outputFailed = false;
+
+bool outputWritten(bool ok) {
+    if (!ok && !g_outputFailed) {
+        g_outputFailed = true;
+        reportError(QStringLiteral("cannot write the output: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    return !g_outputFailed;
+}
+} // namespace
+
+bool writeOutput(const QString &text) {
+    if (g_outputFailed)
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return outputWritten(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) ==
+                         size_t(bytes.size()));
+}
+
+bool finishOutput() {
+    if (g_outputFailed)
+        return false;
+    return outputWritten(std::fflush(stdout) == 0);
+}
+
+void reportError(const QString &message) {
+    const QByteArray line = (QStringLiteral("decibrix: ") + message + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+int runCommandLine(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ParseResult parsed = parseCommandLine(arguments);
+    switch (parsed.action) {
+    case ParseResult::Action::Help:
+        return writeOutput(helpText()) && finishOutput() ? kExitSuccess : kExitFileError;
+    case ParseResult::Action::Version:
+        return writeOutput(versionText() + QLatin1Char('\n')) && finishOutput() ? kExitSuccess
+                                                                                : kExitFileError;
+    case ParseResult::Action::Error:
+    case ParseResult::Action::Window: // main() opens the window itself
+        reportError(parsed.error);
+        return kExitUsageError;
+    case ParseResult::Action::Run:
+        break;
+    }
+
+    // Qt sees only the program's name: no argument of ours may be taken for
+    // one of its own options.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (parsed.invocation.command->runtime == Runtime::OffscreenWidgets) {
+        // Drawing for a file needs no display, whatever the session has.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(qtArgc, qtArgv);
+    } else {
+        app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+    }
+    // Nothing a user types or a file holds should throw; if something does
+    // (memory, say), it ends the command with a message, not an abort.
+    try {
+        return parsed.invocation.command->run(parsed.invocation);
+    } catch (const std::exception &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportError(QStringLiteral("unexpected error"));
+    }
+    return kExitFileError;
+}
+
+} // namespace cli

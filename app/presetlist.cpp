@@ -1,0 +1,228 @@
+#include "app/presetlist.h"
+
+#include "app/cliformat.h"
+#include "calc/numfmt.h"
+#include "presets/micpreset.h"
+#include "presets/profilefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace presetlist {
+namespace {
+
+using cliformat::TextTable;
+
+// What a field shows after setValue(v): its decimals, or the shortest form
+// for a field of none; what it reads back is its value.
+Shown shownAs(const char *field, double v) {
+    const cli::LevelFieldOption *f = cli::levelFieldOption(field);
+    const int decimals = f ? f->decimals : 1;
+    if (!std::isfinite(v))
+        v = 0;
+    Shown s;
+    s.written = true;
+    s.text = decimals > 0 ? numfmt::fixed(v, decimals) : numfmt::general(v);
+    s.value = numfmt::valueOf(s.text);
+    return s;
+}
+
+Shown oneDecimal(double v) {
+    Shown s;
+    s.written = true;
+    s.text = numfmt::fixed(v, 1);
+    s.value = numfmt::valueOf(s.text);
+    return s;
+}
+
+struct Column {
+    const char *key;          // JSON member and CSV header
+    const char *header;       // text header
+    const Shown Row::*number; // nullptr: not a number column
+};
+
+constexpr Column kNumberColumns[] = {
+    {"sens_mv", "sens mV", &Row::sensMv},
+    {"sens_dbu", "sens dBu", &Row::sensDbu},
+    {"sens_dbv", "sens dBV", &Row::sensDbv},
+    {"sens_dbfs", "sens dBFS", &Row::sensDbfs},
+    {"noise_uv", "noise uV", &Row::noiseUv},
+    {"noise_dbu", "noise dBu", &Row::noiseDbu},
+    {"noise_dbv", "noise dBV", &Row::noiseDbv},
+    {"noise_dbfs", "noise dBFS", &Row::noiseDbfs},
+    {"noise_dbspl", "noise dBSPL", &Row::noiseDbspl},
+    {"max_spl", "max dBSPL", &Row::maxSpl},
+    {"snr_db", "SNR dB", &Row::snr},
+    {"dynamic_db", "dyn dB", &Row::dynamic},
+};
+
+QString kindOf(const Row &r) {
+    return r.digital ? QStringLiteral("digital") : QStringLiteral("analog");
+}
+
+TextTable textTable() {
+    std::vector<std::pair<QString, TextTable::Align>> columns = {
+        {QStringLiteral("name"), TextTable::Align::Left},
+        {QStringLiteral("kind"), TextTable::Align::Left}};
+    for (const Column &c : kNumberColumns)
+        columns.emplace_back(QLatin1String(c.header), TextTable::Align::Right);
+    columns.emplace_back(QStringLiteral("description"), TextTable::Align::Left);
+    columns.emplace_back(QStringLiteral("error"), TextTable::Align::Left);
+    return TextTable(std::move(columns));
+}
+
+QStringList textCells(const Row &r) {
+    QStringList cells = {cliformat::printable(r.name), kindOf(r)};
+    for (const Column &c : kNumberColumns) {
+        const Shown &s = r.*c.number;
+        cells << (s.written ? s.text : QStringLiteral("-"));
+    }
+    QString description = r.description;
+    description.replace(QLatin1Char('\n'), QLatin1String(" / "));
+    cells << cliformat::printable(description)
+          << (r.error ? QStringLiteral("yes") : QStringLiteral("no"));
+    return cells;
+}
+
+QString jsonRow(const Row &r) {
+    cliformat::JsonWriter json(1);
+    json.beginObject();
+    json.key(QStringLiteral("name"));
+    json.value(r.name);
+    json.key(QStringLiteral("kind"));
+    json.value(kindOf(r));
+    for (const Column &c : kNumberColumns) {
+        const Shown &s = r.*c.number;
+        json.key(QLatin1String(c.key));
+        if (s.written)
+            json.value(s.value);
+        else
+            json.null();
+    }
+    json.key(QStringLiteral("description"));
+    json.value(r.description);
+    json.key(QStringLiteral("error"));
+    json.value(r.error);
+    json.endObject();
+    return json.text();
+}
+
+QString csvHeader() {
+    QStringList fields = {QStringLiteral("name"), QStringLiteral("kind")};
+    for (const Column &c : kNumberColumns)
+        fields << QLatin1String(c.key);
+    fields << QStringLiteral("description") << QStringLiteral("error");
+    return cliformat::csvLine(fields);
+}
+
+QString csvRow(const Row &r) {
+    QStringList fields = {cliformat::csvField(r.name), kindOf(r)};
+    for (const Column &c : kNumberColumns) {
+        const Shown &s = r.*c.number;
+        fields << (s.written ? cliformat::plainNumber(s.value) : QString());
+    }
+    fields << cliformat::csvField(r.description)
+           << (r.error ? QStringLiteral("true") : QStringLiteral("false"));
+    return cliformat::csvLine(fields);
+}
+
+} // namespace
+
+Row rowOf(const ProfileFile &file, const std::string &name) {
+    // As LoadMicPreset: read the section, derive the working record from a
+    // cleared one, and write the fields its branch writes.
+    TMicParams preset;
+    ReadMicPreset(file, name, QString(numfmt::decimalSeparator()).toStdString(), preset);
+    TMicParams m;
+    ClearMicParams(m);
+    const MicPresetView view = ApplyMicPreset(preset, m);
+
+    Row r;
+    r.name = QString::fromStdString(name);
+    r.digital = view.digital;
+    r.maxSpl = shownAs("seMicMaxLevel_dBSPL", std::trunc(m.MicMaxLevel_dBSPL));
+    if (view.digital) {
+        r.sensDbfs = shownAs("seMicSens_dBFS", std::trunc(m.MicSens_dBFS));
+        if (view.noiseWritten) {
+            r.noiseDbfs = shownAs("seMicNoise_dBFS", m.MicNoise_dBFS);
+            r.noiseDbspl = shownAs("seMicNoise_dBSPL", m.MicNoise_dBSPL);
+        }
+    } else {
+        if (view.sensitivityWritten) {
+            r.sensMv = shownAs("seMicSens_mV", conv::finiteLinear(m.MicSens_V * 1000));
+            r.sensDbu = shownAs("seMicSens_dBu", m.MicSens_dBu);
+            r.sensDbv = shownAs("seMicSens_dBV", m.MicSens_dBV);
+        }
+        if (view.noiseWritten) {
+            r.noiseDbu = shownAs("seMicNoise_dBu", m.MicNoise_dBu);
+            r.noiseDbv = shownAs("seMicNoise_dBV", m.MicNoise_dBV);
+            r.noiseUv = shownAs("seMicNoise_uV", conv::finiteLinear(m.MicNoise_V * 1000000));
+            r.noiseDbspl = shownAs("seMicNoise_dBSPL", m.MicNoise_dBSPL);
+        }
+    }
+    r.snr = oneDecimal(m.MicSNR_dB);
+    r.dynamic = oneDecimal(m.MicDynamic_dB);
+    r.description = view.description;
+    r.error = view.error;
+    return r;
+}
+
+bool list(const ProfileFile &file, cli::OutputFormat format,
+          const std::function<bool(const QString &text)> &write) {
+    std::vector<std::string> names;
+    file.readSections(names);
+    switch (format) {
+    case cli::OutputFormat::Text: {
+        // Measured in a first pass, so that no more than one row is held.
+        TextTable table = textTable();
+        for (const std::string &name : names)
+            table.measure(textCells(rowOf(file, name)));
+        if (!write(table.header()))
+            return false;
+        for (const std::string &name : names)
+            if (!write(table.line(textCells(rowOf(file, name)))))
+                return false;
+        return true;
+    }
+    case cli::OutputFormat::Json: {
+        if (!write(names.empty() ? QStringLiteral("[") : QStringLiteral("[\n  ")))
+            return false;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!write((i > 0 ? QStringLiteral(",\n  ") : QString()) +
+                       jsonRow(rowOf(file, names[i]))))
+                return false;
+        return write(names.empty() ? QStringLiteral("]\n") : QStringLiteral("\n]\n"));
+    }
+    case cli::OutputFormat::Csv:
+        if (!write(csvHeader()))
+            return false;
+        for (const std::string &name : names)
+            if (!write(csvRow(rowOf(file, name))))
+                return false;
+        return true;
+    }
+    return true;
+}
+
+int run(const QString &path, cli::OutputFormat format) {
+    ProfileFile::OpenError error;
+    const ProfileFile file = ProfileFile::open(QFile::encodeName(path).toStdString(), error);
+    if (error.notRegular) {
+        cli::reportError(QStringLiteral("%1: %2").arg(
+            cli::quoted(path), QFileInfo(path).isDir() ? QStringLiteral("is a directory")
+                                                       : QStringLiteral("not a regular file")));
+        return cli::kExitFileError;
+    }
+    if (error) {
+        cli::reportError(QStringLiteral("%1: %2").arg(
+            cli::quoted(path), QString::fromLocal8Bit(std::strerror(error.code))));
+        return cli::kExitFileError;
+    }
+    const bool written = list(file, format, cli::writeOutput);
+    return written && cli::finishOutput() ? cli::kExitSuccess : cli::kExitFileError;
+}
+
+} // namespace presetlist

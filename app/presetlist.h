@@ -1,0 +1,51 @@
+#pragma once
+// `decibrix presets FILE.dat`: for every section of a preset file, in file
+// order, what loading it would put into the window, through the window's own
+// reader and loader (presets/micpreset.h) and the fields' own formats.
+//
+// A field that loading leaves as it was (the other kind's fields, or a
+// quantity the section does not give) is shown as "-" in text, null in JSON
+// and empty in CSV. SNR and dynamic range are not fields: they are the
+// record's figures with one decimal, as the level fields show theirs. Two
+// sections of the same name both load the first, as in the window.
+#include "app/commandline.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class ProfileFile;
+
+namespace presetlist {
+
+// One level field as a load leaves it.
+struct Shown {
+    bool written = false;
+    QString text;     // the field's text, with the user's decimal separator
+    double value = 0; // the number that text shows
+};
+
+struct Row {
+    QString name;
+    bool digital = false;
+    Shown sensMv, sensDbu, sensDbv, sensDbfs;
+    Shown noiseUv, noiseDbu, noiseDbv, noiseDbfs, noiseDbspl;
+    Shown maxSpl;
+    Shown snr, dynamic;
+    QString description; // two lines, as the window's label holds it
+    bool error = false;
+};
+
+// Section `name` of `file` as the window would load it.
+Row rowOf(const ProfileFile &file, const std::string &name);
+
+// The whole listing in `format`, handed to `write` piece by piece (a file of
+// a million sections is not held in memory as text). False when `write` says
+// the output failed.
+bool list(const ProfileFile &file, cli::OutputFormat format,
+          const std::function<bool(const QString &text)> &write);
+
+// The command: reads `path` and prints the listing; returns the exit status.
+int run(const QString &path, cli::OutputFormat format);
+
+} // namespace presetlist

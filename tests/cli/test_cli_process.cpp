@@ -1,0 +1,270 @@
+// The built program run the way a shell runs it: help, version, exit statuses
+// and messages, and the presets listing of a fixture of our own. Every run has
+// no display and a Qt platform that does not exist, so a command that opened
+// a window, or only loaded the window system, would fail.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString sourceDir() {
+    return qEnvironmentVariable("DECIBRIX_SOURCE_DIR");
+}
+
+QString fixture() {
+    return sourceDir() + QStringLiteral("/tests/cli/mics.dat");
+}
+
+struct Result {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Result run(const QStringList &args, const char *locale = "C.UTF-8",
+           const QString &stdoutFile = QString()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!stdoutFile.isEmpty())
+        p.setStandardOutputFile(stdoutFile);
+    p.start(qEnvironmentVariable("DECIBRIX_EXE"), args);
+    Result r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString describe(const QStringList &args) {
+    return args.join(QLatin1Char(' '));
+}
+
+// The man page as a reader sees its words: escapes and font changes dropped.
+QString manPageText() {
+    QFile f(sourceDir() + QStringLiteral("/docs/decibrix.1"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString t = QString::fromUtf8(f.readAll());
+    t.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    t.remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]")));
+    return t;
+}
+
+} // namespace
+
+TEST(CommandLineProgram, HelpNamesEveryCommandAndOptionAsTheManPageDoes) {
+    const Result r = run({QStringLiteral("--help")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty());
+    const QString man = manPageText();
+    ASSERT_FALSE(man.isEmpty());
+    const QStringList names = {
+        QStringLiteral("budget"),       QStringLiteral("presets"),
+        QStringLiteral("chart"),        QStringLiteral("--sens-mv"),
+        QStringLiteral("--sens-dbu"),   QStringLiteral("--sens-dbv"),
+        QStringLiteral("--sens-dbfs"),  QStringLiteral("--noise-uv"),
+        QStringLiteral("--noise-dbu"),  QStringLiteral("--noise-dbv"),
+        QStringLiteral("--noise-dbfs"), QStringLiteral("--noise-dbspl"),
+        QStringLiteral("--max-spl"),    QStringLiteral("--source-spl"),
+        QStringLiteral("--source-pa"),  QStringLiteral("--gain"),
+        QStringLiteral("--analog"),     QStringLiteral("--digital"),
+        QStringLiteral("--json"),       QStringLiteral("--csv"),
+        QStringLiteral("--size"),       QStringLiteral("--scale"),
+        QStringLiteral("--help"),       QStringLiteral("--version"),
+    };
+    for (const QString &name : names) {
+        EXPECT_TRUE(r.out.contains(name)) << name.toStdString();
+        EXPECT_TRUE(man.contains(name)) << "man page lacks " << name.toStdString();
+    }
+    // Every option the help lists is one of those.
+    const QRegularExpression option(QStringLiteral("^  (?:-\\w, )?(--[a-z-]+)"),
+                                    QRegularExpression::MultilineOption);
+    for (auto it = option.globalMatch(r.out); it.hasNext();) {
+        const QString listed = it.next().captured(1);
+        EXPECT_TRUE(names.contains(listed)) << listed.toStdString();
+    }
+    for (const char *example : {"decibrix budget ", "decibrix presets ", "decibrix chart "}) {
+        EXPECT_TRUE(r.out.contains(QLatin1String(example))) << example;
+        EXPECT_TRUE(man.contains(QLatin1String(example))) << example;
+    }
+}
+
+TEST(CommandLineProgram, VersionAnswersWithoutAWindowSystem) {
+    for (const char *option : {"--version", "-v"}) {
+        const Result r = run({QLatin1String(option)});
+        EXPECT_EQ(r.status, 0) << option << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("Decibrix 1.0.0\n")) << option;
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+    // The manual page's header names the same version.
+    EXPECT_TRUE(manPageText().contains(QStringLiteral("\"Decibrix 1.0.0\"")));
+}
+
+TEST(CommandLineProgram, MistakesGiveOneLineNamingTheOptionAndTheValue) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QStringList args;
+        int status;
+        QStringList mentions;
+    } cases[] = {
+        {{QStringLiteral("--frequency")}, 2, {QStringLiteral("'--frequency'")}},
+        {{QStringLiteral("mix")}, 2, {QStringLiteral("'mix'")}},
+        {{QStringLiteral("budget"), QStringLiteral("--sens-dbu"), QStringLiteral("abc")},
+         2,
+         {QStringLiteral("'--sens-dbu'"), QStringLiteral("'abc'")}},
+        {{QStringLiteral("budget"), QStringLiteral("--gain")}, 2, {QStringLiteral("'--gain'")}},
+        {{QStringLiteral("chart"), QStringLiteral("out.png"), QStringLiteral("--scale"),
+          QStringLiteral("0")},
+         2,
+         {QStringLiteral("'--scale'"), QStringLiteral("'0'")}},
+        {{QStringLiteral("presets"), dir.filePath(QStringLiteral("missing.dat"))},
+         1,
+         {QStringLiteral("missing.dat"), QStringLiteral("No such file")}},
+        {{QStringLiteral("presets"), dir.path()}, 1, {QStringLiteral("is a directory")}},
+        {{QStringLiteral("presets"), fifo}, 1, {QStringLiteral("not a regular file")}},
+    };
+    for (const Case &c : cases) {
+        const Result r = run(c.args);
+        const std::string what = describe(c.args).toStdString();
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << what;
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("decibrix: "))) << what;
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(QLatin1Char('\n'))) << what;
+        for (const QString &m : c.mentions)
+            EXPECT_TRUE(r.err.contains(m)) << what << ": " << r.err.toStdString();
+    }
+}
+
+TEST(CommandLineProgram, PresetsAsTextInTheUsersLocale) {
+    const Result c = run({QStringLiteral("presets"), fixture()});
+    ASSERT_EQ(c.status, 0) << c.err.toStdString();
+    EXPECT_TRUE(c.err.isEmpty());
+    // clang-format off
+    EXPECT_EQ(c.out, QString::fromUtf8(
+"name                           kind     sens mV  sens dBu  sens dBV  sens dBFS  noise uV  noise dBu  noise dBV  noise dBFS  noise dBSPL  max dBSPL  SNR dB  dyn dB  description                           error\n"
+"Studio condenser               analog      12.6     -35.8     -38.0          -       1.3     -115.8     -118.0           -         14.0        132    80.0   118.0  Condenser  -  Cardioid / 20-20000 Hz  no\n"
+"Lab \"MEMS\", digital            digital        -         -         -      -26.0         -          -          -       -90.0         30.0        120    64.0    90.0  MEMS  -  Omni / 50-15000 Hz           no\n"
+"Bändchen ohne Empfindlichkeit  analog         -         -         -          -       0.0     -280.0     -282.2           -         14.0          0    80.0   -14.0  Bändchen  -  Acht / 30-18000 Hz       yes\n"));
+    // clang-format on
+
+    const Result de = run({QStringLiteral("presets"), fixture()}, "de_DE.UTF-8");
+    ASSERT_EQ(de.status, 0) << de.err.toStdString();
+    QString commas = c.out;
+    commas.replace(QRegularExpression(QStringLiteral("(\\d)\\.(\\d)")), QStringLiteral("\\1,\\2"));
+    EXPECT_EQ(de.out, commas);
+}
+
+TEST(CommandLineProgram, PresetsAsJsonAndCsvReadTheSameInEveryLocale) {
+    const Result json = run({QStringLiteral("presets"), fixture(), QStringLiteral("--json")});
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonArray rows = doc.array();
+    ASSERT_EQ(rows.size(), 3);
+
+    const QJsonObject analog = rows[0].toObject();
+    EXPECT_EQ(analog[QStringLiteral("name")].toString(), QStringLiteral("Studio condenser"));
+    EXPECT_EQ(analog[QStringLiteral("kind")].toString(), QStringLiteral("analog"));
+    EXPECT_EQ(analog[QStringLiteral("sens_mv")].toDouble(), 12.6);
+    EXPECT_EQ(analog[QStringLiteral("sens_dbu")].toDouble(), -35.8);
+    EXPECT_EQ(analog[QStringLiteral("sens_dbv")].toDouble(), -38);
+    EXPECT_TRUE(analog[QStringLiteral("sens_dbfs")].isNull());
+    EXPECT_EQ(analog[QStringLiteral("noise_uv")].toDouble(), 1.3);
+    EXPECT_EQ(analog[QStringLiteral("noise_dbu")].toDouble(), -115.8);
+    EXPECT_EQ(analog[QStringLiteral("noise_dbspl")].toDouble(), 14);
+    EXPECT_EQ(analog[QStringLiteral("max_spl")].toDouble(), 132);
+    EXPECT_EQ(analog[QStringLiteral("snr_db")].toDouble(), 80);
+    EXPECT_EQ(analog[QStringLiteral("dynamic_db")].toDouble(), 118);
+    EXPECT_EQ(analog[QStringLiteral("description")].toString(),
+              QStringLiteral("Condenser  -  Cardioid\n20-20000 Hz"));
+    EXPECT_EQ(analog[QStringLiteral("error")], QJsonValue(false));
+
+    const QJsonObject digital = rows[1].toObject();
+    EXPECT_EQ(digital[QStringLiteral("name")].toString(), QStringLiteral("Lab \"MEMS\", digital"));
+    EXPECT_EQ(digital[QStringLiteral("kind")].toString(), QStringLiteral("digital"));
+    EXPECT_TRUE(digital[QStringLiteral("sens_mv")].isNull());
+    EXPECT_EQ(digital[QStringLiteral("sens_dbfs")].toDouble(), -26);
+    EXPECT_EQ(digital[QStringLiteral("noise_dbfs")].toDouble(), -90);
+    EXPECT_EQ(digital[QStringLiteral("noise_dbspl")].toDouble(), 30);
+    EXPECT_EQ(digital[QStringLiteral("snr_db")].toDouble(), 64);
+    EXPECT_EQ(digital[QStringLiteral("dynamic_db")].toDouble(), 90);
+    EXPECT_EQ(digital[QStringLiteral("error")], QJsonValue(false));
+
+    const QJsonObject flagged = rows[2].toObject();
+    EXPECT_EQ(flagged[QStringLiteral("name")].toString(),
+              QStringLiteral("B\u00e4ndchen ohne Empfindlichkeit"));
+    EXPECT_TRUE(flagged[QStringLiteral("sens_dbu")].isNull());
+    EXPECT_EQ(flagged[QStringLiteral("noise_dbu")].toDouble(), -280);
+    EXPECT_EQ(flagged[QStringLiteral("noise_dbv")].toDouble(), -282.2);
+    EXPECT_EQ(flagged[QStringLiteral("error")], QJsonValue(true));
+
+    const Result csv = run({QStringLiteral("presets"), fixture(), QStringLiteral("--csv")});
+    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    EXPECT_TRUE(csv.out.startsWith(
+        QStringLiteral("name,kind,sens_mv,sens_dbu,sens_dbv,sens_dbfs,noise_uv,noise_dbu,noise_dbv,"
+                       "noise_dbfs,noise_dbspl,max_spl,snr_db,dynamic_db,description,error\r\n"
+                       "Studio condenser,analog,12.6,-35.8,-38,,1.3,-115.8,-118,,14,132,80,118,"
+                       "\"Condenser  -  Cardioid\n20-20000 Hz\",false\r\n"
+                       "\"Lab \"\"MEMS\"\", digital\",digital,,,,-26,")))
+        << csv.out.toStdString();
+
+    // Numbers for scripts keep their full stop whatever the locale.
+    for (const QString &format : {QStringLiteral("--json"), QStringLiteral("--csv")}) {
+        const Result de = run({QStringLiteral("presets"), fixture(), format}, "de_DE.UTF-8");
+        EXPECT_EQ(de.out, format == QStringLiteral("--json") ? json.out : csv.out)
+            << format.toStdString();
+    }
+}
+
+TEST(CommandLineProgram, PresetsOfAFileWithoutSectionsIsAnEmptyTable) {
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.dat"));
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; a comment, and a key before any section\nType=none\n");
+    }
+    const Result text = run({QStringLiteral("presets"), empty});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(text.out.startsWith(QStringLiteral("name  kind  sens mV")))
+        << text.out.toStdString();
+    EXPECT_EQ(run({QStringLiteral("presets"), empty, QStringLiteral("--json")}).out,
+              QStringLiteral("[]\n"));
+    const Result csv = run({QStringLiteral("presets"), empty, QStringLiteral("--csv")});
+    EXPECT_EQ(csv.out.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(csv.out.startsWith(QStringLiteral("name,kind,"))) << csv.out.toStdString();
+}
+
+TEST(CommandLineProgram, OutputThatCannotBeWrittenIsAFileError) {
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    const Result r =
+        run({QStringLiteral("presets"), fixture()}, "C.UTF-8", QStringLiteral("/dev/full"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("decibrix: cannot write the output")))
+        << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1);
+}

@@ -1,0 +1,355 @@
+// The command line inside the process: parsing (every mistake a usage error
+// that names the option and the value), the input steps in their order, the
+// presets listing against what the window itself loads, the output helpers
+// and the atomic file writer. tests/cli runs the built program.
+#include "app/atomicfile.h"
+#include "app/cliformat.h"
+#include "app/commandline.h"
+#include "app/presetlist.h"
+#include "calc/numfmt.h"
+#include "presets/profilefile.h"
+#include "widgets/actionbinding.h"
+#include "window_controls.h"
+#include "window_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using cli::InputStep;
+using cli::ParseResult;
+
+namespace {
+
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale &l) : m_saved(QLocale()) { QLocale::setDefault(l); }
+    ~LocaleScope() { QLocale::setDefault(m_saved); }
+
+private:
+    QLocale m_saved;
+};
+
+ParseResult parse(const QStringList &args) {
+    return cli::parseCommandLine(QStringList{QStringLiteral("decibrix")} + args);
+}
+
+QStringList words(const char *line) {
+    return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QString fixturePath() {
+    return qEnvironmentVariable("DECIBRIX_SOURCE_DIR") + QStringLiteral("/tests/cli/mics.dat");
+}
+
+} // namespace
+
+TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
+    struct Case {
+        const char *args;
+        const char *message;
+    } cases[] = {
+        {"--bogus", "unknown option '--bogus'"},
+        {"presets mics.dat -x", "unknown option '-x'"},
+        {"frobnicate", "unknown command 'frobnicate'"},
+        {"budget --sens-dbu", "option '--sens-dbu' needs a value"},
+        {"budget --sens-dbu abc", "option '--sens-dbu': 'abc' is not a number"},
+        {"budget --gain=", "option '--gain': '' is not a number"},
+        {"budget --gain 1,000.5", "option '--gain': '1,000.5' is not a number"},
+        {"budget --gain 0x10", "option '--gain': '0x10' is not a number"},
+        {"budget --gain 1e999", "option '--gain': '1e999' is not a number"},
+        {"budget --gain nan", "option '--gain': 'nan' is not a number"},
+        {"budget --gain inf", "option '--gain': 'inf' is not a number"},
+        {"budget --gain 20dB", "option '--gain': '20dB' is not a number"},
+        {"budget --sens-mv -5", "option '--sens-mv': '-5' is negative"},
+        {"budget --json=yes", "option '--json' takes no value, got 'yes'"},
+        {"budget --csv", "option '--csv' does not apply to 'budget'"},
+        {"presets mics.dat --sens-dbu -40", "option '--sens-dbu' does not apply to 'presets'"},
+        {"presets mics.dat --json --csv", "options '--json' and '--csv' exclude each other"},
+        {"presets", "presets needs an argument: FILE.dat"},
+        {"presets a.dat b.dat", "unexpected argument 'b.dat'"},
+        {"--json", "option '--json' needs a command"},
+        {"chart out.jpg", "chart: 'out.jpg' ends neither in .png nor in .svg"},
+        {"chart out.png --size 980", "option '--size': '980' is not WIDTHxHEIGHT"},
+        {"chart out.png --size 0x448", "option '--size': '0x448' is not WIDTHxHEIGHT"},
+        {"chart out.png --size 980x-1", "option '--size': '980x-1' is not WIDTHxHEIGHT"},
+        {"chart out.png --scale 0", "option '--scale': '0' is not a number above 0"},
+        {"chart out.png --scale two", "option '--scale': 'two' is not a number above 0"},
+        {"chart out.png --size 16384x16384 --scale 2", "more than 64 million pixels"},
+    };
+    for (const Case &c : cases) {
+        const ParseResult r = parse(words(c.args));
+        EXPECT_EQ(r.action, ParseResult::Action::Error) << c.args;
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.message)))
+            << c.args << " -> " << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(QLatin1Char('\n'))) << c.args;
+    }
+}
+
+TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
+    using A = ParseResult::Action;
+    struct Case {
+        const char *args;
+        A action;
+    } cases[] = {
+        {"", A::Window},
+        {"-platform offscreen", A::Window},
+        {"--platform offscreen -style=Fusion -reverse", A::Window},
+        {"-style Fusion --stylesheet=a.qss -session 1a2b", A::Window},
+        {"-platform", A::Error}, // its value is missing
+        {"-platform offscreen presets a.dat", A::Error},
+        {"--help", A::Help},
+        {"-h", A::Help},
+        {"presets --help --bogus", A::Help},
+        {"--version", A::Version},
+        {"-v", A::Version},
+        {"-version", A::Version},
+        {"presets a.dat --json", A::Run},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(parse(words(c.args)).action, c.action) << c.args;
+        EXPECT_EQ(cli::opensWindow(QStringList{QStringLiteral("decibrix")} + words(c.args)),
+                  c.action == A::Window)
+            << c.args;
+    }
+    EXPECT_EQ(cli::versionText(), QStringLiteral("Decibrix 1.0.0"));
+}
+
+TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValuesAndTheUsersText) {
+    const ParseResult r = parse(words("budget --gain 20 --digital --sens-dbfs=-26.5 --analog "
+                                      "--gain +30 --source-pa .5 --max-spl 1e2"));
+    ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
+    const std::vector<InputStep> &s = r.invocation.inputs;
+    ASSERT_EQ(s.size(), 7u);
+    struct Expected {
+        InputStep::Kind kind;
+        const char *field;
+        double value;
+        const char *text;
+    } expected[] = {
+        {InputStep::Kind::Field, "seAmpGain_dB", 20, "20"},
+        {InputStep::Kind::Digital, nullptr, 0, ""},
+        {InputStep::Kind::Field, "seMicSens_dBFS", -26.5, "-26.5"},
+        {InputStep::Kind::Analog, nullptr, 0, ""},
+        {InputStep::Kind::Field, "seAmpGain_dB", 30, "30"},
+        {InputStep::Kind::Field, "seSourceLevel_Pa", 0.5, ".5"},
+        {InputStep::Kind::Field, "seMicMaxLevel_dBSPL", 100, "1e2"},
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        EXPECT_EQ(s[i].kind, expected[i].kind) << i;
+        if (expected[i].field) {
+            ASSERT_NE(s[i].field, nullptr) << i;
+            EXPECT_STREQ(s[i].field->field, expected[i].field) << i;
+        }
+        EXPECT_DOUBLE_EQ(s[i].value, expected[i].value) << i;
+        EXPECT_EQ(s[i].text, QString::fromUtf8(expected[i].text)) << i;
+    }
+
+    // A German user may type a comma; a script's full stop is read alike.
+    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    for (const char *args : {"budget --sens-mv 12,5", "budget --sens-mv 12.5"}) {
+        const ParseResult g = parse(words(args));
+        ASSERT_EQ(g.action, ParseResult::Action::Run) << args;
+        EXPECT_DOUBLE_EQ(g.invocation.inputs.at(0).value, 12.5) << args;
+        EXPECT_EQ(g.invocation.inputs.at(0).text, QStringLiteral("12,5")) << args;
+    }
+    EXPECT_EQ(parse(words("budget --sens-mv 1.000,5")).action, ParseResult::Action::Error);
+}
+
+TEST(CommandLineParse, PictureOptionsAndFormats) {
+    ParseResult r = parse(words("chart out.SVG --size 1200x600 --scale 1.5 --digital"));
+    ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
+    EXPECT_EQ(r.invocation.command->name, std::string("chart"));
+    EXPECT_EQ(r.invocation.arguments, QStringList{QStringLiteral("out.SVG")});
+    EXPECT_EQ(r.invocation.size, QSize(1200, 600));
+    EXPECT_DOUBLE_EQ(r.invocation.scale, 1.5);
+
+    r = parse(words("chart out.png"));
+    EXPECT_EQ(r.invocation.size, QSize(980, 448));
+    EXPECT_DOUBLE_EQ(r.invocation.scale, 1);
+
+    EXPECT_EQ(parse(words("presets a.dat --csv")).invocation.format, cli::OutputFormat::Csv);
+    EXPECT_EQ(parse(words("presets a.dat --json --json")).invocation.format,
+              cli::OutputFormat::Json);
+    EXPECT_EQ(parse(words("presets -- --odd-name.dat")).invocation.arguments,
+              QStringList{QStringLiteral("--odd-name.dat")});
+}
+
+class CommandLineWindow : public WindowFixture {};
+
+TEST_F(CommandLineWindow, InputOptionsDescribeTheWindowsFields) {
+    QStringList seen;
+    for (const cli::LevelFieldOption &o : cli::levelFieldOptions()) {
+        SpinField *f = field(o.field);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->decimals(), o.decimals) << o.field;
+        EXPECT_EQ(f->isSigned(), o.isSigned) << o.field;
+        seen << QLatin1String(o.field);
+    }
+    // All thirteen fields the recalculation listens to, each once.
+    QStringList level;
+    for (Field f : allFields())
+        level << QLatin1String(fieldDesign(f).name);
+    std::sort(seen.begin(), seen.end());
+    std::sort(level.begin(), level.end());
+    EXPECT_EQ(seen, level);
+}
+
+// One test drives both: every section loaded by the window's own
+// LoadMicPreset, one after the other, shows what the listing says, and a
+// field the listing calls unwritten keeps what it showed before.
+TEST_F(CommandLineWindow, PresetRowsShowWhatTheWindowLoads) {
+    QFile fixture(fixturePath());
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixturePath().toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("more.dat"));
+    {
+        QFile more(path);
+        ASSERT_TRUE(more.open(QIODevice::WriteOnly));
+        more.write(fixture.readAll());
+        // The locale decides whether Sens_V and Noise_V read; a later
+        // duplicate loads the first of its name.
+        more.write("\n[Volts]\nSens_V=0.0126\nSens_dBu=-30\nNoise_V=0.0000016\nMaxLevel_dBSPL="
+                   "128\n[SNR only]\nSens_dBu=-44\nSNR_dB=78\n[Empty]\n[studio CONDENSER]\n"
+                   "Sens_dBu=-10\n[Digital, no noise]\nDigital=2\nMaxLevel_dBSPL=-3\n");
+    }
+    const struct {
+        const presetlist::Shown presetlist::Row::*shown;
+        const char *field;
+    } fields[] = {
+        {&presetlist::Row::sensMv, "seMicSens_mV"},
+        {&presetlist::Row::sensDbu, "seMicSens_dBu"},
+        {&presetlist::Row::sensDbv, "seMicSens_dBV"},
+        {&presetlist::Row::sensDbfs, "seMicSens_dBFS"},
+        {&presetlist::Row::noiseUv, "seMicNoise_uV"},
+        {&presetlist::Row::noiseDbu, "seMicNoise_dBu"},
+        {&presetlist::Row::noiseDbv, "seMicNoise_dBV"},
+        {&presetlist::Row::noiseDbfs, "seMicNoise_dBFS"},
+        {&presetlist::Row::noiseDbspl, "seMicNoise_dBSPL"},
+        {&presetlist::Row::maxSpl, "seMicMaxLevel_dBSPL"},
+    };
+
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        LocaleScope scope(locale);
+        const ProfileFile file = ProfileFile::open(QFile::encodeName(path).toStdString());
+        std::vector<std::string> names;
+        file.readSections(names);
+        ASSERT_EQ(names.size(), 8u);
+        w->budget().state().PresetFileName = path;
+        for (const std::string &name : names) {
+            const presetlist::Row row = presetlist::rowOf(file, name);
+            std::vector<QString> before;
+            for (const auto &f : fields)
+                before.push_back(field(f.field)->text());
+            w->LoadMicPreset(QString::fromStdString(name));
+            const std::string where = locale.name().toStdString() + " [" + name + "]";
+            for (size_t i = 0; i < std::size(fields); ++i) {
+                const presetlist::Shown &s = row.*fields[i].shown;
+                SpinField *f = field(fields[i].field);
+                EXPECT_EQ(f->text(), s.written ? s.text : before[i]) << where << fields[i].field;
+                if (s.written) {
+                    EXPECT_EQ(f->value(), s.value) << where << fields[i].field;
+                }
+            }
+            EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->isChecked(), row.digital) << where;
+            EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), row.description) << where;
+            EXPECT_EQ(!control<QLabel>(*w, "lblMicPresetParamsError")->isHidden(), row.error) << where;
+            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicSNR_dB, 1), row.snr.text) << where;
+            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicDynamic_dB, 1), row.dynamic.text)
+                << where;
+        }
+    }
+}
+
+TEST(CommandLineFormat, NumbersAndTextsForScriptsAndTerminals) {
+    using namespace cliformat;
+    EXPECT_EQ(plainNumber(-35.8), QStringLiteral("-35.8"));
+    EXPECT_EQ(plainNumber(132), QStringLiteral("132"));
+    EXPECT_EQ(plainNumber(-0.0), QStringLiteral("0"));
+    EXPECT_EQ(plainNumber(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    {
+        LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(plainNumber(2.5), QStringLiteral("2.5"));
+    }
+    EXPECT_EQ(jsonString(QStringLiteral("a\"b\\c\nd\x01\xE4")),
+              QStringLiteral("\"a\\\"b\\\\c\\nd\\u0001\xE4\""));
+    EXPECT_EQ(csvField(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(csvField(QStringLiteral("a, \"b\"")), QStringLiteral("\"a, \"\"b\"\"\""));
+    EXPECT_EQ(csvField(QStringLiteral("two\nlines")), QStringLiteral("\"two\nlines\""));
+    EXPECT_EQ(csvField(QStringLiteral(" padded")), QStringLiteral("\" padded\""));
+    EXPECT_EQ(printable(QStringLiteral("red\x1B[31m\tx")), QStringLiteral("red\uFFFD[31m\uFFFDx"));
+
+    JsonWriter json;
+    json.beginObject();
+    json.key(QStringLiteral("b"));
+    json.value(1.5);
+    json.key(QStringLiteral("a"));
+    json.beginArray();
+    json.value(true);
+    json.null();
+    json.beginObject();
+    json.endObject();
+    json.endArray();
+    json.key(QStringLiteral("e"));
+    json.beginArray();
+    json.endArray();
+    json.endObject();
+    EXPECT_EQ(json.text(), QStringLiteral("{\n  \"b\": 1.5,\n  \"a\": [\n    true,\n    null,\n"
+                                          "    {}\n  ],\n  \"e\": []\n}\n"));
+
+    TextTable table({{QStringLiteral("name"), TextTable::Align::Left},
+                     {QStringLiteral("dB"), TextTable::Align::Right},
+                     {QStringLiteral("note"), TextTable::Align::Left}});
+    const QStringList rows[] = {{QStringLiteral("long name"), QStringLiteral("-35.8")},
+                                {QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("ok")}};
+    for (const QStringList &row : rows)
+        table.measure(row);
+    EXPECT_EQ(table.header() + table.line(rows[0]) + table.line(rows[1]),
+              QStringLiteral("name          dB  note\n"
+                             "long name  -35.8\n"
+                             "x              1  ok\n"));
+}
+
+TEST(AtomicFile, WritesWholeOrLeavesTheOldFileAndNoLeftovers) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.png"));
+    auto writeText = [](const QByteArray &bytes) {
+        return [bytes](QIODevice &out, QString &) { return out.write(bytes) == bytes.size(); };
+    };
+    auto contents = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    auto entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+
+    EXPECT_EQ(writeFileAtomically(path, writeText("first")), QString());
+    EXPECT_EQ(contents(), QByteArray("first"));
+    EXPECT_EQ(writeFileAtomically(path, writeText("second")), QString());
+    EXPECT_EQ(contents(), QByteArray("second"));
+
+    // A writer that fails half-way: the old file stays, nothing else appears.
+    const QString failed = writeFileAtomically(path, [](QIODevice &out, QString &error) {
+        out.write("half");
+        error = QStringLiteral("the picture could not be drawn");
+        return false;
+    });
+    EXPECT_EQ(failed, QStringLiteral("the picture could not be drawn"));
+    EXPECT_EQ(contents(), QByteArray("second"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("out.png")});
+
+    // Unwritable places give a reason and create nothing (root writes
+    // anywhere it may, so these are places nobody can write).
+    for (const QString &bad : {dir.filePath(QStringLiteral("missing/out.png")),
+                               dir.filePath(QStringLiteral("out.png/inner.png")), dir.path()}) {
+        const QString error = writeFileAtomically(bad, writeText("x"));
+        EXPECT_FALSE(error.isEmpty()) << bad.toStdString();
+        EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << bad.toStdString();
+    }
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("out.png")});
+    EXPECT_EQ(contents(), QByteArray("second"));
+}
