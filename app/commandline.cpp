@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/budgetcommand.h"
 #include "app/presetlist.h"
 
 #include <QApplication>
@@ -24,20 +25,19 @@ namespace cli {
 namespace {
 
 constexpr LevelFieldOption kLevelFields[] = {
-    {"sens-mv", "seMicSens_mV", "MV", "sensitivity in mV (output at 94 dBSPL)", 1, false},
-    {"sens-dbu", "seMicSens_dBu", "DBU", "sensitivity in dBu", 1, true},
-    {"sens-dbv", "seMicSens_dBV", "DBV", "sensitivity in dBV", 1, true},
-    {"sens-dbfs", "seMicSens_dBFS", "DBFS", "sensitivity in dBFS (digital)", 1, true},
-    {"noise-uv", "seMicNoise_uV", "UV", "self-noise in uV", 1, false},
-    {"noise-dbu", "seMicNoise_dBu", "DBU", "self-noise in dBu", 1, true},
-    {"noise-dbv", "seMicNoise_dBV", "DBV", "self-noise in dBV", 1, true},
-    {"noise-dbfs", "seMicNoise_dBFS", "DBFS", "self-noise in dBFS (digital)", 1, true},
-    {"noise-dbspl", "seMicNoise_dBSPL", "DBSPL", "self-noise in dBSPL", 1, false},
-    {"max-spl", "seMicMaxLevel_dBSPL", "DBSPL", "maximum sound pressure level in dBSPL", 0, false},
-    {"source-spl", "seSourceLevel_dBSPL", "DBSPL", "source level at the microphone in dBSPL", 1,
-     false},
-    {"source-pa", "seSourceLevel_Pa", "PA", "source level at the microphone in Pa", 5, false},
-    {"gain", "seAmpGain_dB", "DB", "amplifier gain in dB", 0, true},
+    {"sens-mv", Field::MicSens_mV, "MV", "sensitivity in mV (output at 94 dBSPL)"},
+    {"sens-dbu", Field::MicSens_dBu, "DBU", "sensitivity in dBu"},
+    {"sens-dbv", Field::MicSens_dBV, "DBV", "sensitivity in dBV"},
+    {"sens-dbfs", Field::MicSens_dBFS, "DBFS", "sensitivity in dBFS (digital)"},
+    {"noise-uv", Field::MicNoise_uV, "UV", "self-noise in uV"},
+    {"noise-dbu", Field::MicNoise_dBu, "DBU", "self-noise in dBu"},
+    {"noise-dbv", Field::MicNoise_dBV, "DBV", "self-noise in dBV"},
+    {"noise-dbfs", Field::MicNoise_dBFS, "DBFS", "self-noise in dBFS (digital)"},
+    {"noise-dbspl", Field::MicNoise_dBSPL, "DBSPL", "self-noise in dBSPL"},
+    {"max-spl", Field::MicMaxLevel_dBSPL, "DBSPL", "maximum sound pressure level in dBSPL"},
+    {"source-spl", Field::SourceLevel_dBSPL, "DBSPL", "source level at the microphone in dBSPL"},
+    {"source-pa", Field::SourceLevel_Pa, "PA", "source level at the microphone in Pa"},
+    {"gain", Field::AmpGain_dB, "DB", "amplifier gain in dB"},
 };
 
 // The picture a chart export may ask for: a side up to 16384 pixels, and at
@@ -45,12 +45,6 @@ constexpr LevelFieldOption kLevelFields[] = {
 constexpr int kMaxSide = 16384;
 constexpr double kMaxDevicePixels = 64.0 * 1024 * 1024;
 constexpr double kMaxScale = 8;
-
-int notAvailableYet(const Invocation &invocation) {
-    reportError(
-        QStringLiteral("%1: not available yet").arg(QLatin1String(invocation.command->name)));
-    return kExitUsageError;
-}
 
 int runPresets(const Invocation &invocation) {
     return presetlist::run(invocation.arguments.at(0), invocation.format);
@@ -60,14 +54,14 @@ constexpr Command kCommands[] = {
     {"budget", "budget [INPUTS] [--json]",
      "the level budget for the inputs: every field as the window shows it, the electric range, "
      "the meter position and the status line",
-     kInputOptions | kJsonOption, nullptr, Runtime::Core, notAvailableYet},
+     kInputOptions | kJsonOption, nullptr, Runtime::Core, budgetcommand::runBudget},
     {"presets", "presets FILE.dat [--json | --csv]",
      "one row per preset of FILE.dat, in file order, with what loading it puts into the window",
      kJsonOption | kCsvOption, "FILE.dat", Runtime::Core, runPresets},
     {"chart", "chart OUT.png|OUT.svg [INPUTS] [--size WxH] [--scale N]",
      "the chart as the window draws it for the inputs, as a PNG picture or SVG vectors",
      kInputOptions | kPictureOptions, "OUT.png|OUT.svg", Runtime::OffscreenWidgets,
-     notAvailableYet},
+     budgetcommand::runChart},
 };
 
 // Options that are not input fields, with the group that allows them.
@@ -237,11 +231,12 @@ std::span<const LevelFieldOption> levelFieldOptions() {
     return kLevelFields;
 }
 
-const LevelFieldOption *levelFieldOption(const char *field) {
+const LevelFieldOption &levelFieldOption(Field field) {
     for (const LevelFieldOption &f : kLevelFields)
-        if (qstrcmp(f.field, field) == 0)
-            return &f;
-    return nullptr;
+        if (f.field == field)
+            return f;
+    // Every field has an option; kLevelFields lists all thirteen.
+    Q_UNREACHABLE();
 }
 
 std::span<const Command> commands() {
@@ -361,7 +356,7 @@ ParseResult parseCommandLine(const QStringList &arguments) {
             if (!parseNumber(text, step.value))
                 return usageError(QStringLiteral("option %1: %2 is not a number")
                                       .arg(quoted(dashed(option)), quoted(text)));
-            if (!field->isSigned && text.startsWith(QLatin1Char('-')))
+            if (!fieldDesign(field->field).isSigned && text.startsWith(QLatin1Char('-')))
                 return usageError(QStringLiteral("option %1: %2 is negative, and the field "
                                                  "takes no minus sign")
                                       .arg(quoted(dashed(option)), quoted(text)));
@@ -558,7 +553,21 @@ int runCommandLine(int argc, char **argv) {
     if (parsed.invocation.command->runtime == Runtime::OffscreenWidgets) {
         // Drawing for a file needs no display, whatever the session has.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Without a session (root in a plain shell, say) Qt says it chose a
+        // runtime folder; a command that writes one file has no use for it,
+        // and its error output stays one line.
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+                if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+                    return;
+                if (previous)
+                    previous(type, context, message);
+                else
+                    std::fprintf(stderr, "%s\n", qPrintable(message));
+            });
         app = std::make_unique<QApplication>(qtArgc, qtArgv);
+        qInstallMessageHandler(previous);
     } else {
         app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
     }

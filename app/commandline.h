@@ -14,6 +14,8 @@
  * Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage
  * error. Every error is one line on standard error.
  */
+#include "calc/levelbudget.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -25,20 +27,19 @@ namespace cli {
 enum ExitStatus : int { kExitSuccess = 0, kExitFileError = 1, kExitUsageError = 2 };
 
 // One of the thirteen level fields, as the command line names it.
+// Its format (decimals, sign) is the field's own: fieldDesign(field).
 struct LevelFieldOption {
     const char *option;    // "sens-mv": --sens-mv, and the key in JSON and CSV ("sens_mv")
-    const char *field;     // the window's field, "seMicSens_mV"
+    Field field;           // the level field it enters
     const char *valueName; // in the help: "MV"
     const char *help;
-    int decimals;  // as the field shows its value (0: shortest form)
-    bool isSigned; // the field takes a minus sign
 };
 
 // The input options in the help's order: sensitivity, noise, maximum level,
 // source, gain.
 std::span<const LevelFieldOption> levelFieldOptions();
-// The entry for a window field name; nullptr for none.
-const LevelFieldOption *levelFieldOption(const char *field);
+// The entry for a level field.
+const LevelFieldOption &levelFieldOption(Field field);
 
 // One step of the inputs, in the order given on the command line.
 struct InputStep {

@@ -301,7 +301,7 @@ void TfmMain::buildLayout() {
     pbLevelMeter = new LevelMeter(Panel2);
     pbLevelMeter->setObjectName(QStringLiteral("pbLevelMeter"));
     pbLevelMeter->setAccessibleName(QStringLiteral("Level meter"));
-    pbLevelMeter->setRange(-80, 20);
+    pbLevelMeter->setRange(kMeterMinimum, kMeterMaximum);
     pbLevelMeter->setPosition(-20);
     pbLevelMeter->setFixedWidth(193);
     lblCalcMain = new RichLabel(Panel2);

@@ -1,6 +1,7 @@
 #include "app/presetlist.h"
 
 #include "app/cliformat.h"
+#include "calc/levelbudget.h"
 #include "calc/numfmt.h"
 #include "presets/micpreset.h"
 #include "presets/profilefile.h"
@@ -16,17 +17,12 @@ namespace {
 
 using cliformat::TextTable;
 
-// What a field shows after setValue(v): its decimals, or the shortest form
-// for a field of none; what it reads back is its value.
-Shown shownAs(const char *field, double v) {
-    const cli::LevelFieldOption *f = cli::levelFieldOption(field);
-    const int decimals = f ? f->decimals : 1;
-    if (!std::isfinite(v))
-        v = 0;
+// A field as the load left it: its text and the number that text reads.
+Shown shownIn(const LevelBudget &budget, Field field) {
     Shown s;
     s.written = true;
-    s.text = decimals > 0 ? numfmt::fixed(v, decimals) : numfmt::general(v);
-    s.value = numfmt::valueOf(s.text);
+    s.text = budget.text(field);
+    s.value = budget.value(field);
     return s;
 }
 
@@ -132,35 +128,35 @@ QString csvRow(const Row &r) {
 } // namespace
 
 Row rowOf(const ProfileFile &file, const std::string &name) {
-    // As LoadMicPreset: read the section, derive the working record from a
-    // cleared one, and write the fields its branch writes.
-    TMicParams preset;
-    ReadMicPreset(file, name, QString(numfmt::decimalSeparator()).toStdString(), preset);
-    TMicParams m;
-    ClearMicParams(m);
-    const MicPresetView view = ApplyMicPreset(preset, m);
+    // As LoadMicPreset: read the section into the preset record and let the
+    // level budget apply it; the fields its branch writes are the row's.
+    LevelBudget budget;
+    ReadMicPreset(file, name, QString(numfmt::decimalSeparator()).toStdString(),
+                  budget.state().MicPreset);
+    const MicPresetView view = budget.applyPreset();
+    const TMicParams &m = budget.state().MicParams;
 
     Row r;
     r.name = QString::fromStdString(name);
     r.digital = view.digital;
-    r.maxSpl = shownAs("seMicMaxLevel_dBSPL", std::trunc(m.MicMaxLevel_dBSPL));
+    r.maxSpl = shownIn(budget, Field::MicMaxLevel_dBSPL);
     if (view.digital) {
-        r.sensDbfs = shownAs("seMicSens_dBFS", std::trunc(m.MicSens_dBFS));
+        r.sensDbfs = shownIn(budget, Field::MicSens_dBFS);
         if (view.noiseWritten) {
-            r.noiseDbfs = shownAs("seMicNoise_dBFS", m.MicNoise_dBFS);
-            r.noiseDbspl = shownAs("seMicNoise_dBSPL", m.MicNoise_dBSPL);
+            r.noiseDbfs = shownIn(budget, Field::MicNoise_dBFS);
+            r.noiseDbspl = shownIn(budget, Field::MicNoise_dBSPL);
         }
     } else {
         if (view.sensitivityWritten) {
-            r.sensMv = shownAs("seMicSens_mV", conv::finiteLinear(m.MicSens_V * 1000));
-            r.sensDbu = shownAs("seMicSens_dBu", m.MicSens_dBu);
-            r.sensDbv = shownAs("seMicSens_dBV", m.MicSens_dBV);
+            r.sensMv = shownIn(budget, Field::MicSens_mV);
+            r.sensDbu = shownIn(budget, Field::MicSens_dBu);
+            r.sensDbv = shownIn(budget, Field::MicSens_dBV);
         }
         if (view.noiseWritten) {
-            r.noiseDbu = shownAs("seMicNoise_dBu", m.MicNoise_dBu);
-            r.noiseDbv = shownAs("seMicNoise_dBV", m.MicNoise_dBV);
-            r.noiseUv = shownAs("seMicNoise_uV", conv::finiteLinear(m.MicNoise_V * 1000000));
-            r.noiseDbspl = shownAs("seMicNoise_dBSPL", m.MicNoise_dBSPL);
+            r.noiseDbu = shownIn(budget, Field::MicNoise_dBu);
+            r.noiseDbv = shownIn(budget, Field::MicNoise_dBV);
+            r.noiseUv = shownIn(budget, Field::MicNoise_uV);
+            r.noiseDbspl = shownIn(budget, Field::MicNoise_dBSPL);
         }
     }
     r.snr = oneDecimal(m.MicSNR_dB);

@@ -15,3 +15,7 @@ QString BuildStatusLine(const ProgramState &s, MicKind kind);
 // The bar meter's position: the output level in dBu rounded halves to even.
 // (The meter itself holds it inside its range.)
 int LevelMeterPosition(double micOut_dBu);
+
+// The bar meter's range; it shows a position outside at the nearer end.
+inline constexpr int kMeterMinimum = -80;
+inline constexpr int kMeterMaximum = 20;

@@ -7,7 +7,7 @@ set -euo pipefail
 
 run_packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev qt6-gtk-platformtheme
+    qt6-base-dev libgl-dev qt6-gtk-platformtheme qt6-svg-dev
     fonts-liberation fonts-dejavu-core
     # The default build configures the tests too.
     libgtest-dev

@@ -144,7 +144,7 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValuesAndTheUsersText) 
         EXPECT_EQ(s[i].kind, expected[i].kind) << i;
         if (expected[i].field) {
             ASSERT_NE(s[i].field, nullptr) << i;
-            EXPECT_STREQ(s[i].field->field, expected[i].field) << i;
+            EXPECT_STREQ(fieldDesign(s[i].field->field).name, expected[i].field) << i;
         }
         EXPECT_DOUBLE_EQ(s[i].value, expected[i].value) << i;
         EXPECT_EQ(s[i].text, QString::fromUtf8(expected[i].text)) << i;
@@ -182,22 +182,14 @@ TEST(CommandLineParse, PictureOptionsAndFormats) {
 
 class CommandLineWindow : public WindowFixture {};
 
-TEST_F(CommandLineWindow, InputOptionsDescribeTheWindowsFields) {
-    QStringList seen;
-    for (const cli::LevelFieldOption &o : cli::levelFieldOptions()) {
-        SpinField *f = field(o.field);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->decimals(), o.decimals) << o.field;
-        EXPECT_EQ(f->isSigned(), o.isSigned) << o.field;
-        seen << QLatin1String(o.field);
-    }
-    // All thirteen fields the recalculation listens to, each once.
-    QStringList level;
-    for (Field f : allFields())
-        level << QLatin1String(fieldDesign(f).name);
+TEST(CommandLineOptions, OneOptionForEachLevelField) {
+    std::vector<Field> seen;
+    for (const cli::LevelFieldOption &o : cli::levelFieldOptions())
+        seen.push_back(o.field);
+    std::vector<Field> all(allFields().begin(), allFields().end());
     std::sort(seen.begin(), seen.end());
-    std::sort(level.begin(), level.end());
-    EXPECT_EQ(seen, level);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(seen, all);
 }
 
 // One test drives both: every section loaded by the window's own

@@ -1,0 +1,227 @@
+// The command line against the window: the same inputs typed into the window
+// and given to the built program show the same texts, and the exported chart
+// is the window's chart, pixel for pixel.
+#include "../window_controls.h"
+#include "../window_fixture.h"
+#include "calc/numfmt.h"
+#include "chart/levelchart.h"
+#include "cli_process.h"
+#include "widgets/actionbinding.h"
+#include "widgets/levelmeter.h"
+#include "widgets/richlabel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// One input as a person gives it in the window, and as the command line's option.
+struct Input {
+    const char *option; // "--sens-dbv", "--digital"
+    const char *field;  // the field typed into; nullptr for a kind button
+    const char *value;  // as typed, with a full stop
+};
+
+using Inputs = std::vector<Input>;
+
+const std::vector<Inputs> kSequences = {
+    {},
+    {{"--sens-dbv", "seMicSens_dBV", "-38"},
+     {"--noise-dbspl", "seMicNoise_dBSPL", "14"},
+     {"--source-spl", "seSourceLevel_dBSPL", "94"},
+     {"--gain", "seAmpGain_dB", "30"}},
+    {{"--digital", nullptr, nullptr},
+     {"--sens-dbfs", "seMicSens_dBFS", "-26.5"},
+     {"--noise-dbfs", "seMicNoise_dBFS", "-90"}},
+    {{"--sens-mv", "seMicSens_mV", "0"}, {"--source-pa", "seSourceLevel_Pa", "0.5"}},
+    {{"--max-spl", "seMicMaxLevel_dBSPL", "120"},
+     {"--noise-dbu", "seMicNoise_dBu", "-110"},
+     {"--digital", nullptr, nullptr},
+     {"--analog", nullptr, nullptr},
+     {"--sens-dbu", "seMicSens_dBu", "4"}},
+};
+
+QString localised(const char *value) {
+    return QString::fromLatin1(value).replace(QLatin1Char('.'), numfmt::decimalSeparator());
+}
+
+QStringList argumentsOf(const Inputs &inputs) {
+    QStringList args;
+    for (const Input &i : inputs) {
+        args << QLatin1String(i.option);
+        if (i.value)
+            args << localised(i.value);
+    }
+    return args;
+}
+
+class CommandLineAndWindow : public WindowFixture {
+protected:
+    // Enters the inputs as a person does: types each number and leaves the
+    // field with Tab; clicks a kind button.
+    void enter(const Inputs &inputs) {
+        for (const Input &i : inputs) {
+            if (!i.field) {
+                const char *button = QLatin1String(i.option) == QLatin1String("--digital")
+                                         ? "rbMicDigital"
+                                         : "rbMicAnalog";
+                auto *rb = control<RadioButton>(*w, button);
+                QTest::mouseClick(rb, Qt::LeftButton, {}, QPoint(5, rb->height() / 2));
+                continue;
+            }
+            SpinField *f = field(i.field);
+            typeValue(f, localised(i.value));
+            QTest::keyClick(f->lineEdit(), Qt::Key_Tab);
+        }
+    }
+
+    void freshWindow() {
+        w = std::make_unique<TfmMain>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    // The window's chart painted at `scale`, as its own paint draws it.
+    QImage windowChart(qreal scale) {
+        auto *chart = control<LevelChart>(*w, "Chart1");
+        QImage img(chart->size() * scale, QImage::Format_RGB32);
+        img.setDevicePixelRatio(scale);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        chart->paintChart(p);
+        return img;
+    }
+};
+
+} // namespace
+
+TEST_F(CommandLineAndWindow, BudgetPrintsWhatTheWindowShows) {
+    for (const char *locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+        // The window in the locale the program is started in (the fixture
+        // puts back C).
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale).section(QLatin1Char('.'), 0, 0)));
+        for (const Inputs &inputs : kSequences) {
+            const QStringList args = argumentsOf(inputs);
+            const std::string where = std::string(locale) + ": " + args.join(' ').toStdString();
+            const Result r =
+                run(QStringList{QStringLiteral("budget"), QStringLiteral("--json")} + args, locale);
+            ASSERT_EQ(r.status, 0) << where << r.err.toStdString();
+            EXPECT_TRUE(r.err.isEmpty()) << where << r.err.toStdString();
+            const QJsonObject report = QJsonDocument::fromJson(r.out.toUtf8()).object();
+            ASSERT_FALSE(report.isEmpty()) << where << r.out.toStdString();
+
+            freshWindow();
+            enter(inputs);
+            const QJsonObject fields = report[QStringLiteral("fields")].toObject();
+            ASSERT_EQ(fields.size(), 13) << where;
+            for (const QString &key : fields.keys()) {
+                const QJsonObject shown = fields[key].toObject();
+                const QString caption = shown[QStringLiteral("caption")].toString();
+                SpinField *f = nullptr;
+                for (SpinField *candidate : w->findChildren<SpinField *>())
+                    if (candidate->caption() == caption)
+                        f = candidate;
+                ASSERT_NE(f, nullptr) << where << " " << caption.toStdString();
+                EXPECT_EQ(shown[QStringLiteral("text")].toString(), f->text())
+                    << where << " " << caption.toStdString();
+                EXPECT_EQ(shown[QStringLiteral("value")].toDouble(), f->value())
+                    << where << " " << caption.toStdString();
+                EXPECT_EQ(shown[QStringLiteral("enabled")].toBool(), f->isEnabled())
+                    << where << " " << caption.toStdString();
+            }
+            EXPECT_EQ(report[QStringLiteral("status_line")].toString(),
+                      control<RichLabel>(*w, "lblCalcMain")->plainText())
+                << where;
+            EXPECT_EQ(report[QStringLiteral("meter")].toInt(),
+                      control<LevelMeter>(*w, "pbLevelMeter")->position())
+                << where;
+            const QJsonObject range = report[QStringLiteral("electric_range")].toObject();
+            const ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
+            EXPECT_EQ(range[QStringLiteral("minimum")].toDouble(), right.minimum()) << where;
+            EXPECT_EQ(range[QStringLiteral("maximum")].toDouble(), right.maximum()) << where;
+
+            // The text report shows the same field texts.
+            const Result text = run(QStringList{QStringLiteral("budget")} + args, locale);
+            ASSERT_EQ(text.status, 0) << where;
+            EXPECT_TRUE(text.out.contains(QStringLiteral("Mic Sensitivity in dBu   ") +
+                                          field("seMicSens_dBu")->text()))
+                << where << text.out.toStdString();
+            EXPECT_TRUE(text.out.contains(QStringLiteral("Status line              ") +
+                                          control<RichLabel>(*w, "lblCalcMain")->plainText()))
+                << where << text.out.toStdString();
+        }
+    }
+}
+
+TEST_F(CommandLineAndWindow, PngIsTheWindowsChartAtOneAndTwoTimes) {
+    QTemporaryDir dir;
+    for (const Inputs &inputs : {kSequences[1], kSequences[2]}) {
+        freshWindow();
+        enter(inputs);
+        for (const char *scale : {"1", "2"}) {
+            const QString path = dir.filePath(QStringLiteral("chart.png"));
+            const Result r = run(QStringList{QStringLiteral("chart"), path} + argumentsOf(inputs) +
+                                 QStringList{QStringLiteral("--scale"), QLatin1String(scale)});
+            ASSERT_EQ(r.status, 0) << scale << r.err.toStdString();
+            const QImage exported(path);
+            const QImage shown = windowChart(QString::fromLatin1(scale).toDouble());
+            ASSERT_EQ(exported.size(), shown.size()) << scale;
+            EXPECT_EQ(exported.convertToFormat(QImage::Format_RGB32), shown) << "scale " << scale;
+        }
+    }
+    // Nothing but the picture is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("chart.png")});
+}
+
+TEST_F(CommandLineAndWindow, SvgIsAValidPictureWhoseLabelsAreTexts) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.svg"));
+    const Result r =
+        run({QStringLiteral("chart"), path, QStringLiteral("--size"), QStringLiteral("1200x600")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QSvgRenderer svg(path);
+    EXPECT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBox(), QRect(0, 0, 1200, 600));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    for (const char *label : {"150 dBSPL", "-40 dBu", "-42 dBV", "Acoustic", "Electric",
+                              "Mic Max level = 130 dBSPL", "74 dBSPL"})
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
+}
+
+TEST(CommandLineChart, AnUnwritablePathLeavesNothingAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/chart.png"));
+    const Result r = run({QStringLiteral("chart"), missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("decibrix: '") + missing + QStringLiteral("': ")))
+        << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+
+    // An existing picture survives a failed run whole.
+    const QString target = dir.filePath(QStringLiteral("keep.png"));
+    {
+        QFile keep(target);
+        ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+        keep.write("old");
+    }
+    const Result tooBig =
+        run({QStringLiteral("chart"), target, QStringLiteral("--size"), QStringLiteral("0x10")});
+    EXPECT_EQ(tooBig.status, 2);
+    QFile keep(target);
+    ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keep.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("keep.png")});
+}
