@@ -60,6 +60,22 @@ BENCHMARK_CAPTURE(BM_Process, presets,
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+BENCHMARK_CAPTURE(BM_Process, budget,
+                  std::vector<std::string>{DECIBRIX_EXE, "budget", "--sens-dbv", "-38",
+                                           "--noise-dbspl", "14", "--gain", "30"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The chart goes to a scratch file that each run replaces.
+BENCHMARK_CAPTURE(BM_Process, chart_png_1x,
+                  std::vector<std::string>{DECIBRIX_EXE, "chart", "/tmp/decibrix-bench-chart.png"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Process, chart_png_2x,
+                  std::vector<std::string>{DECIBRIX_EXE, "chart", "/tmp/decibrix-bench-chart.png",
+                                           "--scale", "2"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -80,6 +80,12 @@ row("(e) decibrix --version, whole process (spawn to exit)", ms(pick("BM_Process
     "a program loading the same Qt libraries", ms(f0))
 row("(e) decibrix presets of a three-preset file, whole process", ms(pick("BM_Process/presets/")),
     "a program loading the same Qt libraries", ms(f0))
+row("(e) decibrix budget, whole process", ms(pick("BM_Process/budget/")),
+    "decibrix --version", ms(pick("BM_Process/version/")))
+for dpr in (1, 2):
+    row(f"(e) decibrix chart, 980 x 448 PNG at {dpr}x, whole process",
+        ms(pick(f"BM_Process/chart_png_{dpr}x/")), "decibrix --version",
+        ms(pick("BM_Process/version/")))
 
 print("| figure | Decibrix (median) | floor (median) | ratio | target | |")
 print("|---|---|---|---|---|---|")
