@@ -149,19 +149,24 @@ void applyElectricScale(LevelChart &chart, const ElectricScale &scale) {
     chart.Repaint();
 }
 
-overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart) {
+overlays::Input overlayGeometry(const LevelChart &chart) {
     overlays::Input in;
+    in.chartRect = chart.ChartRect();
+    in.chartBounds = chart.ChartBounds();
+    const LevelChart *c = &chart;
+    in.leftRow = [c](double v) { return c->Series2.CalcYPosValue(v); };
+    in.rightRow = [c](double v) { return c->Series1.CalcYPosValue(v); };
+    return in;
+}
+
+overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart) {
+    overlays::Input in = overlayGeometry(chart);
     in.digital = budget.kind() == MicKind::Digital;
     in.maxLevel = budget.value(Field::MicMaxLevel_dBSPL);
     in.noiseLevel = budget.value(in.digital ? Field::MicNoise_dBFS : Field::MicNoise_dBu);
     in.sourceLevel = budget.value(Field::SourceLevel_dBSPL);
     const TMicParams &m = budget.state().MicParams;
     in.micOutLevel = in.digital ? m.MicOut_dBFS : m.MicOut_dBu;
-    in.chartRect = chart.ChartRect();
-    in.chartBounds = chart.ChartBounds();
-    const LevelChart *c = &chart;
-    in.leftRow = [c](double v) { return c->Series2.CalcYPosValue(v); };
-    in.rightRow = [c](double v) { return c->Series1.CalcYPosValue(v); };
     return in;
 }
 

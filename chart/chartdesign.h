@@ -37,6 +37,10 @@ void initLevelChart(LevelChart &chart, const LevelChartLabels &labels);
 // The electric scale's range and which of its columns show.
 void applyElectricScale(LevelChart &chart, const ElectricScale &scale);
 
+// The chart's side of the overlays' input: its plot and chart rectangles and
+// the row of a level on each axis, as of now.
+overlays::Input overlayGeometry(const LevelChart &chart);
+
 // What the overlays are drawn from: the fields as they show, the record's
 // output level and the chart's geometry as of now.
 overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart);

@@ -59,17 +59,12 @@ public:
     }
 
     overlays::Input overlayInput() const {
-        overlays::Input in;
+        overlays::Input in = overlayGeometry(chart);
         in.digital = scene.digital;
         in.maxLevel = scene.maxLevel;
         in.noiseLevel = scene.noiseLevel;
         in.sourceLevel = scene.sourceLevel;
         in.micOutLevel = scene.micOut();
-        in.chartRect = chart.ChartRect();
-        in.chartBounds = chart.ChartBounds();
-        const LevelChart *c = &chart;
-        in.leftRow = [c](double v) { return c->Series2.CalcYPosValue(v); };
-        in.rightRow = [c](double v) { return c->Series1.CalcYPosValue(v); };
         return in;
     }
 
