@@ -1,5 +1,6 @@
 #include "chart/levelchart.h"
 
+#include "chart/chartfonts.h"
 #include "chart/labeltexts.h"
 
 #include <QFontMetrics>
@@ -433,7 +434,7 @@ void LevelChart::paintChart(QPainter &painter) {
         painter.save();
         painter.setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine));
         painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
-        painter.setFont(QFont(QStringLiteral("Arial")));
+        painter.setFont(chartfonts::face(QStringLiteral("Arial")));
         painter.setBackground(QBrush(Qt::white));
         painter.setBackgroundMode(Qt::TransparentMode);
         OnAfterDraw(painter);
