@@ -405,7 +405,10 @@ void LevelChart::paintChart(QPainter &painter) {
     painter.fillRect(QRect(0, 0, width(), height()), backgroundColor);
     painter.restore();
 
-    if (!title.isEmpty()) {
+    // A title in the opaque background's colour leaves no mark; drawing it
+    // would only rasterise its glyphs.
+    const bool titleShows = titleColor != backgroundColor || backgroundColor.alpha() != 255;
+    if (!title.isEmpty() && titleShows) {
         painter.save();
         painter.setFont(titleFont);
         painter.setPen(titleColor);
