@@ -389,8 +389,14 @@ void SpinField::placeCaption() {
     if (!m_caption || m_caption->parentWidget() != parentWidget() || !parentWidget())
         return;
     // Measured here rather than by adjustSize(): the label's size hint lags a font change.
-    const QFontMetrics fm(m_caption->font());
-    const QSize size(fm.horizontalAdvance(m_caption->text()) + 2, fm.height());
+    // The field moves and resizes while the window is built; the caption is measured once.
+    if (m_captionMeasured.text != m_caption->text() ||
+        m_captionMeasured.font != m_caption->font()) {
+        const QFontMetrics fm(m_caption->font());
+        m_captionMeasured = {m_caption->text(), m_caption->font(),
+                             QSize(fm.horizontalAdvance(m_caption->text()) + 2, fm.height())};
+    }
+    const QSize size = m_captionMeasured.size;
     const QRect box = geometry();
     m_caption->setGeometry(box.right() + 1 + kCaptionGap,
                            box.top() + (box.height() - size.height()) / 2, size.width(),

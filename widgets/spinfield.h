@@ -11,6 +11,7 @@
 // increase and decrease actions.
 #include <QBasicTimer>
 #include <QClipboard>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -123,6 +124,11 @@ private:
     QBasicTimer m_repeat;
     // A sibling, so the parent may delete it before us.
     QPointer<QLabel> m_caption;
+    struct {
+        QString text;
+        QFont font;
+        QSize size;
+    } m_captionMeasured;
     int m_decimals = 0;
     double m_increment = 1;
     double m_pageStep = 10;
