@@ -43,7 +43,7 @@ TEST_F(Window, StartsWithItsDesignedLayout) {
     EXPECT_EQ(control<QFrame>(*w, "Panel2")->height(), 29);
     EXPECT_EQ(control<LevelChart>(*w, "Chart1")->size(), QSize(980, 448));
     EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), QStringLiteral("<MicDesc>"));
-    EXPECT_FALSE(control<QLabel>(*w, "lblMicPresetParamsError")->isVisible());
+    EXPECT_FALSE(presetErrorShown(*w));
     EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->count(), 0);
     EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
     EXPECT_TRUE(control<RadioButton>(*w, "rbSourceIsPoint")->isChecked());
