@@ -274,12 +274,15 @@ void SpinField::initButtonOption(QStyleOptionToolButton *option, int direction) 
 }
 
 void SpinField::paintEvent(QPaintEvent *event) {
+    // The line edit's repaints reach the field too; they leave the buttons alone.
+    const QRegion &dirty = event->region();
+    if (!dirty.intersects(upButtonRect()) && !dirty.intersects(downButtonRect()))
+        return;
     // The painter a tool button paints with (QStylePainter sets its hints).
     QStylePainter painter(this);
     for (int direction : {+1, -1}) {
         const QRect r = buttonRect(direction);
-        // The line edit's repaints reach the field too; they leave the buttons alone.
-        if (!event->region().intersects(r))
+        if (!dirty.intersects(r))
             continue;
         QStyleOptionToolButton option;
         initButtonOption(&option, direction);
