@@ -257,16 +257,7 @@ void TfmMain::buildLayout() {
         place(new QLabel(QStringLiteral("<MicDesc>"), Panel1), "lblMicDesc", 12, 51, 345, 26);
     lblMicDesc->setTextFormat(Qt::PlainText);
     lblMicDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblMicPresetParamsError =
-        place(new QLabel(QStringLiteral("Error found in Mic preset parameters"), Panel1),
-              "lblMicPresetParamsError", 12, 77, 274, 14);
-    lblMicPresetParamsError->setAlignment(Qt::AlignCenter);
-    lblMicPresetParamsError->setAutoFillBackground(true);
-    QPalette errorColours = lblMicPresetParamsError->palette();
-    errorColours.setColor(QPalette::Window, Qt::red);
-    errorColours.setColor(QPalette::WindowText, Qt::yellow);
-    lblMicPresetParamsError->setPalette(errorColours);
-    lblMicPresetParamsError->hide();
+    // lblMicPresetParamsError is made the first time it shows (showPresetError).
 
     // Panel3: source, amplifier and display options.
     // Two fixed fields that take part in nothing.
@@ -336,6 +327,23 @@ void TfmMain::buildLayout() {
 
     resize(kClientWidth, kPanel1Height + kPanel3Height + kChartHeight + kPanel2Height +
                              menuBar()->sizeHint().height());
+}
+
+void TfmMain::showPresetError(bool shown) {
+    if (!lblMicPresetParamsError) {
+        if (!shown)
+            return;
+        lblMicPresetParamsError =
+            place(new QLabel(QStringLiteral("Error found in Mic preset parameters"), Panel1),
+                  "lblMicPresetParamsError", 12, 77, 274, 14);
+        lblMicPresetParamsError->setAlignment(Qt::AlignCenter);
+        lblMicPresetParamsError->setAutoFillBackground(true);
+        QPalette errorColours = lblMicPresetParamsError->palette();
+        errorColours.setColor(QPalette::Window, Qt::red);
+        errorColours.setColor(QPalette::WindowText, Qt::yellow);
+        lblMicPresetParamsError->setPalette(errorColours);
+    }
+    lblMicPresetParamsError->setVisible(shown);
 }
 
 void TfmMain::setTabOrder() {

@@ -121,6 +121,8 @@ private:
     // Shows one change of the budget.
     void mirror(const BudgetChange &change);
     void showKind();
+    // The preset error label, made the first time it shows: the first frame has none.
+    void showPresetError(bool shown);
     SpinField *fieldWidget(Field f) const { return m_fields[static_cast<size_t>(f)]; }
     std::optional<Field> fieldOf(const QObject *sender) const;
     void drawOverlay(void (*draw)(ChartCanvas &, const overlays::Input &));

@@ -143,7 +143,7 @@ void TfmMain::LoadMicPreset(const QString &name) {
     if (!ProfileFile::exists(localPath(state.PresetFileName)))
         return;
     state.PresetName = name;
-    lblMicPresetParamsError->hide();
+    showPresetError(false);
     {
         const ProfileFile file = ProfileFile::open(localPath(state.PresetFileName));
         ReadMicPreset(file, name.toStdString(), QString(numfmt::decimalSeparator()).toStdString(),
@@ -153,7 +153,7 @@ void TfmMain::LoadMicPreset(const QString &name) {
     const MicPresetView view = m_budget.applyPreset();
 
     lblMicDesc->setText(view.description);
-    lblMicPresetParamsError->setVisible(view.error);
+    showPresetError(view.error);
 
     const int count = cbMicPresets->count();
     const int index = cbMicPresets->currentIndex();

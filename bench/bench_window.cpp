@@ -2,7 +2,8 @@
 //  - start-up: application object to first painted frame, Decibrix against a
 //    bare main window with one label, each in a fresh process (this binary run
 //    with --child=decibrix or --child=bare), which also reports its peak
-//    resident memory after that frame;
+//    resident memory after that frame; and the whole child process, from its
+//    start (loading the libraries included) to its exit after that frame;
 //  - one keystroke in the sensitivity field through the recalculation, the
 //    readouts and the repainted window, against a keystroke in a bare line
 //    edit and its repaint;
@@ -30,7 +31,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -108,18 +114,57 @@ int runChild(bool decibrix, int argc, char **argv) {
 
 std::string g_self; // this executable, for the child runs
 
+// One child run: its report line, and the wall time from starting the
+// process to its exit. Started directly, not through a shell.
+struct ChildRun {
+    std::string output;
+    Clock::duration process{};
+    bool ok = false;
+};
+
+ChildRun runChildProcess(const std::string &mode) {
+    ChildRun run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string arg = "--child=" + mode;
+    char *argv[] = {g_self.data(), arg.data(), nullptr};
+    pid_t pid = -1;
+    const auto started = Clock::now();
+    const int spawned = posix_spawn(&pid, g_self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return run;
+    }
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        run.output.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    const bool waited = waitpid(pid, &status, 0) == pid;
+    run.process = Clock::now() - started;
+    run.ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
 void BM_StartupToFirstFrame(benchmark::State &state) {
     const bool decibrix = state.range(0) == 1;
-    const std::string cmd = g_self + (decibrix ? " --child=decibrix" : " --child=bare");
-    double peakSum = 0, appSum = 0, windowSum = 0;
+    double peakSum = 0, appSum = 0, windowSum = 0, processSum = 0;
     for (auto _ : state) {
-        FILE *child = popen(cmd.c_str(), "r");
+        const ChildRun child = runChildProcess(decibrix ? "decibrix" : "bare");
         long long ns = -1, appNs = -1, windowNs = -1;
         long kib = -1;
-        const int read =
-            child ? std::fscanf(child, "%lld %ld %lld %lld", &ns, &kib, &appNs, &windowNs) : 0;
-        const int rc = child ? pclose(child) : -1;
-        if (read != 4 || rc != 0 || ns < 0) {
+        const int read = child.ok ? std::sscanf(child.output.c_str(), "%lld %ld %lld %lld", &ns,
+                                                &kib, &appNs, &windowNs)
+                                  : 0;
+        if (read != 4 || ns < 0) {
             state.SkipWithError("the child run failed");
             break;
         }
@@ -127,11 +172,13 @@ void BM_StartupToFirstFrame(benchmark::State &state) {
         peakSum += double(kib);
         appSum += double(appNs) * 1e-6;
         windowSum += double(windowNs) * 1e-6;
+        processSum += double(nanoseconds(child.process)) * 1e-6;
     }
     using benchmark::Counter;
     state.counters["peak_KiB"] = Counter(peakSum, Counter::kAvgIterations);
     state.counters["app_ms"] = Counter(appSum, Counter::kAvgIterations);
     state.counters["window_ms"] = Counter(windowSum, Counter::kAvgIterations);
+    state.counters["process_ms"] = Counter(processSum, Counter::kAvgIterations);
     state.SetLabel(decibrix ? "decibrix" : "bare");
 }
 BENCHMARK(BM_StartupToFirstFrame)

@@ -2,6 +2,7 @@
 
 #include "calc/levelbudget.h"
 #include "chart/chartcanvas.h"
+#include "chart/chartfonts.h"
 #include "chart/labeltexts.h"
 #include "chart/levelchart.h"
 
@@ -25,7 +26,7 @@ void setColumn(ChartAxis &axis, const QFont &font, const QColor &color, int offs
 
 void applyLevelChartDesign(LevelChart &chart) {
     chart.title = QStringLiteral("<=== acoustic                electric  ===>");
-    chart.titleFont = QFont(QStringLiteral("Courier"), 10);
+    chart.titleFont = chartfonts::face(QStringLiteral("Courier"), 10);
     chart.titleColor = Qt::black;
     chart.backgroundColor = Qt::black;
     chart.marginLeft = 120;
@@ -33,7 +34,7 @@ void applyLevelChartDesign(LevelChart &chart) {
     chart.marginTop = 10;
     chart.marginBottom = 20;
 
-    const QFont courier(QStringLiteral("Courier New"), 10);
+    const QFont courier = chartfonts::face(QStringLiteral("Courier New"), 10);
     ChartAxis &left = chart.LeftAxis;
     ensureSubAxes(left, 2);
     setColumn(left, courier, QColor(0xFF, 0x80, 0xFF), 45, 50);
@@ -41,7 +42,8 @@ void applyLevelChartDesign(LevelChart &chart) {
     left.gridColor = QColor(0x80, 0x80, 0x80, 155);
     setColumn(*left.SubAxes[0], courier, QColor(0x00, 0xFF, 0xFF), 85, 40);
     // The hidden Pa2 column keeps the chart's default size and colour.
-    setColumn(*left.SubAxes[1], QFont(QStringLiteral("Courier New"), 8), Qt::black, 23, 40);
+    setColumn(*left.SubAxes[1], chartfonts::face(QStringLiteral("Courier New"), 8), Qt::black, 23,
+              40);
     left.SubAxes[1]->visible = false;
 
     ChartAxis &right = chart.RightAxis;
@@ -50,7 +52,7 @@ void applyLevelChartDesign(LevelChart &chart) {
     setColumn(*right.SubAxes[0], courier, QColor(0x80, 0xFF, 0x80), 100, 50);
     setColumn(*right.SubAxes[1], courier, QColor(0x80, 0xFF, 0xFF), 70, 50);
     ChartAxis &dbfs = *right.SubAxes[2];
-    setColumn(dbfs, QFont(QStringLiteral("Tahoma"), 10), QColor(0xFF, 0x00, 0xFF), 0, 0);
+    setColumn(dbfs, chartfonts::face(QStringLiteral("Tahoma"), 10), QColor(0xFF, 0x00, 0xFF), 0, 0);
     dbfs.offsetPercent = 5;
     dbfs.minLabelStep = 1;
     // An analog microphone is chosen at start.

@@ -1,5 +1,6 @@
 #include "chart/levelchart.h"
 
+#include "chart/chartfonts.h"
 #include "chart/labeltexts.h"
 
 #include <QFontMetrics>
@@ -421,7 +422,10 @@ void LevelChart::paintChart(QPainter &painter) {
     painter.fillRect(QRect(0, 0, width(), height()), backgroundColor);
     painter.restore();
 
-    if (!title.isEmpty()) {
+    // A title in the opaque background's colour leaves no mark; drawing it
+    // would only rasterise its glyphs.
+    const bool titleShows = titleColor != backgroundColor || backgroundColor.alpha() != 255;
+    if (!title.isEmpty() && titleShows) {
         painter.save();
         painter.setFont(titleFont);
         painter.setPen(titleColor);
@@ -450,7 +454,7 @@ void LevelChart::paintChart(QPainter &painter) {
         painter.save();
         painter.setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine));
         painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
-        painter.setFont(QFont(QStringLiteral("Arial")));
+        painter.setFont(chartfonts::face(QStringLiteral("Arial")));
         painter.setBackground(QBrush(Qt::white));
         painter.setBackgroundMode(Qt::TransparentMode);
         OnAfterDraw(painter);

@@ -145,7 +145,8 @@ public:
     QRect ChartBounds() const;
 
     // Runs at the end of every paint, with the painter reset to a black
-    // one-pixel solid pen, a solid white brush and the default font "Arial";
+    // one-pixel solid pen, a solid white brush and the default font "Arial"
+    // (its installed face, chartfonts.h);
     // texts are placed by their top-left corner (see ChartCanvas).
     std::function<void(QPainter &painter)> OnAfterDraw;
 

@@ -60,6 +60,9 @@ a0 = pick("BM_StartupToFirstFrame/decibrix:0/")
 row("(a) start-up: application object to first painted frame (offscreen, fresh process)",
     ms(a), "bare main window + label", ms(a0), "<= 1.3x the bare window",
     lambda v, r: r <= 1.3)
+row("(a) start-up, whole process: start (libraries loaded) to first painted frame and exit",
+    a["process_ms"], "bare main window + label", a0["process_ms"], "<= 1.3x the bare window",
+    lambda v, r: r <= 1.3)
 b = pick("BM_Keystroke/repaint:1")
 b0 = pick("BM_KeystrokeBare/repaint:1")
 row("(b) one keystroke: recalculation, readouts, repainted window", ms(b),

@@ -89,12 +89,18 @@ def _start_xvfb(runtime):
     race with other displays on the machine, even ones seen only through an
     abstract socket from another root. Returns once the server accepts clients."""
     log_path = os.path.join(runtime, "xvfb.log")
+    # A window scaled by QT_SCALE_FACTOR (the 2x screenshots) needs a screen as much larger.
+    try:
+        scale = max(1, round(float(os.environ.get("QT_SCALE_FACTOR", "1"))))
+    except ValueError:
+        scale = 1
+    screen = f"{1280 * scale}x{1024 * scale}x24"
     read_end, write_end = os.pipe()
     with open(log_path, "wb") as log:
         # -noreset: the server must not reset when its first clients leave,
         # or the program's connection can fall into the reset.
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
              "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
     number = b""

@@ -2,6 +2,8 @@
 // the painter it hands to the after-paint hook.
 #include "test_chart_fixture.h"
 
+#include "chart/chartfonts.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -200,7 +202,7 @@ TEST(ChartPaint, HookGetsAResetPainterAndTheFrameOfThisPaint) {
         EXPECT_EQ(p.pen().style(), Qt::SolidLine);
         EXPECT_EQ(p.brush().color(), QColor(Qt::white));
         EXPECT_EQ(p.brush().style(), Qt::SolidPattern);
-        EXPECT_EQ(p.font().family(), QStringLiteral("Arial"));
+        EXPECT_EQ(p.font().family(), chartfonts::installedFace(QStringLiteral("Arial")));
         EXPECT_EQ(rig.chart.ChartRect().right(), 710);
         // Overlays may leave anything behind; the next paint resets it again.
         p.setPen(QPen(Qt::red, 5, Qt::DotLine));

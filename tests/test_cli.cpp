@@ -250,8 +250,7 @@ TEST_F(CommandLineWindow, PresetRowsShowWhatTheWindowLoads) {
             }
             EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->isChecked(), row.digital) << where;
             EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), row.description) << where;
-            EXPECT_EQ(!control<QLabel>(*w, "lblMicPresetParamsError")->isHidden(), row.error)
-                << where;
+            EXPECT_EQ(presetErrorShown(*w), row.error) << where;
             EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicSNR_dB, 1), row.snr.text)
                 << where;
             EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicDynamic_dB, 1),

@@ -22,7 +22,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
-#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
@@ -427,9 +426,9 @@ private:
             return true;
         SpinField *f = on.at(pick(int(on.size())));
         const bool up = pick(2) == 0;
-        QToolButton *b = up ? f->upButton() : f->downButton();
+        const QRect b = up ? f->upButtonRect() : f->downButtonRect();
         const QString before = describe(f->lineEdit());
-        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseClick(f, Qt::LeftButton, {}, b.center());
         return record(QStringLiteral("spin %1 of %2 -> %3")
                           .arg(up ? QStringLiteral("up") : QStringLiteral("down"), before,
                                describe(f->lineEdit())),

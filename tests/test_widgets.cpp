@@ -78,15 +78,18 @@ const char *const kStatusLine =
 
 TEST(RichLabel, PlainTextAndAccessibleNameFollowTheLines) {
     RichLabel label;
+    QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(&label);
+    ASSERT_NE(acc, nullptr);
+    EXPECT_EQ(acc->role(), QAccessible::StaticText);
     label.addLine(QString::fromUtf8(kStatusLine));
     const QString expected = QStringLiteral(
         "[Dyn : 0 dB ; SNR : 0 dB] - At 74 dBSPL (0.100237 Pa), Mic out = 793.052 uV / -60 dBu "
         "/ -62 dBV ; Amp out = 0.0 V / -40 dBu / -42 dBV");
     EXPECT_EQ(label.plainText(), expected);
-    EXPECT_EQ(label.accessibleName(), expected);
+    EXPECT_EQ(acc->text(QAccessible::Name), expected);
     label.clearLines();
     EXPECT_EQ(label.plainText(), QString());
-    EXPECT_EQ(label.accessibleName(), QString());
+    EXPECT_EQ(acc->text(QAccessible::Name), QString());
 }
 
 // Draws the status line on black, like the window's bottom strip.

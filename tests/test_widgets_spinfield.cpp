@@ -3,6 +3,7 @@
 #include "widgets/spinfield.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -508,10 +511,10 @@ TEST_F(SpinFieldTest, SteppingReadsTheShownValueAndWritesItsFormat) {
             wheel(edit, -120);
             break;
         case Step::ButtonUp:
-            QTest::mouseClick(field->upButton(), Qt::LeftButton);
+            QTest::mouseClick(field, Qt::LeftButton, {}, field->upButtonRect().center());
             break;
         case Step::ButtonDown:
-            QTest::mouseClick(field->downButton(), Qt::LeftButton);
+            QTest::mouseClick(field, Qt::LeftButton, {}, field->downButtonRect().center());
             break;
         }
         EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
@@ -531,16 +534,156 @@ TEST_F(SpinFieldTest, WheelCollectsPartialNotches) {
 
 TEST_F(SpinFieldTest, SpinButtonStepsOnPressAndRepeatsWhileHeld) {
     configure(1, 0.1, 1, false, QStringLiteral("0.0"));
-    QTest::mousePress(field->upButton(), Qt::LeftButton);
+    const QPoint up = field->upButtonRect().center();
+    const QPoint down = field->downButtonRect().center();
+    QTest::mousePress(field, Qt::LeftButton, {}, up);
     EXPECT_EQ(field->text(), QStringLiteral("0.1"));
-    QTest::mouseRelease(field->upButton(), Qt::LeftButton);
+    QTest::mouseRelease(field, Qt::LeftButton, {}, up);
     EXPECT_EQ(field->text(), QStringLiteral("0.1"));
+    // The press moves the focus into the field, as a click on a button inside it did.
+    EXPECT_TRUE(field->lineEdit()->hasFocus());
 
-    QTest::mousePress(field->downButton(), Qt::LeftButton);
+    QTest::mousePress(field, Qt::LeftButton, {}, down);
     QTest::qWait(900);
-    QTest::mouseRelease(field->downButton(), Qt::LeftButton);
+    QTest::mouseRelease(field, Qt::LeftButton, {}, down);
     // One step on the press, then repeats from 400 ms on.
     EXPECT_LE(field->value(), -0.15);
+    const double released = field->value();
+    QTest::qWait(250);
+    EXPECT_EQ(field->value(), released);
+}
+
+// Held and moved off its button, a button lets up and stops repeating; back
+// over it, it steps again. A press beside the buttons steps nothing.
+TEST_F(SpinFieldTest, HeldSpinButtonFollowsTheMouse) {
+    configure(1, 0.1, 1, false, QStringLiteral("0.0"));
+    const QPoint up = field->upButtonRect().center();
+    QTest::mousePress(field, Qt::LeftButton, {}, up);
+    EXPECT_EQ(field->text(), QStringLiteral("0.1"));
+    QTest::mouseMove(field, field->downButtonRect().center());
+    QTest::qWait(600);
+    EXPECT_EQ(field->text(), QStringLiteral("0.1"));
+    QTest::mouseMove(field, up);
+    EXPECT_EQ(field->text(), QStringLiteral("0.2"));
+    QTest::mouseRelease(field, Qt::LeftButton, {}, up);
+
+    QTest::mouseClick(field, Qt::RightButton, {}, up);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->lineEdit()->geometry().center());
+    EXPECT_EQ(field->text(), QStringLiteral("0.2"));
+}
+
+TEST_F(SpinFieldTest, DisablingReleasesAHeldSpinButton) {
+    configure(1, 0.1, 1, false, QStringLiteral("0.0"));
+    QTest::mousePress(field, Qt::LeftButton, {}, field->upButtonRect().center());
+    field->setEnabled(false);
+    QTest::qWait(600);
+    EXPECT_EQ(field->text(), QStringLiteral("0.1"));
+    field->setEnabled(true);
+    QTest::qWait(200);
+    EXPECT_EQ(field->text(), QStringLiteral("0.1"));
+}
+
+// Renders the window and returns the pixels of `r` (in window coordinates).
+QImage renderedPart(QWidget *window, const QRect &r, qreal dpr) {
+    QImage image(window->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    // The style caches its drawings by size and state, not by pixel ratio.
+    QPixmapCache::clear();
+    window->render(&image);
+    return image.copy(QRect(r.topLeft() * dpr, r.size() * dpr));
+}
+
+// The painted buttons look exactly like arrow tool buttons of the same size
+// in the same place, in every state the mouse and the field can put them in.
+TEST_F(SpinFieldTest, SpinButtonsPaintAsArrowToolButtons) {
+    configure(1, 0.1, 1, false, QStringLiteral("1.0"));
+    // Twins beside the field, at the same offsets from a copy of its place.
+    const QPoint twinOrigin(150, 10);
+    auto *twinUp = new QToolButton(window.get());
+    auto *twinDown = new QToolButton(window.get());
+    for (auto [twin, arrow, r] : {std::tuple{twinUp, Qt::UpArrow, field->upButtonRect()},
+                                  std::tuple{twinDown, Qt::DownArrow, field->downButtonRect()}}) {
+        twin->setArrowType(arrow);
+        twin->setFocusPolicy(Qt::NoFocus);
+        twin->setGeometry(r.translated(twinOrigin));
+        twin->show();
+    }
+    auto hover = [](QWidget *w, QPoint at) {
+        QHoverEvent enter(QEvent::HoverEnter, at, at, QPoint(-1, -1));
+        QApplication::sendEvent(w, &enter);
+        QHoverEvent move(QEvent::HoverMove, at, at, at);
+        QApplication::sendEvent(w, &move);
+    };
+    auto leave = [](QWidget *w) {
+        QHoverEvent ev(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+        QApplication::sendEvent(w, &ev);
+    };
+    auto expectSame = [&](const char *state) {
+        for (qreal dpr : {1.0, 2.0}) {
+            for (auto [r, twin] : {std::pair{field->upButtonRect(), twinUp},
+                                   std::pair{field->downButtonRect(), twinDown}}) {
+                const QImage painted = renderedPart(window.get(), r.translated(field->pos()), dpr);
+                const QImage real = renderedPart(window.get(), twin->geometry(), dpr);
+                EXPECT_TRUE(painted == real)
+                    << state << " at " << dpr << "x, " << (twin == twinUp ? "up" : "down");
+            }
+        }
+    };
+    expectSame("normal");
+
+    hover(field, field->upButtonRect().center());
+    twinUp->setAttribute(Qt::WA_UnderMouse, true);
+    hover(twinUp, twinUp->rect().center());
+    expectSame("mouse over the up button");
+
+    QTest::mousePress(field, Qt::LeftButton, {}, field->upButtonRect().center());
+    twinUp->setDown(true);
+    expectSame("up button held");
+    QTest::mouseRelease(field, Qt::LeftButton, {}, field->upButtonRect().center());
+    twinUp->setDown(false);
+    leave(field);
+    twinUp->setAttribute(Qt::WA_UnderMouse, false);
+    leave(twinUp);
+    expectSame("mouse gone");
+
+    field->setEnabled(false);
+    twinUp->setEnabled(false);
+    twinDown->setEnabled(false);
+    expectSame("disabled");
+}
+
+// Accessibility clients find the field as a spin box whose increase and
+// decrease actions are its two buttons.
+TEST_F(SpinFieldTest, SpinButtonsAreTheFieldsAccessibleActions) {
+    configure(1, 0.1, 1, false, QStringLiteral("1.0"));
+    QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(acc, nullptr);
+    EXPECT_EQ(acc->role(), QAccessible::SpinBox);
+    EXPECT_EQ(acc->text(QAccessible::Name), QStringLiteral("Mic Noise in uV"));
+    EXPECT_EQ(acc->text(QAccessible::Value), QStringLiteral("1.0"));
+    QAccessibleActionInterface *actions = acc->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const QString increase = QAccessibleActionInterface::increaseAction();
+    const QString decrease = QAccessibleActionInterface::decreaseAction();
+    EXPECT_TRUE(actions->actionNames().contains(increase));
+    EXPECT_TRUE(actions->actionNames().contains(decrease));
+    EXPECT_EQ(actions->localizedActionDescription(increase), QStringLiteral("Step up"));
+    EXPECT_EQ(actions->localizedActionDescription(decrease), QStringLiteral("Step down"));
+
+    actions->doAction(increase);
+    EXPECT_EQ(field->text(), QStringLiteral("1.1"));
+    actions->doAction(decrease);
+    actions->doAction(decrease);
+    EXPECT_EQ(field->text(), QStringLiteral("0.9"));
+    EXPECT_EQ(senders.size(), 3u);
+
+    field->setEnabled(false);
+    actions->doAction(increase);
+    EXPECT_EQ(field->text(), QStringLiteral("0.9"));
+    // The line edit stays the field's one child, named by the caption.
+    ASSERT_EQ(acc->childCount(), 1);
+    EXPECT_EQ(acc->child(0)->object(), field->lineEdit());
 }
 
 TEST_F(SpinFieldTest, ChangeEventOnlyForADifferentText) {
@@ -682,14 +825,16 @@ TEST_F(SpinFieldTest, DisabledLookAndItsRestore) {
     // Still readable on silver.
     const QColor text = field->lineEdit()->palette().color(QPalette::Disabled, QPalette::Text);
     EXPECT_GT(0xC0 - text.lightness(), 60);
-    EXPECT_FALSE(field->upButton()->isEnabled());
-    EXPECT_FALSE(field->downButton()->isEnabled());
     EXPECT_FALSE(field->captionLabel()->isEnabled());
+    // A disabled field's buttons take no clicks.
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->upButtonRect().center());
+    EXPECT_EQ(field->text(), QString());
 
     field->setEnabled(true);
     EXPECT_EQ(field->lineEdit()->palette().color(QPalette::Base), normalBase);
-    EXPECT_TRUE(field->upButton()->isEnabled());
     EXPECT_TRUE(field->captionLabel()->isEnabled());
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->upButtonRect().center());
+    EXPECT_EQ(field->text(), QStringLiteral("1"));
 }
 
 } // namespace

@@ -14,10 +14,13 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -40,7 +43,7 @@ TEST_F(Window, StartsWithItsDesignedLayout) {
     EXPECT_EQ(control<QFrame>(*w, "Panel2")->height(), 29);
     EXPECT_EQ(control<LevelChart>(*w, "Chart1")->size(), QSize(980, 448));
     EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), QStringLiteral("<MicDesc>"));
-    EXPECT_FALSE(control<QLabel>(*w, "lblMicPresetParamsError")->isVisible());
+    EXPECT_FALSE(presetErrorShown(*w));
     EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->count(), 0);
     EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
     EXPECT_TRUE(control<RadioButton>(*w, "rbSourceIsPoint")->isChecked());
@@ -146,6 +149,32 @@ TEST_F(Window, ResizingChangesOnlyTheChart) {
     EXPECT_EQ(control<LevelChart>(*w, "Chart1")->width(), 700);
     EXPECT_EQ(control<LevelChart>(*w, "Chart1")->height(),
               w->centralWidget()->height() - 99 - 57 - 29);
+}
+
+// A menu bar's extension button shows when its window is too narrow for the
+// menus (the main window never is) and gets its icon only then: the style's own.
+TEST_F(Window, MenuBarExtensionButtonShowsTheStylesIcon) {
+    auto extensionOf = [](QMainWindow &window) {
+        return window.menuBar()->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+    };
+    ASSERT_NE(extensionOf(*w), nullptr);
+    EXPECT_FALSE(extensionOf(*w)->isVisible());
+
+    QMainWindow narrow;
+    for (int i = 0; i < 8; ++i)
+        narrow.menuBar()->addMenu(QStringLiteral("Menu %1").arg(i));
+    narrow.resize(150, 100);
+    narrow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));
+    QToolButton *extension = extensionOf(narrow);
+    ASSERT_NE(extension, nullptr);
+    EXPECT_TRUE(extension->isVisible());
+    auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    const QIcon own = style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    EXPECT_EQ(extension->icon().availableSizes(), own.availableSizes());
+    for (int size : {8, 16, 32})
+        EXPECT_EQ(extension->icon().pixmap(size).toImage(), own.pixmap(size).toImage()) << size;
 }
 
 TEST_F(Window, ErasingAFieldChangesNothing) {

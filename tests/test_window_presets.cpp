@@ -411,7 +411,7 @@ protected:
                 w->budget().state().PresetName,
                 w->budget().state().PresetFileName,
                 control<RichLabel>(*w, "lblCalcMain")->plainText(),
-                !control<QLabel>(*w, "lblMicPresetParamsError")->isHidden(),
+                presetErrorShown(*w),
                 fieldTexts(),
                 control<LevelMeter>(*w, "pbLevelMeter")->position(),
                 control<QPushButton>(*w, "btnMicPresetPrev")->isEnabled(),
@@ -594,7 +594,7 @@ TEST_F(PresetWindow, LoadingWritesFieldsWithoutRecalculating) {
     EXPECT_EQ(field("seMicNoise_dBSPL")->text(), QStringLiteral("14.0"));
     EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(),
               QStringLiteral("Condenser  -  Cardioid\n20-20000 Hz"));
-    EXPECT_TRUE(control<QLabel>(*w, "lblMicPresetParamsError")->isHidden());
+    EXPECT_FALSE(presetErrorShown(*w));
     EXPECT_TRUE(control<RadioButton>(*w, "rbMicAnalog")->isChecked());
     EXPECT_NEAR(w->budget().state().MicParams.MicNoise_V, 1.2569e-6, 1e-10);
 
@@ -656,7 +656,13 @@ TEST_F(PresetWindow, AMissingSectionLoadsDefaultsAndRaisesTheErrorFlag) {
     openPresets();
     const QString sensMv = field("seMicSens_mV")->text();
     w->LoadMicPreset(QStringLiteral("Nowhere"));
-    EXPECT_FALSE(control<QLabel>(*w, "lblMicPresetParamsError")->isHidden());
+    EXPECT_TRUE(presetErrorShown(*w));
+    const auto *flag = control<QLabel>(*w, "lblMicPresetParamsError");
+    EXPECT_EQ(flag->text(), QStringLiteral("Error found in Mic preset parameters"));
+    EXPECT_EQ(flag->geometry(), QRect(14, 79, 274, 14)); // inside Panel1's two-pixel frame
+    EXPECT_EQ(flag->palette().color(QPalette::Window), QColor(Qt::red));
+    EXPECT_EQ(flag->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+    EXPECT_TRUE(flag->autoFillBackground());
     EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), QStringLiteral("  -  \n0-0 Hz"));
     EXPECT_EQ(field("seMicMaxLevel_dBSPL")->text(), QStringLiteral("0"));
     EXPECT_EQ(field("seMicSens_mV")->text(), sensMv);
@@ -665,7 +671,7 @@ TEST_F(PresetWindow, AMissingSectionLoadsDefaultsAndRaisesTheErrorFlag) {
 
     // The flag stays until the next load, which lowers it.
     w->LoadMicPreset(QStringLiteral("Studio condenser"));
-    EXPECT_TRUE(control<QLabel>(*w, "lblMicPresetParamsError")->isHidden());
+    EXPECT_FALSE(presetErrorShown(*w));
 }
 
 TEST_F(PresetWindow, LoadingWithoutAFileChangesNothing) {

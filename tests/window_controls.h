@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 
 #include <QObject>
+#include <QWidget>
 #include <QtGlobal>
 
 template <typename T> T *control(const QObject &window, const char *name) {
@@ -11,4 +12,10 @@ template <typename T> T *control(const QObject &window, const char *name) {
     if (!c)
         qFatal("no control %s", name);
     return c;
+}
+
+// The preset error label exists from the first time it shows.
+inline bool presetErrorShown(const QObject &window) {
+    const auto *label = window.findChild<QWidget *>(QStringLiteral("lblMicPresetParamsError"));
+    return label && !label->isHidden();
 }

@@ -1,9 +1,39 @@
 #include "widgets/richlabel.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
+namespace {
+
+// A label whose name is its plain text.
+class RichLabelAccessible : public QAccessibleWidget {
+public:
+    explicit RichLabelAccessible(RichLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const RichLabel *>(widget())->plainText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *richLabelAccessibleFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("RichLabel") && object && object->isWidgetType())
+        return new RichLabelAccessible(static_cast<RichLabel *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 RichLabel::RichLabel(QWidget *parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(richLabelAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     m_doc.setDocumentMargin(0);
     m_doc.setUndoRedoEnabled(false);
 }
@@ -26,7 +56,10 @@ void RichLabel::linesChanged() {
     // The window clears and refills the label on every edit: an empty label
     // needs no markup read, and the refill reads it once.
     m_docStale = true;
-    setAccessibleName(plainText());
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 

@@ -13,7 +13,9 @@ public:
     void clearLines();
     void addLine(const QString &line);
     const QStringList &lines() const { return m_lines; }
-    // The text a reader sees, without markup (also the accessible name).
+    // The text a reader sees, without markup; also the accessible name, read
+    // when an accessibility client asks (the window rewrites the lines several
+    // times while it starts, and each reading parses the markup).
     QString plainText() const;
 
 protected:

@@ -2,6 +2,8 @@
 
 #include "calc/numfmt.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -13,7 +15,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
-#include <QToolButton>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -63,9 +67,65 @@ bool isChord(Qt::KeyboardModifiers mods) {
     return (mods & Qt::MetaModifier) || ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier));
 }
 
+// The field as a spin box: its two buttons are its increase and decrease actions.
+class SpinFieldAccessible : public QAccessibleWidget {
+public:
+    explicit SpinFieldAccessible(SpinField *field)
+        : QAccessibleWidget(field, QAccessible::SpinBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return field()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << QAccessibleActionInterface::increaseAction()
+                                                << QAccessibleActionInterface::decreaseAction();
+    }
+    QString localizedActionDescription(const QString &name) const override {
+        if (name == QAccessibleActionInterface::increaseAction())
+            return SpinField::tr("Step up");
+        if (name == QAccessibleActionInterface::decreaseAction())
+            return SpinField::tr("Step down");
+        return QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString &name) override {
+        // Like a press on a button of a disabled field: nothing.
+        if (!field()->isEnabled())
+            return;
+        if (name == QAccessibleActionInterface::increaseAction())
+            field()->stepBy(1);
+        else if (name == QAccessibleActionInterface::decreaseAction())
+            field()->stepBy(-1);
+        else
+            QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override {
+        if (name == QAccessibleActionInterface::increaseAction())
+            return {QKeySequence(Qt::Key_Up).toString()};
+        if (name == QAccessibleActionInterface::decreaseAction())
+            return {QKeySequence(Qt::Key_Down).toString()};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    SpinField *field() const { return static_cast<SpinField *>(widget()); }
+};
+
+QAccessibleInterface *spinFieldAccessibleFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("SpinField") && object && object->isWidgetType())
+        return new SpinFieldAccessible(static_cast<SpinField *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 SpinField::SpinField(QWidget *parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(spinFieldAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     m_edit = new QLineEdit(this);
     // Keys reach the field as keys even while an input method is active, so
     // digits are typed directly; a commit that still arrives is checked.
@@ -79,21 +139,8 @@ SpinField::SpinField(QWidget *parent) : QWidget(parent) {
     connect(m_edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     connect(m_edit, &QLineEdit::textChanged, this, &SpinField::onEditTextChanged);
 
-    auto makeButton = [this](Qt::ArrowType arrow, const QString &name, int direction) {
-        auto *b = new QToolButton(this);
-        b->setArrowType(arrow);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRepeat(true);
-        b->setAutoRepeatDelay(kRepeatDelayMs);
-        b->setAutoRepeatInterval(kRepeatIntervalMs);
-        b->setAccessibleName(name);
-        b->installEventFilter(this);
-        // `pressed` fires on the press and on every repeat, so a click is one step.
-        connect(b, &QToolButton::pressed, this, [this, direction] { stepBy(direction); });
-        return b;
-    };
-    m_up = makeButton(Qt::UpArrow, tr("Step up"), +1);
-    m_down = makeButton(Qt::DownArrow, tr("Step down"), -1);
+    // The buttons show the mouse over them, as the style's tool buttons do.
+    setAttribute(Qt::WA_Hover);
 
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);
@@ -211,18 +258,186 @@ bool SpinField::couldBeTyped(const QString &before, const QString &after) const 
 
 void SpinField::layoutParts() {
     const int bw = std::min(kButtonWidth, width() / 2);
-    const int upHeight = height() / 2;
     m_edit->setGeometry(0, 0, width() - bw, height());
-    m_up->setGeometry(width() - bw, 0, bw, upHeight);
-    m_down->setGeometry(width() - bw, upHeight, bw, height() - upHeight);
+}
+
+QRect SpinField::buttonRect(int direction) const {
+    const int bw = std::min(kButtonWidth, width() / 2);
+    const int upHeight = height() / 2;
+    if (direction > 0)
+        return {width() - bw, 0, bw, upHeight};
+    return {width() - bw, upHeight, bw, height() - upHeight};
+}
+
+QRect SpinField::upButtonRect() const {
+    return buttonRect(+1);
+}
+
+QRect SpinField::downButtonRect() const {
+    return buttonRect(-1);
+}
+
+int SpinField::buttonAt(const QPoint &pos) const {
+    if (upButtonRect().contains(pos))
+        return +1;
+    if (downButtonRect().contains(pos))
+        return -1;
+    return 0;
+}
+
+void SpinField::initButtonOption(QStyleOptionToolButton *option, int direction) const {
+    option->initFrom(this);
+    // The state of a button of its own: never focused (the field's focus is
+    // its line edit's), under the mouse only when the mouse is over it.
+    option->state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    option->rect = buttonRect(direction);
+    option->pos = option->rect.topLeft() + pos();
+    const int icon = style()->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, this);
+    option->iconSize = QSize(icon, icon);
+    option->arrowType = direction > 0 ? Qt::UpArrow : Qt::DownArrow;
+    option->features = QStyleOptionToolButton::Arrow | QStyleOptionToolButton::PopupDelay;
+    option->toolButtonStyle = Qt::ToolButtonIconOnly;
+    option->subControls = QStyle::SC_ToolButton;
+    option->activeSubControls = QStyle::SC_None;
+    if (m_hovered == direction) {
+        option->state |= QStyle::State_MouseOver;
+        option->activeSubControls = QStyle::SC_ToolButton;
+    }
+    if (m_down && m_pressed == direction) {
+        option->state |= QStyle::State_Sunken;
+        option->activeSubControls |= QStyle::SC_ToolButton;
+    } else {
+        option->state |= QStyle::State_Raised;
+    }
+}
+
+void SpinField::paintEvent(QPaintEvent *event) {
+    // The line edit's repaints reach the field too; they leave the buttons alone.
+    const QRegion &dirty = event->region();
+    if (!dirty.intersects(upButtonRect()) && !dirty.intersects(downButtonRect()))
+        return;
+    // The painter a tool button paints with (QStylePainter sets its hints).
+    QStylePainter painter(this);
+    for (int direction : {+1, -1}) {
+        const QRect r = buttonRect(direction);
+        if (!dirty.intersects(r))
+            continue;
+        QStyleOptionToolButton option;
+        initButtonOption(&option, direction);
+        painter.save();
+        // A button widget's paint stops at its edges, and starts with the button roles.
+        painter.setClipRect(r);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.setBackground(palette().brush(QPalette::Button));
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        painter.restore();
+    }
+}
+
+void SpinField::setHovered(int direction) {
+    if (direction == m_hovered)
+        return;
+    if (m_hovered)
+        update(buttonRect(m_hovered));
+    m_hovered = direction;
+    if (m_hovered)
+        update(buttonRect(m_hovered));
+}
+
+bool SpinField::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        setHovered(buttonAt(static_cast<QHoverEvent *>(event)->position().toPoint()));
+        return true;
+    case QEvent::HoverLeave:
+        setHovered(0);
+        return true;
+    case QEvent::Hide:
+    case QEvent::WindowDeactivate:
+        // The release may never reach a field that is hidden or behind another window.
+        releaseButton();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+// The mouse on the buttons behaves as on an auto-repeating button: a step on
+// the press, repeats while it is held over the button; moving off the button
+// lets it up until the mouse comes back.
+void SpinField::mousePressEvent(QMouseEvent *event) {
+    const int direction = buttonAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !direction) {
+        event->ignore();
+        return;
+    }
+    m_pressed = direction;
+    setButtonDown(true);
+    stepBy(direction);
+}
+
+void SpinField::mouseMoveEvent(QMouseEvent *event) {
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    const bool over = buttonAt(event->position().toPoint()) == m_pressed;
+    if (over != m_down) {
+        setButtonDown(over);
+        if (over)
+            stepBy(m_pressed);
+    }
+}
+
+void SpinField::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        event->ignore();
+        return;
+    }
+    releaseButton();
+}
+
+void SpinField::setButtonDown(bool down) {
+    m_down = down;
+    if (down)
+        m_repeat.start(kRepeatDelayMs, this);
+    else
+        m_repeat.stop();
+    if (m_pressed)
+        update(buttonRect(m_pressed));
+}
+
+void SpinField::releaseButton() {
+    if (!m_pressed)
+        return;
+    setButtonDown(false);
+    m_pressed = 0;
+}
+
+void SpinField::timerEvent(QTimerEvent *event) {
+    if (event->timerId() != m_repeat.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    m_repeat.start(kRepeatIntervalMs, this);
+    if (m_down)
+        stepBy(m_pressed);
 }
 
 void SpinField::placeCaption() {
     if (!m_caption || m_caption->parentWidget() != parentWidget() || !parentWidget())
         return;
     // Measured here rather than by adjustSize(): the label's size hint lags a font change.
-    const QFontMetrics fm(m_caption->font());
-    const QSize size(fm.horizontalAdvance(m_caption->text()) + 2, fm.height());
+    // The field moves and resizes while the window is built; the caption is measured once.
+    if (m_captionMeasured.text != m_caption->text() ||
+        m_captionMeasured.font != m_caption->font()) {
+        const QFontMetrics fm(m_caption->font());
+        m_captionMeasured = {m_caption->text(), m_caption->font(),
+                             QSize(fm.horizontalAdvance(m_caption->text()) + 2, fm.height())};
+    }
+    const QSize size = m_captionMeasured.size;
     const QRect box = geometry();
     m_caption->setGeometry(box.right() + 1 + kCaptionGap,
                            box.top() + (box.height() - size.height()) / 2, size.width(),
@@ -245,6 +460,9 @@ void SpinField::applyEnabledLook() {
 void SpinField::changeEvent(QEvent *event) {
     switch (event->type()) {
     case QEvent::EnabledChange:
+        // A disabled field takes no mouse: a held button lets go.
+        if (!isEnabled())
+            releaseButton();
         applyEnabledLook();
         break;
     case QEvent::ParentChange:
@@ -289,20 +507,17 @@ void SpinField::handleWheel(QWheelEvent *event) {
 }
 
 bool SpinField::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_edit && watched != m_up && watched != m_down) {
+    if (watched != m_edit) {
         // The caption; compared only for this event, as it may be in its destructor.
         if (event->type() == QEvent::FontChange && watched == m_caption.data())
             placeCaption();
         return false;
     }
-    if (event->type() == QEvent::Wheel) {
+    switch (event->type()) {
+    case QEvent::Wheel:
         // Handled here too: a wheel event sent by a program is not passed on to the parent.
         handleWheel(static_cast<QWheelEvent *>(event));
         return true;
-    }
-    if (watched != m_edit)
-        return false;
-    switch (event->type()) {
     case QEvent::KeyPress:
         return handleKey(static_cast<QKeyEvent *>(event));
     case QEvent::FocusOut: {

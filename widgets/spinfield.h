@@ -3,7 +3,15 @@
 // one kind of level input. Typing is limited to a number; stepping reads the
 // shown value and writes back in the field's format; every change of the text
 // runs the change handler, unless the handler is detached (null).
+//
+// The field paints its two spin buttons itself, with the style's tool button
+// look, rather than owning two button widgets: a window holds fifteen fields.
+// They step on a press and repeat while held; keyboard users step with the
+// arrow and Page keys, and accessibility clients through the field's
+// increase and decrease actions.
+#include <QBasicTimer>
 #include <QClipboard>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -12,7 +20,7 @@ class QDropEvent;
 class QInputMethodEvent;
 class QLabel;
 class QLineEdit;
-class QToolButton;
+class QStyleOptionToolButton;
 
 class SpinField : public QWidget {
     Q_OBJECT
@@ -52,8 +60,9 @@ public:
     void pageBy(int n);
 
     QLineEdit *lineEdit() const { return m_edit; }
-    QToolButton *upButton() const { return m_up; }
-    QToolButton *downButton() const { return m_down; }
+    // Where the spin buttons are painted, in the field's coordinates.
+    QRect upButtonRect() const;
+    QRect downButtonRect() const;
 
     // The caption follows the field's visibility.
     void setVisible(bool visible) override;
@@ -65,13 +74,28 @@ signals:
     void inputRefused();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
+    // +1: the up button, -1: the down button, 0: neither.
+    int buttonAt(const QPoint &pos) const;
+    QRect buttonRect(int direction) const;
+    // What a QToolButton with this arrow would hand the style.
+    void initButtonOption(QStyleOptionToolButton *option, int direction) const;
+    void setHovered(int direction);
+    // Pressed and under the mouse: the button shows sunken and repeats.
+    void setButtonDown(bool down);
+    void releaseButton();
     void handleWheel(QWheelEvent *event);
     void placeCaption();
     void layoutParts();
@@ -97,10 +121,18 @@ private:
     void onEditTextChanged(const QString &text);
 
     QLineEdit *m_edit = nullptr;
-    QToolButton *m_up = nullptr;
-    QToolButton *m_down = nullptr;
+    int m_hovered = 0;
+    // The button the left mouse button went down on, and whether it shows down.
+    int m_pressed = 0;
+    bool m_down = false;
+    QBasicTimer m_repeat;
     // A sibling, so the parent may delete it before us.
     QPointer<QLabel> m_caption;
+    struct {
+        QString text;
+        QFont font;
+        QSize size;
+    } m_captionMeasured;
     int m_decimals = 0;
     double m_increment = 1;
     double m_pageStep = 10;

@@ -23,6 +23,7 @@ class Window:
         self.prog = prog
         self.frame = prog.frame
         self.fields = {}
+        self.spins = {}
         self.buttons = {}
         self.meter = None
         self.status = None
@@ -30,6 +31,8 @@ class Window:
             role = n.getRole()
             if role in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and n.name:
                 self.fields[n.name] = n
+            elif role == pyatspi.ROLE_SPIN_BUTTON and n.name:
+                self.spins[n.name] = n
             elif role == pyatspi.ROLE_RADIO_BUTTON:
                 self.buttons[n.name] = n
             elif role == pyatspi.ROLE_PROGRESS_BAR and n.name == "Level meter":
@@ -64,6 +67,15 @@ class Window:
 
     def click(self, node):
         self.prog.click(node)
+
+    def act(self, caption, name):
+        """Runs the action `name` of the spin field `caption`, as a screen
+        reader user would press its spin button."""
+        action = self.spins[caption].queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if name not in names:
+            raise Failure(f"{caption!r} has no action {name!r}; it has {names!r}")
+        action.doAction(names.index(name))
 
     def type_into(self, caption, text):
         """Clicks the field, selects its whole text, erases it and types `text`
@@ -199,6 +211,16 @@ def run(exe):
                                   "0.3 V / -8 dBu / -10 dBV"),
                meter=-38, enabled=kind_enabled(True),
                checked={"Analog mic": True, "Digital mic": False})
+        # The spin buttons, painted by the field, are its increase and decrease actions.
+        win.act("Amplifier Gain (dB)", "Increase")
+        expect(win, "gain stepped up by its spin field's action",
+               fields={"Amplifier Gain (dB)": "30.1"})
+        win.act("Amplifier Gain (dB)", "Decrease")
+        win.act("Amplifier Gain (dB)", "Decrease")
+        expect(win, "gain stepped down twice",
+               fields={"Amplifier Gain (dB)": "29.9"},
+               status=status_line(74, 94, "1.002374", "10.000 mV / -38 dBu / -40 dBV",
+                                  "0.3 V / -8 dBu / -10 dBV"))
         if win.title() != TITLE:
             raise Failure(f"title {win.title()!r} != {TITLE!r} at the end")
         prog.check_running()
