@@ -140,14 +140,6 @@ bool parseNumber(const QString &text, double &out) {
     return true;
 }
 
-QString localText(const QString &argument) {
-    QString t = argument;
-    const QString separator = QLocale().decimalPoint();
-    if (separator != QLatin1String("."))
-        t.replace(QLatin1Char('.'), separator);
-    return t;
-}
-
 bool parseSize(const QString &text, QSize &out) {
     const QStringList parts = text.split(QLatin1Char('x'));
     if (parts.size() != 2)
@@ -360,7 +352,6 @@ ParseResult parseCommandLine(const QStringList &arguments) {
                 return usageError(QStringLiteral("option %1: %2 is negative, and the field "
                                                  "takes no minus sign")
                                       .arg(quoted(dashed(option)), quoted(text)));
-            step.text = localText(text.startsWith(QLatin1Char('+')) ? text.mid(1) : text);
             inv.inputs.push_back(step);
         } else if (option == QLatin1String("analog") || option == QLatin1String("digital")) {
             InputStep step;

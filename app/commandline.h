@@ -47,9 +47,6 @@ struct InputStep {
     Kind kind = Kind::Field;
     const LevelFieldOption *field = nullptr; // for Kind::Field
     double value = 0;
-    // The number as a person would type it into the field: the argument with
-    // the user's decimal separator ("-38,5" in a German locale).
-    QString text;
 };
 
 enum class OutputFormat { Text, Json, Csv };

@@ -120,7 +120,7 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
     EXPECT_EQ(cli::versionText(), QStringLiteral("Decibrix 1.0.0"));
 }
 
-TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValuesAndTheUsersText) {
+TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
     const ParseResult r = parse(words("budget --gain 20 --digital --sens-dbfs=-26.5 --analog "
                                       "--gain +30 --source-pa .5 --max-spl 1e2"));
     ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
@@ -130,15 +130,14 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValuesAndTheUsersText) 
         InputStep::Kind kind;
         const char *field;
         double value;
-        const char *text;
     } expected[] = {
-        {InputStep::Kind::Field, "seAmpGain_dB", 20, "20"},
-        {InputStep::Kind::Digital, nullptr, 0, ""},
-        {InputStep::Kind::Field, "seMicSens_dBFS", -26.5, "-26.5"},
-        {InputStep::Kind::Analog, nullptr, 0, ""},
-        {InputStep::Kind::Field, "seAmpGain_dB", 30, "30"},
-        {InputStep::Kind::Field, "seSourceLevel_Pa", 0.5, ".5"},
-        {InputStep::Kind::Field, "seMicMaxLevel_dBSPL", 100, "1e2"},
+        {InputStep::Kind::Field, "seAmpGain_dB", 20},
+        {InputStep::Kind::Digital, nullptr, 0},
+        {InputStep::Kind::Field, "seMicSens_dBFS", -26.5},
+        {InputStep::Kind::Analog, nullptr, 0},
+        {InputStep::Kind::Field, "seAmpGain_dB", 30},
+        {InputStep::Kind::Field, "seSourceLevel_Pa", 0.5},
+        {InputStep::Kind::Field, "seMicMaxLevel_dBSPL", 100},
     };
     for (size_t i = 0; i < s.size(); ++i) {
         EXPECT_EQ(s[i].kind, expected[i].kind) << i;
@@ -147,7 +146,6 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValuesAndTheUsersText) 
             EXPECT_STREQ(fieldDesign(s[i].field->field).name, expected[i].field) << i;
         }
         EXPECT_DOUBLE_EQ(s[i].value, expected[i].value) << i;
-        EXPECT_EQ(s[i].text, QString::fromUtf8(expected[i].text)) << i;
     }
 
     // A German user may type a comma; a script's full stop is read alike.
@@ -156,7 +154,6 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValuesAndTheUsersText) 
         const ParseResult g = parse(words(args));
         ASSERT_EQ(g.action, ParseResult::Action::Run) << args;
         EXPECT_DOUBLE_EQ(g.invocation.inputs.at(0).value, 12.5) << args;
-        EXPECT_EQ(g.invocation.inputs.at(0).text, QStringLiteral("12,5")) << args;
     }
     EXPECT_EQ(parse(words("budget --sens-mv 1.000,5")).action, ParseResult::Action::Error);
 }
