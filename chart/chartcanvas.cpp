@@ -1,6 +1,7 @@
 #include "chart/chartcanvas.h"
 
 #include "chart/chartgeometry.h"
+#include "chart/devicemetrics.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -337,26 +338,19 @@ int ChartCanvas::textWidth(const QString &text) const {
     // leaves out, so the device's measures are part of the key.
     struct Width {
         QFont font;
-        int dpiX, dpiY;
-        qreal ratio;
+        DeviceMetrics device;
         QString text;
         int width;
     };
     thread_local std::deque<Width> cache;
     const QFont &font = m_p.font();
-    const QPaintDevice *dev = m_p.device();
-    const int dpiX = dev ? dev->logicalDpiX() : 0;
-    const int dpiY = dev ? dev->logicalDpiY() : 0;
-    const qreal ratio = dev ? dev->devicePixelRatio() : 1;
+    const DeviceMetrics device = DeviceMetrics::of(m_p.device());
     for (const Width &w : cache)
-        if (w.text == text && w.dpiX == dpiX && w.dpiY == dpiY && w.ratio == ratio &&
-            w.font == font)
+        if (w.text == text && w.device == device && w.font == font)
             return w.width;
     if (cache.size() >= 64)
         cache.pop_front();
-    return cache
-        .emplace_back(
-            Width{font, dpiX, dpiY, ratio, text, m_p.fontMetrics().horizontalAdvance(text)})
+    return cache.emplace_back(Width{font, device, text, m_p.fontMetrics().horizontalAdvance(text)})
         .width;
 }
 

@@ -224,8 +224,7 @@ const QPaintDevice *LevelChart::measuringDevice() const {
 
 const LevelChart::FontInfo &LevelChart::fontInfo(const QFont &font) const {
     const QPaintDevice *device = measuringDevice();
-    const DeviceMetrics metrics{device->logicalDpiX(), device->logicalDpiY(),
-                                device->devicePixelRatio()};
+    const DeviceMetrics metrics = DeviceMetrics::of(device);
     for (const FontInfo &f : m_fontCache)
         if (f.device == metrics && f.font == font)
             return f;

@@ -7,6 +7,7 @@
 // Rectangles it hands out hold edges (built with QRect::setCoords): right()
 // and bottom() are the right and bottom edges, not the last pixel inside.
 #include "chart/chartgeometry.h"
+#include "chart/devicemetrics.h"
 
 #include <QColor>
 #include <QFont>
@@ -171,14 +172,6 @@ private:
     friend class ChartAxis;
     friend class ChartSeries;
 
-    // What a font's pixels depend on besides the font: the resolution that
-    // turns points into pixels and the pixel ratio glyphs are rasterised at.
-    struct DeviceMetrics {
-        int dpiX = 0;
-        int dpiY = 0;
-        qreal ratio = 1;
-        bool operator==(const DeviceMetrics &) const = default;
-    };
     // Texts are measured on the device they are drawn on: the paint's
     // device during a paint, the widget otherwise.
     const QPaintDevice *measuringDevice() const;
