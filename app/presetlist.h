@@ -1,7 +1,8 @@
 #pragma once
 // `decibrix presets FILE.dat`: for every section of a preset file, in file
 // order, what loading it would put into the window, through the window's own
-// reader and loader (presets/micpreset.h) and the fields' own formats.
+// reader (presets/micpreset.h) and the level budget's preset loading, so the
+// texts are the ones the fields get.
 //
 // A field that loading leaves as it was (the other kind's fields, or a
 // quantity the section does not give) is shown as "-" in text, null in JSON
