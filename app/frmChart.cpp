@@ -1,6 +1,7 @@
 // The window's side of the level chart: its set-up, the seven label handlers
 // and the overlays drawn after every paint.
 #include "app/frmMain.h"
+#include "budgetchart/budgetchart.h"
 #include "chart/chartcanvas.h"
 #include "chart/chartdesign.h"
 #include "chart/levelchart.h"

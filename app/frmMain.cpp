@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/errorbox.h"
+#include "budgetchart/budgetchart.h"
 #include "chart/chartdesign.h"
 #include "chart/levelchart.h"
 #include "widgets/actionbinding.h"

@@ -1,6 +1,6 @@
 #include "app/application.h"
-#include "app/commandline.h"
 #include "app/frmMain.h"
+#include "cli/commandline.h"
 
 int main(int argc, char **argv) {
     // A command, --help or --version is answered on the terminal, with no

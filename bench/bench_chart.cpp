@@ -1,6 +1,7 @@
 // One full paint of the level chart at the window's design size (980 x 448),
 // scales, grid, labels and all eight overlays, into an image at 1x and 2x,
 // and into an image of 192 dpi.
+#include "budgetchart/budgetchart.h"
 #include "calc/levelbudget.h"
 #include "chart/chartdesign.h"
 #include "chart/levelchart.h"

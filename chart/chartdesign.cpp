@@ -1,6 +1,5 @@
 #include "chart/chartdesign.h"
 
-#include "calc/levelbudget.h"
 #include "chart/chartcanvas.h"
 #include "chart/chartfonts.h"
 #include "chart/labeltexts.h"
@@ -140,17 +139,6 @@ void initLevelChart(LevelChart &chart, const LevelChartLabels &labels) {
     chart.Repaint();
 }
 
-void applyElectricScale(LevelChart &chart, const ElectricScale &scale) {
-    ChartAxis &right = chart.RightAxis;
-    if (right.minimum() != scale.minimum || right.maximum() != scale.maximum)
-        right.setMinMax(scale.minimum, scale.maximum);
-    right.labelsVisible = scale.dbuLabels;
-    right.SubAxes[0]->visible = scale.milliVolts;
-    right.SubAxes[1]->visible = scale.dbv;
-    right.SubAxes[2]->visible = scale.dbfs;
-    chart.Repaint();
-}
-
 overlays::Input overlayGeometry(const LevelChart &chart) {
     overlays::Input in;
     in.chartRect = chart.ChartRect();
@@ -159,24 +147,4 @@ overlays::Input overlayGeometry(const LevelChart &chart) {
     in.leftRow = [c](double v) { return c->Series2.CalcYPosValue(v); };
     in.rightRow = [c](double v) { return c->Series1.CalcYPosValue(v); };
     return in;
-}
-
-overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart) {
-    overlays::Input in = overlayGeometry(chart);
-    in.digital = budget.kind() == MicKind::Digital;
-    in.maxLevel = budget.value(Field::MicMaxLevel_dBSPL);
-    in.noiseLevel = budget.value(in.digital ? Field::MicNoise_dBFS : Field::MicNoise_dBu);
-    in.sourceLevel = budget.value(Field::SourceLevel_dBSPL);
-    const TMicParams &m = budget.state().MicParams;
-    in.micOutLevel = in.digital ? m.MicOut_dBFS : m.MicOut_dBu;
-    return in;
-}
-
-void showBudget(LevelChart &chart, const LevelBudget &budget) {
-    initLevelChart(chart, standardLabels(chart));
-    applyElectricScale(chart, budget.electricScale());
-    chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
-        ChartCanvas canvas(painter);
-        overlays::DrawAll(canvas, overlayInput(budget, chart));
-    };
 }

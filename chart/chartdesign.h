@@ -6,9 +6,6 @@
 #include "chart/levelchart.h"
 #include "chart/overlays.h"
 
-class LevelBudget;
-struct ElectricScale;
-
 // Gives `chart` its look and creates the sub-axes: two on the left (Pa, the
 // hidden Pa2), three on the right (mV, dBV, dBFS). Safe to call again.
 void applyLevelChartDesign(LevelChart &chart);
@@ -34,19 +31,6 @@ LevelChartLabels standardLabels(const LevelChart &chart);
 // acoustic range 0 to 160 and the start ranges of the electric columns.
 void initLevelChart(LevelChart &chart, const LevelChartLabels &labels);
 
-// The electric scale's range and which of its columns show.
-void applyElectricScale(LevelChart &chart, const ElectricScale &scale);
-
 // The chart's side of the overlays' input: its plot and chart rectangles and
 // the row of a level on each axis, as of now.
 overlays::Input overlayGeometry(const LevelChart &chart);
-
-// What the overlays are drawn from: the fields as they show, the record's
-// output level and the chart's geometry as of now.
-overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart);
-
-// A chart that shows `budget` as the window does: the whole set-up with the
-// standard label handlers, the budget's electric scale, and every overlay
-// drawn from the budget after each paint. `budget` must outlive `chart`'s
-// paints; call again after the budget changes.
-void showBudget(LevelChart &chart, const LevelBudget &budget);

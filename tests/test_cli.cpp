@@ -2,10 +2,10 @@
 // that names the option and the value), the input steps in their order, the
 // presets listing against what the window itself loads, the output helpers
 // and the atomic file writer. tests/cli runs the built program.
-#include "app/atomicfile.h"
-#include "app/cliformat.h"
-#include "app/commandline.h"
-#include "app/presetlist.h"
+#include "cli/atomicfile.h"
+#include "cli/cliformat.h"
+#include "cli/commandline.h"
+#include "cli/presetlist.h"
 #include "calc/numfmt.h"
 #include "presets/profilefile.h"
 #include "widgets/actionbinding.h"

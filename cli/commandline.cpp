@@ -1,7 +1,7 @@
-#include "app/commandline.h"
+#include "cli/commandline.h"
 
-#include "app/budgetcommand.h"
-#include "app/presetlist.h"
+#include "cli/budgetcommand.h"
+#include "cli/presetlist.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -9,7 +9,7 @@
 // and empty in CSV. SNR and dynamic range are not fields: they are the
 // record's figures with one decimal, as the level fields show theirs. Two
 // sections of the same name both load the first, as in the window.
-#include "app/commandline.h"
+#include "cli/commandline.h"
 
 #include <QString>
 #include <functional>

@@ -7,7 +7,7 @@
 // order given, each as a person enters a number: the field's text becomes the
 // number, then the field is left and its text rewritten in the field's format.
 // --analog and --digital check that radio button.
-#include "app/commandline.h"
+#include "cli/commandline.h"
 
 #include <QString>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/cliformat.h"
+#include "cli/cliformat.h"
 
 #include <charconv>
 #include <cmath>

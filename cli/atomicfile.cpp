@@ -1,4 +1,4 @@
-#include "app/atomicfile.h"
+#include "cli/atomicfile.h"
 
 #include <QSaveFile>
 

@@ -1,11 +1,12 @@
-#include "app/budgetcommand.h"
+#include "cli/budgetcommand.h"
 
-#include "app/atomicfile.h"
-#include "app/cliformat.h"
+#include "budgetchart/budgetchart.h"
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
 #include "chart/chartdesign.h"
 #include "chart/levelchart.h"
+#include "cli/atomicfile.h"
+#include "cli/cliformat.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "app/presetlist.h"
+#include "cli/presetlist.h"
 
-#include "app/cliformat.h"
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
+#include "cli/cliformat.h"
 #include "presets/micpreset.h"
 #include "presets/profilefile.h"
 

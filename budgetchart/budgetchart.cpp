@@ -1,0 +1,37 @@
+#include "budgetchart/budgetchart.h"
+
+#include "calc/levelbudget.h"
+#include "chart/chartcanvas.h"
+#include "chart/chartdesign.h"
+#include "chart/levelchart.h"
+
+void applyElectricScale(LevelChart &chart, const ElectricScale &scale) {
+    ChartAxis &right = chart.RightAxis;
+    if (right.minimum() != scale.minimum || right.maximum() != scale.maximum)
+        right.setMinMax(scale.minimum, scale.maximum);
+    right.labelsVisible = scale.dbuLabels;
+    right.SubAxes[0]->visible = scale.milliVolts;
+    right.SubAxes[1]->visible = scale.dbv;
+    right.SubAxes[2]->visible = scale.dbfs;
+    chart.Repaint();
+}
+
+overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart) {
+    overlays::Input in = overlayGeometry(chart);
+    in.digital = budget.kind() == MicKind::Digital;
+    in.maxLevel = budget.value(Field::MicMaxLevel_dBSPL);
+    in.noiseLevel = budget.value(in.digital ? Field::MicNoise_dBFS : Field::MicNoise_dBu);
+    in.sourceLevel = budget.value(Field::SourceLevel_dBSPL);
+    const TMicParams &m = budget.state().MicParams;
+    in.micOutLevel = in.digital ? m.MicOut_dBFS : m.MicOut_dBu;
+    return in;
+}
+
+void showBudget(LevelChart &chart, const LevelBudget &budget) {
+    initLevelChart(chart, standardLabels(chart));
+    applyElectricScale(chart, budget.electricScale());
+    chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
+        ChartCanvas canvas(painter);
+        overlays::DrawAll(canvas, overlayInput(budget, chart));
+    };
+}

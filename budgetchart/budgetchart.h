@@ -1,0 +1,23 @@
+#pragma once
+// Shows a level budget on a level chart: the electric scale the budget gives,
+// and the overlays drawn from what its fields show. The chart itself knows no
+// budget; the window, the chart command and the benchmark all come through here.
+#include "chart/chartdesign.h"
+#include "chart/overlays.h"
+
+class LevelBudget;
+class LevelChart;
+struct ElectricScale;
+
+// The electric scale's range and which of its columns show.
+void applyElectricScale(LevelChart &chart, const ElectricScale &scale);
+
+// What the overlays are drawn from: the fields as they show, the record's
+// output level and the chart's geometry as of now.
+overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart);
+
+// A chart that shows `budget` as the window does: the whole set-up with the
+// standard label handlers, the budget's electric scale, and every overlay
+// drawn from the budget after each paint. `budget` must outlive `chart`'s
+// paints; call again after the budget changes.
+void showBudget(LevelChart &chart, const LevelBudget &budget);
