@@ -29,12 +29,6 @@ constexpr std::array<Field, kFieldCount> kFields = {
     Field::MicNoise_dBV,      Field::MicNoise_dBFS,  Field::MicNoise_dBSPL,
     Field::AmpGain_dB};
 
-QString formatted(double v, int decimals) {
-    if (!std::isfinite(v))
-        v = 0;
-    return decimals > 0 ? numfmt::fixed(v, decimals) : numfmt::general(v);
-}
-
 } // namespace
 
 const std::array<Field, kFieldCount> &allFields() {
@@ -51,7 +45,7 @@ LevelBudget::LevelBudget() {
         FieldState &s = m_fields[index(f)];
         s.decimals = d.decimals;
         s.isSigned = d.isSigned;
-        s.text = formatted(d.value, d.decimals);
+        s.text = numfmt::fieldText(d.value, d.decimals);
     }
 }
 
@@ -65,7 +59,7 @@ double LevelBudget::value(Field f) const {
 }
 
 QString LevelBudget::format(Field f, double v) const {
-    return formatted(v, field(f).decimals);
+    return numfmt::fieldText(v, field(f).decimals);
 }
 
 void LevelBudget::setText(Field f, const QString &text) {

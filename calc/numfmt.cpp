@@ -118,6 +118,10 @@ QString general(double v) {
     return localise(out);
 }
 
+QString fieldText(double v, int decimals) {
+    return decimals > 0 ? fixed(v, decimals) : general(v);
+}
+
 double roundHalfEven(double v) {
     return std::nearbyint(v);
 }
@@ -134,12 +138,12 @@ QChar decimalSeparator() {
     return sep.isEmpty() ? QLatin1Char('.') : sep.at(0);
 }
 
-bool parse(const QString &text, double &out) {
-    QString t = text.trimmed();
-    const QString sep = QLocale().decimalPoint();
+bool parse(const QString &text, double &out, Source source) {
+    QString t = source == Source::Field ? text.trimmed() : text;
     if (t.isEmpty())
         return false;
-    if (sep != QLatin1String(".")) {
+    const QString sep = QLocale().decimalPoint();
+    if (sep != QLatin1String(".") && (source == Source::Field || t.contains(sep))) {
         if (t.contains(QLatin1Char('.')))
             return false;
         t.replace(sep, QLatin1String("."));

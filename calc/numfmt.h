@@ -18,16 +18,27 @@ QString fixed(double v, int decimals, int minWidth = 0);
 // decimal separator.
 QString general(double v);
 
+// A level field's text for `v`: fixed() with the field's decimals, or
+// general() for a field without decimals.
+QString fieldText(double v, int decimals);
+
 // Rounds to a whole number, halves to even (the bar meter, whole millivolts).
 double roundHalfEven(double v);
 
 // Rounds to `decimals` decimals the way fixed() does, as a number.
 double roundHalfAway(double v, int decimals);
 
-// Reads a number written with the default locale's decimal separator
-// (an exponent is accepted; surrounding blanks are not). Returns false for
-// empty, unreadable or non-finite text and leaves `out` alone then.
-bool parse(const QString &text, double &out);
+// Where a number comes from decides how it may be written: a field's text
+// takes the locale's decimal separator only, blanks around it ignored; a
+// command-line argument takes a full stop or the locale's separator, and
+// nothing around the number.
+enum class Source { Field, Argument };
+
+// Reads a number as a person types it: an optional sign, digits, one decimal
+// separator (see Source) and an optional exponent; no grouping, no words, no
+// hex. Returns false for empty, unreadable or non-finite text and leaves `out`
+// alone then.
+bool parse(const QString &text, double &out, Source source = Source::Field);
 
 // parse() with 0 for anything unreadable.
 double valueOf(const QString &text);

@@ -7,6 +7,7 @@
 #include "chart/levelchart.h"
 #include "cli/atomicfile.h"
 #include "cli/cliformat.h"
+#include "cli/outputnames.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,18 +18,6 @@
 
 namespace budgetcommand {
 namespace {
-
-QString kindName(MicKind kind) {
-    switch (kind) {
-    case MicKind::Analog:
-        return QStringLiteral("analog");
-    case MicKind::Digital:
-        return QStringLiteral("digital");
-    case MicKind::None:
-        break;
-    }
-    return QStringLiteral("none");
-}
 
 // The unit of the electric scale: dBu for an analog microphone, dBFS for a
 // digital one.
@@ -41,14 +30,9 @@ int meterShown(const LevelBudget &budget) {
     return std::clamp(budget.meterPosition(), kMeterMinimum, kMeterMaximum);
 }
 
-// "sens-mv" -> "sens_mv", a name a script can use as an identifier.
-QString jsonKey(const char *option) {
-    return QString::fromLatin1(option).replace(QLatin1Char('-'), QLatin1Char('_'));
-}
-
 QString textReport(const LevelBudget &budget) {
     std::vector<std::pair<QString, QString>> lines;
-    lines.emplace_back(QStringLiteral("Microphone"), kindName(budget.kind()));
+    lines.emplace_back(QStringLiteral("Microphone"), cli::kindName(budget.kind()));
     for (const cli::LevelFieldOption &o : cli::levelFieldOptions()) {
         const FieldState &f = budget.field(o.field);
         lines.emplace_back(QString::fromUtf8(fieldDesign(o.field).caption),
@@ -74,13 +58,13 @@ QString textReport(const LevelBudget &budget) {
 QString jsonReport(const LevelBudget &budget) {
     cliformat::JsonWriter json;
     json.beginObject();
-    json.key(QStringLiteral("kind"));
-    json.value(kindName(budget.kind()));
+    json.key(QLatin1String(cli::kKindKey));
+    json.value(cli::kindName(budget.kind()));
     json.key(QStringLiteral("fields"));
     json.beginObject();
     for (const cli::LevelFieldOption &o : cli::levelFieldOptions()) {
         const FieldState &f = budget.field(o.field);
-        json.key(jsonKey(o.option));
+        json.key(cli::fieldKey(o.field));
         json.beginObject();
         json.key(QStringLiteral("caption"));
         json.value(QString::fromUtf8(fieldDesign(o.field).caption));

@@ -1,21 +1,20 @@
 #include "cli/commandline.h"
 
+#include "calc/numfmt.h"
 #include "cli/budgetcommand.h"
 #include "cli/presetlist.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QLocale>
 #include <QTextStream>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
+#include <vector>
 
 #ifndef DECIBRIX_VERSION
 #error "DECIBRIX_VERSION comes from the build (the project's version)"
@@ -39,6 +38,10 @@ constexpr LevelFieldOption kLevelFields[] = {
     {"source-pa", Field::SourceLevel_Pa, "PA", "source level at the microphone in Pa"},
     {"gain", Field::AmpGain_dB, "DB", "amplifier gain in dB"},
 };
+
+QString dashed(const QString &name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
 
 // The picture a chart export may ask for: a side up to 16384 pixels, and at
 // most 64 million device pixels (256 MiB of image) in all.
@@ -64,23 +67,137 @@ constexpr Command kCommands[] = {
      budgetcommand::runChart},
 };
 
-// Options that are not input fields, with the group that allows them.
-struct PlainOption {
+bool parseSize(const QString &text, QSize &out) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return false;
+    int side[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const QString &p = parts[i];
+        if (p.isEmpty() || p.size() > 5)
+            return false;
+        for (const QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        side[i] = p.toInt();
+        if (side[i] < 1 || side[i] > kMaxSide)
+            return false;
+    }
+    out = QSize(side[0], side[1]);
+    return true;
+}
+
+// One use of an option on the command line: its name and, for an option that
+// takes one, its value as given.
+struct OptionUse {
+    QString name;
+    QString value;
+};
+
+// Reads one use of its option into the invocation; returns the error (one
+// line, without the program's name), or an empty text.
+using OptionHandler = QString (*)(const OptionUse &use, Invocation &invocation);
+
+// An option: its name and value in the help, the commands that take it and
+// what it does. A new option is one row in kOptions (or kLevelFields) and, if
+// it reads something new, one handler.
+struct OptionSpec {
     const char *name;
     const char *valueName; // nullptr: a switch
     const char *help;
-    unsigned group;
+    unsigned group; // OptionGroup: the commands that take it
+    OptionHandler handle;
 };
-constexpr PlainOption kPlainOptions[] = {
-    {"analog", nullptr, "an analog microphone (the radio button)", kInputOptions},
-    {"digital", nullptr, "a digital microphone (the radio button)", kInputOptions},
+
+QString optionError(const OptionUse &use, const QString &what) {
+    return QStringLiteral("option %1: %2 %3")
+        .arg(quoted(dashed(use.name)), quoted(use.value), what);
+}
+
+const LevelFieldOption *findLevelField(const QString &name) {
+    for (const LevelFieldOption &f : kLevelFields)
+        if (name == QLatin1String(f.option))
+            return &f;
+    return nullptr;
+}
+
+// A level field: its number, typed into the field.
+QString readField(const OptionUse &use, Invocation &inv) {
+    InputStep step;
+    step.field = findLevelField(use.name);
+    if (!numfmt::parse(use.value, step.value, numfmt::Source::Argument))
+        return optionError(use, QStringLiteral("is not a number"));
+    if (!fieldDesign(step.field->field).isSigned && use.value.startsWith(QLatin1Char('-')))
+        return optionError(use, QStringLiteral("is negative, and the field takes no minus sign"));
+    inv.inputs.push_back(step);
+    return {};
+}
+
+QString readKind(const OptionUse &use, Invocation &inv) {
+    InputStep step;
+    step.kind =
+        use.name == QLatin1String("analog") ? InputStep::Kind::Analog : InputStep::Kind::Digital;
+    inv.inputs.push_back(step);
+    return {};
+}
+
+QString readFormat(const OptionUse &use, Invocation &inv) {
+    const OutputFormat format =
+        use.name == QLatin1String("json") ? OutputFormat::Json : OutputFormat::Csv;
+    if (inv.format != OutputFormat::Text && inv.format != format)
+        return QStringLiteral("options '--json' and '--csv' exclude each other");
+    inv.format = format;
+    return {};
+}
+
+QString readSize(const OptionUse &use, Invocation &inv) {
+    if (!parseSize(use.value, inv.size))
+        return optionError(
+            use, QStringLiteral("is not WIDTHxHEIGHT in pixels, each from 1 to %1").arg(kMaxSide));
+    return {};
+}
+
+QString readScale(const OptionUse &use, Invocation &inv) {
+    double scale = 0;
+    if (!numfmt::parse(use.value, scale, numfmt::Source::Argument) || !(scale > 0) ||
+        scale > kMaxScale)
+        return optionError(use,
+                           QStringLiteral("is not a number above 0 and up to %1").arg(kMaxScale));
+    inv.scale = scale;
+    return {};
+}
+
+// The options besides the level fields, in the help's order.
+constexpr OptionSpec kOptions[] = {
+    {"analog", nullptr, "an analog microphone (the radio button)", kInputOptions, readKind},
+    {"digital", nullptr, "a digital microphone (the radio button)", kInputOptions, readKind},
     {"json", nullptr, "JSON instead of text, numbers with a full stop (budget, presets)",
-     kJsonOption},
-    {"csv", nullptr, "CSV instead of text, numbers with a full stop (presets)", kCsvOption},
+     kJsonOption, readFormat},
+    {"csv", nullptr, "CSV instead of text, numbers with a full stop (presets)", kCsvOption,
+     readFormat},
     {"size", "WxH", "picture size in pixels (chart; default 980x448, the window's chart)",
-     kPictureOptions},
-    {"scale", "N", "device pixel ratio of a PNG (chart; default 1)", kPictureOptions},
+     kPictureOptions, readSize},
+    {"scale", "N", "device pixel ratio of a PNG (chart; default 1)", kPictureOptions, readScale},
 };
+
+// Every option: the level fields, then kOptions.
+const std::vector<OptionSpec> &allOptions() {
+    static const std::vector<OptionSpec> all = [] {
+        std::vector<OptionSpec> v;
+        for (const LevelFieldOption &f : kLevelFields)
+            v.push_back({f.option, f.valueName, f.help, kInputOptions, readField});
+        v.insert(v.end(), std::begin(kOptions), std::end(kOptions));
+        return v;
+    }();
+    return all;
+}
+
+const OptionSpec *findOption(const QString &name) {
+    for (const OptionSpec &o : allOptions())
+        if (name == QLatin1String(o.name))
+            return &o;
+    return nullptr;
+}
 
 // What Qt's application object takes from the command line for the window,
 // with one dash or two: these alone still open the window.
@@ -102,62 +219,11 @@ constexpr QtWindowOption kQtWindowOptions[] = {
     {"dograb", false, false},         {"sync", false, false},
 };
 
-QString dashed(const QString &name) {
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-}
-
 const Command *findCommand(const QString &name) {
     for (const Command &c : kCommands)
         if (name == QLatin1String(c.name))
             return &c;
     return nullptr;
-}
-
-// A number as a person types it: a full stop, or the locale's decimal
-// separator, an optional sign and exponent; no grouping, no blanks, no words.
-bool parseNumber(const QString &text, double &out) {
-    QString t = text;
-    const QString separator = QLocale().decimalPoint();
-    if (separator != QLatin1String(".") && t.contains(separator)) {
-        if (t.contains(QLatin1Char('.')))
-            return false;
-        t.replace(separator, QLatin1String("."));
-    }
-    if (t.startsWith(QLatin1Char('+')))
-        t.remove(0, 1);
-    for (const QChar c : t) {
-        const char16_t u = c.unicode();
-        if (!((u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E'))
-            return false;
-    }
-    const QByteArray b = t.toLatin1();
-    double v = 0;
-    const auto res = std::from_chars(b.constData(), b.constData() + b.size(), v);
-    if (b.isEmpty() || res.ec != std::errc() || res.ptr != b.constData() + b.size() ||
-        !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
-}
-
-bool parseSize(const QString &text, QSize &out) {
-    const QStringList parts = text.split(QLatin1Char('x'));
-    if (parts.size() != 2)
-        return false;
-    int side[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-        const QString &p = parts[i];
-        if (p.isEmpty() || p.size() > 5)
-            return false;
-        for (const QChar c : p)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        side[i] = p.toInt();
-        if (side[i] < 1 || side[i] > kMaxSide)
-            return false;
-    }
-    out = QSize(side[0], side[1]);
-    return true;
 }
 
 ParseResult usageError(const QString &message) {
@@ -194,18 +260,10 @@ QString parserError(const QCommandLineParser &parser, const QStringList &argumen
         const QString body = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
         const qsizetype eq = body.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? body : body.left(eq);
-        bool takesValue = false;
-        bool known = false;
-        for (const LevelFieldOption &f : kLevelFields)
-            if (name == QLatin1String(f.option))
-                known = takesValue = true;
-        for (const PlainOption &p : kPlainOptions)
-            if (name == QLatin1String(p.name)) {
-                known = true;
-                takesValue = p.valueName != nullptr;
-            }
-        if (!known)
+        const OptionSpec *option = findOption(name);
+        if (!option)
             continue;
+        const bool takesValue = option->valueName != nullptr;
         if (takesValue && eq < 0 && i + 1 == arguments.size())
             return QStringLiteral("option %1 needs a value").arg(quoted(dashed(name)));
         if (!takesValue && eq >= 0)
@@ -274,28 +332,97 @@ bool opensWindow(int argc, char **argv) {
     return opensWindow(arguments);
 }
 
-ParseResult parseCommandLine(const QStringList &arguments) {
-    if (opensWindow(arguments)) {
-        ParseResult r;
-        r.action = ParseResult::Action::Window;
-        return r;
-    }
+namespace {
 
-    QCommandLineParser parser;
+void addOptions(QCommandLineParser &parser) {
     // "-json" is "--json", not "-j -s -o -n".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionSpec &o : allOptions())
+        parser.addOption(o.valueName ? QCommandLineOption(QLatin1String(o.name), QString(),
+                                                          QLatin1String(o.valueName))
+                                     : QCommandLineOption(QLatin1String(o.name)));
+}
+
+// The command named first among the positional arguments, which it leaves
+// without that name.
+QString takeCommand(const QCommandLineParser &parser, QStringList &positional,
+                    const Command *&command) {
+    if (positional.isEmpty()) {
+        const QStringList given = parser.optionNames();
+        if (given.isEmpty())
+            return QStringLiteral("no command given (see 'decibrix --help')");
+        return QStringLiteral("option %1 needs a command (see 'decibrix --help')")
+            .arg(quoted(dashed(given.constFirst())));
+    }
+    const QString name = positional.takeFirst();
+    command = findCommand(name);
+    if (!command)
+        return QStringLiteral("unknown command %1 (see 'decibrix --help')").arg(quoted(name));
+    return {};
+}
+
+// Each option, in the order given, once per time it was given.
+QString readOptions(const QCommandLineParser &parser, Invocation &inv) {
+    std::map<QString, qsizetype> seen;
+    for (const QString &name : parser.optionNames()) {
+        const qsizetype index = seen[name]++;
+        const OptionSpec *option = findOption(name);
+        if (!(inv.command->options & option->group))
+            return QStringLiteral("option %1 does not apply to %2")
+                .arg(quoted(dashed(name)), quoted(QLatin1String(inv.command->name)));
+        const OptionUse use{name, option->valueName ? parser.values(name).value(index) : QString()};
+        const QString error = option->handle(use, inv);
+        if (!error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
+QString checkPicture(const Invocation &inv) {
+    if (!(inv.command->options & kPictureOptions))
+        return {};
+    const double pixels = double(inv.size.width()) * inv.size.height() * inv.scale * inv.scale;
+    if (pixels <= kMaxDevicePixels)
+        return {};
+    return QStringLiteral("a picture of %1x%2 at scale %3 has more than %4 million pixels")
+        .arg(inv.size.width())
+        .arg(inv.size.height())
+        .arg(inv.scale)
+        .arg(int(kMaxDevicePixels / 1024 / 1024));
+}
+
+// The command's argument, and nothing after it.
+QString takeArguments(QStringList &positional, Invocation &inv) {
+    const Command &command = *inv.command;
+    if (command.argument) {
+        if (positional.isEmpty())
+            return QStringLiteral("%1 needs an argument: %2")
+                .arg(QLatin1String(command.name), QLatin1String(command.argument));
+        inv.arguments << positional.takeFirst();
+    }
+    if (!positional.isEmpty())
+        return QStringLiteral("unexpected argument %1").arg(quoted(positional.first()));
+    if (&command == findCommand(QStringLiteral("chart"))) {
+        const QString out = inv.arguments.constFirst().toLower();
+        if (!out.endsWith(QLatin1String(".png")) && !out.endsWith(QLatin1String(".svg")))
+            return QStringLiteral("chart: %1 ends neither in .png nor in .svg")
+                .arg(quoted(inv.arguments.constFirst()));
+    }
+    return {};
+}
+
+} // namespace
+
+ParseResult parseCommandLine(const QStringList &arguments) {
+    if (opensWindow(arguments))
+        return ParseResult{ParseResult::Action::Window, {}, {}};
+
+    QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOption(help);
     parser.addOption(version);
-    for (const LevelFieldOption &f : kLevelFields)
-        parser.addOption(
-            QCommandLineOption(QLatin1String(f.option), QString(), QLatin1String(f.valueName)));
-    for (const PlainOption &p : kPlainOptions)
-        parser.addOption(p.valueName ? QCommandLineOption(QLatin1String(p.name), QString(),
-                                                          QLatin1String(p.valueName))
-                                     : QCommandLineOption(QLatin1String(p.name)));
-
+    addOptions(parser);
     const bool parsed = parser.parse(arguments);
     // Asking for help or the version is answered even beside a mistake.
     if (parser.isSet(help))
@@ -305,107 +432,18 @@ ParseResult parseCommandLine(const QStringList &arguments) {
     if (!parsed)
         return usageError(parserError(parser, arguments));
 
-    QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty()) {
-        const QStringList given = parser.optionNames();
-        if (given.isEmpty())
-            return usageError(QStringLiteral("no command given (see 'decibrix --help')"));
-        return usageError(QStringLiteral("option %1 needs a command (see 'decibrix --help')")
-                              .arg(quoted(dashed(given.constFirst()))));
-    }
-    const QString name = positional.takeFirst();
-    const Command *command = findCommand(name);
-    if (!command)
-        return usageError(
-            QStringLiteral("unknown command %1 (see 'decibrix --help')").arg(quoted(name)));
-
     ParseResult r;
     r.action = ParseResult::Action::Run;
-    Invocation &inv = r.invocation;
-    inv.command = command;
-
-    // Each option, in the order given, once per time it was given.
-    std::map<QString, qsizetype> seen;
-    for (const QString &option : parser.optionNames()) {
-        const qsizetype index = seen[option]++;
-        auto valueOf = [&] { return parser.values(option).value(index); };
-        const LevelFieldOption *field = nullptr;
-        for (const LevelFieldOption &f : kLevelFields)
-            if (option == QLatin1String(f.option))
-                field = &f;
-        unsigned group = field ? unsigned(kInputOptions) : 0u;
-        for (const PlainOption &p : kPlainOptions)
-            if (option == QLatin1String(p.name))
-                group = p.group;
-        if (!(command->options & group))
-            return usageError(QStringLiteral("option %1 does not apply to %2")
-                                  .arg(quoted(dashed(option)), quoted(name)));
-
-        if (field) {
-            const QString text = valueOf();
-            InputStep step;
-            step.field = field;
-            if (!parseNumber(text, step.value))
-                return usageError(QStringLiteral("option %1: %2 is not a number")
-                                      .arg(quoted(dashed(option)), quoted(text)));
-            if (!fieldDesign(field->field).isSigned && text.startsWith(QLatin1Char('-')))
-                return usageError(QStringLiteral("option %1: %2 is negative, and the field "
-                                                 "takes no minus sign")
-                                      .arg(quoted(dashed(option)), quoted(text)));
-            inv.inputs.push_back(step);
-        } else if (option == QLatin1String("analog") || option == QLatin1String("digital")) {
-            InputStep step;
-            step.kind = option == QLatin1String("analog") ? InputStep::Kind::Analog
-                                                          : InputStep::Kind::Digital;
-            inv.inputs.push_back(step);
-        } else if (option == QLatin1String("json") || option == QLatin1String("csv")) {
-            const OutputFormat format =
-                option == QLatin1String("json") ? OutputFormat::Json : OutputFormat::Csv;
-            if (inv.format != OutputFormat::Text && inv.format != format)
-                return usageError(
-                    QStringLiteral("options '--json' and '--csv' exclude each other"));
-            inv.format = format;
-        } else if (option == QLatin1String("size")) {
-            if (!parseSize(valueOf(), inv.size))
-                return usageError(QStringLiteral("option '--size': %1 is not WIDTHxHEIGHT in "
-                                                 "pixels, each from 1 to %2")
-                                      .arg(quoted(valueOf()))
-                                      .arg(kMaxSide));
-        } else if (option == QLatin1String("scale")) {
-            double scale = 0;
-            if (!parseNumber(valueOf(), scale) || !(scale > 0) || scale > kMaxScale)
-                return usageError(
-                    QStringLiteral("option '--scale': %1 is not a number above 0 and up to %2")
-                        .arg(quoted(valueOf()))
-                        .arg(kMaxScale));
-            inv.scale = scale;
-        }
-    }
-    if (command->options & kPictureOptions) {
-        const double pixels = double(inv.size.width()) * inv.size.height() * inv.scale * inv.scale;
-        if (pixels > kMaxDevicePixels)
-            return usageError(QStringLiteral("a picture of %1x%2 at scale %3 has more than %4 "
-                                             "million pixels")
-                                  .arg(inv.size.width())
-                                  .arg(inv.size.height())
-                                  .arg(inv.scale)
-                                  .arg(int(kMaxDevicePixels / 1024 / 1024)));
-    }
-
-    if (command->argument) {
-        if (positional.isEmpty())
-            return usageError(QStringLiteral("%1 needs an argument: %2")
-                                  .arg(name, QLatin1String(command->argument)));
-        inv.arguments << positional.takeFirst();
-    }
-    if (!positional.isEmpty())
-        return usageError(QStringLiteral("unexpected argument %1").arg(quoted(positional.first())));
-    if (command == findCommand(QStringLiteral("chart"))) {
-        const QString out = inv.arguments.constFirst().toLower();
-        if (!out.endsWith(QLatin1String(".png")) && !out.endsWith(QLatin1String(".svg")))
-            return usageError(QStringLiteral("chart: %1 ends neither in .png nor in .svg")
-                                  .arg(quoted(inv.arguments.constFirst())));
-    }
+    QStringList positional = parser.positionalArguments();
+    QString error = takeCommand(parser, positional, r.invocation.command);
+    if (error.isEmpty())
+        error = readOptions(parser, r.invocation);
+    if (error.isEmpty())
+        error = checkPicture(r.invocation);
+    if (error.isEmpty())
+        error = takeArguments(positional, r.invocation);
+    if (!error.isEmpty())
+        return usageError(error);
     return r;
 }
 
@@ -453,19 +491,19 @@ QString helpText() {
          "each option in the order given, as if its number were typed into its field\n"
          "and the field then left. Numbers take a full stop or the decimal separator\n"
          "of the locale.\n";
-    for (const LevelFieldOption &f : kLevelFields)
-        item(QStringLiteral("--%1 %2").arg(QLatin1String(f.option), QLatin1String(f.valueName)),
-             QLatin1String(f.help));
-    for (const PlainOption &p : kPlainOptions)
-        if (p.group == kInputOptions)
-            item(QStringLiteral("--%1").arg(QLatin1String(p.name)), QLatin1String(p.help));
+    auto optionItem = [&](const OptionSpec &o) {
+        item(o.valueName
+                 ? QStringLiteral("--%1 %2").arg(QLatin1String(o.name), QLatin1String(o.valueName))
+                 : QStringLiteral("--%1").arg(QLatin1String(o.name)),
+             QLatin1String(o.help));
+    };
+    for (const OptionSpec &o : allOptions())
+        if (o.group == kInputOptions)
+            optionItem(o);
     s << "\nOptions:\n";
-    for (const PlainOption &p : kPlainOptions)
-        if (p.group != kInputOptions)
-            item(p.valueName ? QStringLiteral("--%1 %2").arg(QLatin1String(p.name),
-                                                             QLatin1String(p.valueName))
-                             : QStringLiteral("--%1").arg(QLatin1String(p.name)),
-                 QLatin1String(p.help));
+    for (const OptionSpec &o : allOptions())
+        if (o.group != kInputOptions)
+            optionItem(o);
     item(QStringLiteral("-h, --help"), QStringLiteral("this help"));
     item(QStringLiteral("-v, --version"), QStringLiteral("the version"));
     s << "\nText output writes numbers with the locale's decimal separator, as the\n"

@@ -3,6 +3,7 @@
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
 #include "cli/cliformat.h"
+#include "cli/outputnames.h"
 #include "presets/micpreset.h"
 #include "presets/profilefile.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace presetlist {
@@ -35,34 +37,39 @@ Shown oneDecimal(double v) {
 }
 
 struct Column {
-    const char *key;          // JSON member and CSV header
-    const char *header;       // text header
-    const Shown Row::*number; // nullptr: not a number column
+    std::optional<Field> field; // a level field's column: keyed as the field
+    const char *key;            // the others: JSON member and CSV header
+    const char *header;         // text header
+    const Shown Row::*number;
 };
 
 constexpr Column kNumberColumns[] = {
-    {"sens_mv", "sens mV", &Row::sensMv},
-    {"sens_dbu", "sens dBu", &Row::sensDbu},
-    {"sens_dbv", "sens dBV", &Row::sensDbv},
-    {"sens_dbfs", "sens dBFS", &Row::sensDbfs},
-    {"noise_uv", "noise uV", &Row::noiseUv},
-    {"noise_dbu", "noise dBu", &Row::noiseDbu},
-    {"noise_dbv", "noise dBV", &Row::noiseDbv},
-    {"noise_dbfs", "noise dBFS", &Row::noiseDbfs},
-    {"noise_dbspl", "noise dBSPL", &Row::noiseDbspl},
-    {"max_spl", "max dBSPL", &Row::maxSpl},
-    {"snr_db", "SNR dB", &Row::snr},
-    {"dynamic_db", "dyn dB", &Row::dynamic},
+    {Field::MicSens_mV, nullptr, "sens mV", &Row::sensMv},
+    {Field::MicSens_dBu, nullptr, "sens dBu", &Row::sensDbu},
+    {Field::MicSens_dBV, nullptr, "sens dBV", &Row::sensDbv},
+    {Field::MicSens_dBFS, nullptr, "sens dBFS", &Row::sensDbfs},
+    {Field::MicNoise_uV, nullptr, "noise uV", &Row::noiseUv},
+    {Field::MicNoise_dBu, nullptr, "noise dBu", &Row::noiseDbu},
+    {Field::MicNoise_dBV, nullptr, "noise dBV", &Row::noiseDbv},
+    {Field::MicNoise_dBFS, nullptr, "noise dBFS", &Row::noiseDbfs},
+    {Field::MicNoise_dBSPL, nullptr, "noise dBSPL", &Row::noiseDbspl},
+    {Field::MicMaxLevel_dBSPL, nullptr, "max dBSPL", &Row::maxSpl},
+    {std::nullopt, "snr_db", "SNR dB", &Row::snr},
+    {std::nullopt, "dynamic_db", "dyn dB", &Row::dynamic},
 };
 
+QString keyOf(const Column &c) {
+    return c.field ? cli::fieldKey(*c.field) : QString::fromLatin1(c.key);
+}
+
 QString kindOf(const Row &r) {
-    return r.digital ? QStringLiteral("digital") : QStringLiteral("analog");
+    return cli::kindName(r.digital ? MicKind::Digital : MicKind::Analog);
 }
 
 TextTable textTable() {
     std::vector<std::pair<QString, TextTable::Align>> columns = {
         {QStringLiteral("name"), TextTable::Align::Left},
-        {QStringLiteral("kind"), TextTable::Align::Left}};
+        {QLatin1String(cli::kKindKey), TextTable::Align::Left}};
     for (const Column &c : kNumberColumns)
         columns.emplace_back(QLatin1String(c.header), TextTable::Align::Right);
     columns.emplace_back(QStringLiteral("description"), TextTable::Align::Left);
@@ -88,11 +95,11 @@ QString jsonRow(const Row &r) {
     json.beginObject();
     json.key(QStringLiteral("name"));
     json.value(r.name);
-    json.key(QStringLiteral("kind"));
+    json.key(QLatin1String(cli::kKindKey));
     json.value(kindOf(r));
     for (const Column &c : kNumberColumns) {
         const Shown &s = r.*c.number;
-        json.key(QLatin1String(c.key));
+        json.key(keyOf(c));
         if (s.written)
             json.value(s.value);
         else
@@ -107,9 +114,9 @@ QString jsonRow(const Row &r) {
 }
 
 QString csvHeader() {
-    QStringList fields = {QStringLiteral("name"), QStringLiteral("kind")};
+    QStringList fields = {QStringLiteral("name"), QLatin1String(cli::kKindKey)};
     for (const Column &c : kNumberColumns)
-        fields << QLatin1String(c.key);
+        fields << keyOf(c);
     fields << QStringLiteral("description") << QStringLiteral("error");
     return cliformat::csvLine(fields);
 }

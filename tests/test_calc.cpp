@@ -129,6 +129,32 @@ TEST(NumberFormat, ReadingTakesOnlyFiniteNumbers) {
     EXPECT_EQ(numfmt::valueOf(QString(400, QLatin1Char('9'))), 0); // beyond a double
 }
 
+// The command line reads what a script writes (a full stop) beside what a
+// person types (the locale's separator), and nothing around the number.
+TEST(NumberFormat, AnArgumentTakesAFullStopBesideTheLocaleSeparator) {
+    LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    struct Case {
+        const char *text;
+        bool field, argument; // readable as a field's text, as an argument
+    };
+    const Case cases[] = {
+        {"0,5", true, true},       {"0.5", false, true}, {" 0,5", true, false},
+        {"1.000,5", false, false}, {"+1e2", true, true}, {"", false, false},
+    };
+    for (const Case &c : cases) {
+        double v = 0;
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(numfmt::parse(text, v, numfmt::Source::Field), c.field) << c.text;
+        EXPECT_EQ(numfmt::parse(text, v, numfmt::Source::Argument), c.argument) << c.text;
+    }
+}
+
+TEST(NumberFormat, FieldTextHasTheFieldsDecimalsOrTheGeneralForm) {
+    EXPECT_EQ(numfmt::fieldText(-39.75, 1).toStdString(), "-39.8");
+    EXPECT_EQ(numfmt::fieldText(130.25, 0).toStdString(), "130.25");
+    EXPECT_EQ(numfmt::fieldText(kInf, 2).toStdString(), "0.00");
+}
+
 TEST(Readouts, FormatVoltagePicksTheUnit) {
     struct Case {
         double v;

@@ -1,20 +1,16 @@
 // The command line inside the process: parsing (every mistake a usage error
 // that names the option and the value), the input steps in their order, the
-// presets listing against what the window itself loads, the output helpers
-// and the atomic file writer. tests/cli runs the built program.
+// output helpers and the atomic file writer. tests/cli runs the built program and holds
+// the tests that set it beside the window.
 #include "cli/atomicfile.h"
 #include "cli/cliformat.h"
 #include "cli/commandline.h"
 #include "cli/presetlist.h"
-#include "calc/numfmt.h"
+#include "locale_guard.h"
 #include "presets/profilefile.h"
-#include "widgets/actionbinding.h"
-#include "window_controls.h"
-#include "window_fixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -26,25 +22,12 @@ using cli::ParseResult;
 
 namespace {
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale &l) : m_saved(QLocale()) { QLocale::setDefault(l); }
-    ~LocaleScope() { QLocale::setDefault(m_saved); }
-
-private:
-    QLocale m_saved;
-};
-
 ParseResult parse(const QStringList &args) {
     return cli::parseCommandLine(QStringList{QStringLiteral("decibrix")} + args);
 }
 
 QStringList words(const char *line) {
     return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-QString fixturePath() {
-    return qEnvironmentVariable("DECIBRIX_SOURCE_DIR") + QStringLiteral("/tests/cli/mics.dat");
 }
 
 } // namespace
@@ -149,7 +132,7 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
     }
 
     // A German user may type a comma; a script's full stop is read alike.
-    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     for (const char *args : {"budget --sens-mv 12,5", "budget --sens-mv 12.5"}) {
         const ParseResult g = parse(words(args));
         ASSERT_EQ(g.action, ParseResult::Action::Run) << args;
@@ -177,8 +160,6 @@ TEST(CommandLineParse, PictureOptionsAndFormats) {
               QStringList{QStringLiteral("--odd-name.dat")});
 }
 
-class CommandLineWindow : public WindowFixture {};
-
 TEST(CommandLineOptions, OneOptionForEachLevelField) {
     std::vector<Field> seen;
     for (const cli::LevelFieldOption &o : cli::levelFieldOptions())
@@ -189,74 +170,6 @@ TEST(CommandLineOptions, OneOptionForEachLevelField) {
     EXPECT_EQ(seen, all);
 }
 
-// One test drives both: every section loaded by the window's own
-// LoadMicPreset, one after the other, shows what the listing says, and a
-// field the listing calls unwritten keeps what it showed before.
-TEST_F(CommandLineWindow, PresetRowsShowWhatTheWindowLoads) {
-    QFile fixture(fixturePath());
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixturePath().toStdString();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("more.dat"));
-    {
-        QFile more(path);
-        ASSERT_TRUE(more.open(QIODevice::WriteOnly));
-        more.write(fixture.readAll());
-        // The locale decides whether Sens_V and Noise_V read; a later
-        // duplicate loads the first of its name.
-        more.write("\n[Volts]\nSens_V=0.0126\nSens_dBu=-30\nNoise_V=0.0000016\nMaxLevel_dBSPL="
-                   "128\n[SNR only]\nSens_dBu=-44\nSNR_dB=78\n[Empty]\n[studio CONDENSER]\n"
-                   "Sens_dBu=-10\n[Digital, no noise]\nDigital=2\nMaxLevel_dBSPL=-3\n");
-    }
-    const struct {
-        const presetlist::Shown presetlist::Row::*shown;
-        const char *field;
-    } fields[] = {
-        {&presetlist::Row::sensMv, "seMicSens_mV"},
-        {&presetlist::Row::sensDbu, "seMicSens_dBu"},
-        {&presetlist::Row::sensDbv, "seMicSens_dBV"},
-        {&presetlist::Row::sensDbfs, "seMicSens_dBFS"},
-        {&presetlist::Row::noiseUv, "seMicNoise_uV"},
-        {&presetlist::Row::noiseDbu, "seMicNoise_dBu"},
-        {&presetlist::Row::noiseDbv, "seMicNoise_dBV"},
-        {&presetlist::Row::noiseDbfs, "seMicNoise_dBFS"},
-        {&presetlist::Row::noiseDbspl, "seMicNoise_dBSPL"},
-        {&presetlist::Row::maxSpl, "seMicMaxLevel_dBSPL"},
-    };
-
-    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
-        LocaleScope scope(locale);
-        const ProfileFile file = ProfileFile::open(QFile::encodeName(path).toStdString());
-        std::vector<std::string> names;
-        file.readSections(names);
-        ASSERT_EQ(names.size(), 8u);
-        w->budget().state().PresetFileName = path;
-        for (const std::string &name : names) {
-            const presetlist::Row row = presetlist::rowOf(file, name);
-            std::vector<QString> before;
-            for (const auto &f : fields)
-                before.push_back(field(f.field)->text());
-            w->LoadMicPreset(QString::fromStdString(name));
-            const std::string where = locale.name().toStdString() + " [" + name + "]";
-            for (size_t i = 0; i < std::size(fields); ++i) {
-                const presetlist::Shown &s = row.*fields[i].shown;
-                SpinField *f = field(fields[i].field);
-                EXPECT_EQ(f->text(), s.written ? s.text : before[i]) << where << fields[i].field;
-                if (s.written) {
-                    EXPECT_EQ(f->value(), s.value) << where << fields[i].field;
-                }
-            }
-            EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->isChecked(), row.digital) << where;
-            EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), row.description) << where;
-            EXPECT_EQ(presetErrorShown(*w), row.error) << where;
-            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicSNR_dB, 1), row.snr.text)
-                << where;
-            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicDynamic_dB, 1),
-                      row.dynamic.text)
-                << where;
-        }
-    }
-}
-
 TEST(CommandLineFormat, NumbersAndTextsForScriptsAndTerminals) {
     using namespace cliformat;
     EXPECT_EQ(plainNumber(-35.8), QStringLiteral("-35.8"));
@@ -264,7 +177,7 @@ TEST(CommandLineFormat, NumbersAndTextsForScriptsAndTerminals) {
     EXPECT_EQ(plainNumber(-0.0), QStringLiteral("0"));
     EXPECT_EQ(plainNumber(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
     {
-        LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+        LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
         EXPECT_EQ(plainNumber(2.5), QStringLiteral("2.5"));
     }
     EXPECT_EQ(jsonString(QStringLiteral("a\"b\\c\nd\x01\xE4")),

@@ -189,7 +189,7 @@ double SpinField::value() const {
 void SpinField::setValue(double v) {
     if (!std::isfinite(v))
         v = 0;
-    setText(m_decimals > 0 ? numfmt::fixed(v, m_decimals) : numfmt::general(v));
+    setText(numfmt::fieldText(v, m_decimals));
 }
 
 QString SpinField::text() const {

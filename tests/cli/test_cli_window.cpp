@@ -1,11 +1,15 @@
 // The command line against the window: the same inputs typed into the window
 // and given to the built program show the same texts, and the exported chart
-// is the window's chart, pixel for pixel.
+// is the window's chart, pixel for pixel; the presets listing shows what the
+// window itself loads.
+#include "../locale_guard.h"
 #include "../window_controls.h"
 #include "../window_fixture.h"
 #include "calc/numfmt.h"
 #include "chart/levelchart.h"
+#include "cli/presetlist.h"
 #include "cli_process.h"
+#include "presets/profilefile.h"
 #include "widgets/actionbinding.h"
 #include "widgets/levelmeter.h"
 #include "widgets/richlabel.h"
@@ -16,6 +20,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -224,4 +229,72 @@ TEST(CommandLineChart, AnUnwritablePathLeavesNothingAndSaysWhy) {
     EXPECT_EQ(keep.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("keep.png")});
+}
+
+// One test drives both: every section loaded by the window's own
+// LoadMicPreset, one after the other, shows what the listing says, and a
+// field the listing calls unwritten keeps what it showed before.
+TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
+    QFile mics(fixture());
+    ASSERT_TRUE(mics.open(QIODevice::ReadOnly)) << fixture().toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("more.dat"));
+    {
+        QFile more(path);
+        ASSERT_TRUE(more.open(QIODevice::WriteOnly));
+        more.write(mics.readAll());
+        // The locale decides whether Sens_V and Noise_V read; a later
+        // duplicate loads the first of its name.
+        more.write("\n[Volts]\nSens_V=0.0126\nSens_dBu=-30\nNoise_V=0.0000016\nMaxLevel_dBSPL="
+                   "128\n[SNR only]\nSens_dBu=-44\nSNR_dB=78\n[Empty]\n[studio CONDENSER]\n"
+                   "Sens_dBu=-10\n[Digital, no noise]\nDigital=2\nMaxLevel_dBSPL=-3\n");
+    }
+    const struct {
+        const presetlist::Shown presetlist::Row::*shown;
+        const char *field;
+    } fields[] = {
+        {&presetlist::Row::sensMv, "seMicSens_mV"},
+        {&presetlist::Row::sensDbu, "seMicSens_dBu"},
+        {&presetlist::Row::sensDbv, "seMicSens_dBV"},
+        {&presetlist::Row::sensDbfs, "seMicSens_dBFS"},
+        {&presetlist::Row::noiseUv, "seMicNoise_uV"},
+        {&presetlist::Row::noiseDbu, "seMicNoise_dBu"},
+        {&presetlist::Row::noiseDbv, "seMicNoise_dBV"},
+        {&presetlist::Row::noiseDbfs, "seMicNoise_dBFS"},
+        {&presetlist::Row::noiseDbspl, "seMicNoise_dBSPL"},
+        {&presetlist::Row::maxSpl, "seMicMaxLevel_dBSPL"},
+    };
+
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        LocaleGuard scope(locale);
+        const ProfileFile file = ProfileFile::open(QFile::encodeName(path).toStdString());
+        std::vector<std::string> names;
+        file.readSections(names);
+        ASSERT_EQ(names.size(), 8u);
+        w->budget().state().PresetFileName = path;
+        for (const std::string &name : names) {
+            const presetlist::Row row = presetlist::rowOf(file, name);
+            std::vector<QString> before;
+            for (const auto &f : fields)
+                before.push_back(field(f.field)->text());
+            w->LoadMicPreset(QString::fromStdString(name));
+            const std::string where = locale.name().toStdString() + " [" + name + "]";
+            for (size_t i = 0; i < std::size(fields); ++i) {
+                const presetlist::Shown &s = row.*fields[i].shown;
+                SpinField *f = field(fields[i].field);
+                EXPECT_EQ(f->text(), s.written ? s.text : before[i]) << where << fields[i].field;
+                if (s.written) {
+                    EXPECT_EQ(f->value(), s.value) << where << fields[i].field;
+                }
+            }
+            EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->isChecked(), row.digital) << where;
+            EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), row.description) << where;
+            EXPECT_EQ(presetErrorShown(*w), row.error) << where;
+            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicSNR_dB, 1), row.snr.text)
+                << where;
+            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicDynamic_dB, 1),
+                      row.dynamic.text)
+                << where;
+        }
+    }
 }
