@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that are not there yet: `run` what building
+# Installs the Debian 12 or 13 packages that are not there yet: `run` what building
 # and starting the program needs, `test` that and what every test needs.
 # Works as root (a minimal system has no sudo) and as a user with sudo.
 # Usage: install-deps.sh run|test
@@ -13,7 +13,9 @@ run_packages=(
     libgtest-dev
 )
 test_packages=(
-    libbenchmark-dev clang libclang-rt-14-dev
+    libbenchmark-dev clang
+    # The release's default clang runtime (14 on Debian 12, 19 on Debian 13): the fuzzer and sanitizers.
+    libclang-rt-dev
     # llvm-symbolizer: the fuzzer's and the sanitizers' reports name functions and lines.
     llvm
     python3 xvfb xauth xdotool imagemagick
