@@ -21,6 +21,8 @@ test_packages=(
     python3 xvfb xauth xdotool imagemagick
     at-spi2-core python3-pyatspi dbus dbus-x11
     desktop-file-utils appstream dpkg-dev file groff-base
+    # The comma-locale tests run the program in de_DE.UTF-8 (generated below).
+    locales
 )
 
 case "${1:-}" in
@@ -32,24 +34,36 @@ test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
     ;;
 esac
 
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    as_root=(sudo)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    if [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
         echo "FAIL: installing these packages needs root; run as root or install sudo" >&2
         exit 1
     fi
-    as_root=(sudo)
+    # The package lists of a fresh system are empty until the first update.
+    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-# The package lists of a fresh system are empty until the first update.
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# A minimal system generates no locale; without it the C library (and Qt, which
+# warns about it) falls back to C for the comma-locale runs.
+if [ "$1" = test ] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    echo "Generating the de_DE.UTF-8 locale"
+    "${as_root[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 || true
+    locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' || {
+        echo "FAIL: the de_DE.UTF-8 locale could not be generated" >&2
+        exit 1
+    }
+fi

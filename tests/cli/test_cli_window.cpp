@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -162,6 +163,12 @@ TEST_F(CommandLineAndWindow, BudgetPrintsWhatTheWindowShows) {
                 << where << text.out.toStdString();
             EXPECT_TRUE(text.out.contains(QStringLiteral("Status line              ") +
                                           control<RichLabel>(*w, "lblCalcMain")->plainText()))
+                << where << text.out.toStdString();
+            // Not vacuous: in the comma locale the program itself writes commas.
+            const bool comma = QString::fromLatin1(locale).startsWith(QLatin1String("de"));
+            EXPECT_EQ(text.out.contains(
+                          QRegularExpression(QStringLiteral("Mic Sensitivity in dBu +-?\\d+,\\d"))),
+                      comma)
                 << where << text.out.toStdString();
         }
     }

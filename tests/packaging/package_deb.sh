@@ -50,9 +50,9 @@ description=$(field Description)
 
 # Package names, version constraints stripped.
 depends=$(field Depends | tr ',|' '\n' | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | sed '/^$/d')
-for p in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
-    grep -qx "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
-done
+# The fonts are not linked, so they are named; the libraries are checked below by what the
+# program links, whatever the release calls their packages (libqt6core6, libqt6core6t64, ...).
+grep -qx fonts-liberation <<<"$depends" || fail "Depends lacks fonts-liberation: $(field Depends)"
 
 echo "== contents"
 dpkg-deb -c "$deb"
@@ -83,16 +83,17 @@ if grep -E 'R(UN)?PATH' <<<"$dynamic" | grep -qF "$build"; then
 fi
 missing=$(ldd "$exe" | grep 'not found' || true)
 [ -z "$missing" ] || fail "unresolved libraries: $missing"
-# Every Qt library the program links must come from a declared dependency.
-qt_libs=$(sed -nE 's/.*NEEDED.*\[(libQt6[^]]+)\].*/\1/p' <<<"$dynamic")
-[ -n "$qt_libs" ] || fail "the program links no Qt library"
+# Every library the program links must come from a declared dependency.
+libs=$(sed -nE 's/.*NEEDED.*\[([^]]+)\].*/\1/p' <<<"$dynamic")
+grep -q '^libQt6' <<<"$libs" || fail "the program links no Qt library"
 while read -r lib; do
     path=$(ldd "$exe" | awk -v l="$lib" '$1 == l {print $3}')
     [ -n "$path" ] || fail "ldd does not resolve $lib"
-    owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null | head -n1 | cut -d: -f1 || true)
+    # dpkg knows a file by the path its package ships (/lib or /usr/lib on a merged /usr).
+    owner=$( (dpkg -S "$path" || dpkg -S "$(realpath "$path")") 2>/dev/null | head -n1 | cut -d: -f1 || true)
     [ -n "$owner" ] || fail "no installed package owns $path"
     grep -qx "$owner" <<<"$depends" || fail "$lib comes from $owner, which Depends does not name"
-done <<<"$qt_libs"
+done <<<"$libs"
 
 echo "== the manual page and the command line"
 man=$root/usr/share/man/man1/decibrix.1.gz
