@@ -6,7 +6,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <vector>
@@ -99,6 +102,7 @@ constexpr int kDeviceRowsPerFill = 64;
 } // namespace
 
 ChartCanvas::ChartCanvas(QPainter &painter) : m_p(painter) {
+    m_vector = painter.paintEngine() && painter.paintEngine()->type() != QPaintEngine::Raster;
     constexpr int kRim = 16;
     const int far = 2 * chartgeo::kRowLimit;
     m_area = QRect(-far, -far, 2 * far, 2 * far);
@@ -195,6 +199,11 @@ void ChartCanvas::fillArea(const QRect &r) {
 }
 
 void ChartCanvas::fillHatched(const QRect &r, const QColor &lines, const QColor &background) {
+    if (m_vector) {
+        m_p.fillRect(r, background);
+        hatchLines(QPolygonF(QRectF(r)), lines);
+        return;
+    }
     const QTransform device = m_p.deviceTransform();
     const qreal scale = uniformScale(device);
     if (scale == 0) {
@@ -250,7 +259,9 @@ bool ChartCanvas::axisLine(int x1, int y1, int x2, int y2) {
     } else if (!period.empty()) {
         // A fill makes one span per device row: cheap for a horizontal line,
         // far dearer than one blit of the same picture for a vertical one.
-        if (horizontal)
+        if (m_vector)
+            dashedStroke(line, visible, horizontal, int(period.size()));
+        else if (horizontal)
             m_p.fillRect(visible, dashBrush(pen.color(), period, true, line.topLeft()));
         else
             verticalDashLine(visible, line.top(), pen.color(), period);
@@ -297,6 +308,63 @@ void ChartCanvas::verticalDashLine(const QRect &visible, int top, const QColor &
         strip);
 }
 
+void ChartCanvas::hatchLines(const QPolygonF &area, const QColor &color) {
+    // Qt's pattern lights the pixels with x + y = 7 (mod 8), counted from the
+    // brush origin: the lines X + Y = 8j through their centres.
+    const QPointF origin = m_p.brushOrigin();
+    const qreal phase = origin.x() + origin.y();
+    const QRectF box = area.boundingRect();
+    const qreal low = std::max(box.left() + box.top(), qreal(m_area.left() + m_area.top()));
+    const qreal high = std::min(box.right() + box.bottom(), qreal(m_area.left() + m_area.width() +
+                                                                  m_area.top() + m_area.height()));
+    QPainterPath path;
+    std::vector<qreal> crossings;
+    for (qreal m = phase + kPatternSize * std::ceil((low - phase) / kPatternSize); m <= high;
+         m += kPatternSize) {
+        // Where the line crosses the outline; inside between pairs of them.
+        crossings.clear();
+        for (qsizetype i = 0; i < area.size(); ++i) {
+            const QPointF a = area[i];
+            const QPointF b = area[(i + 1) % area.size()];
+            const qreal da = a.x() + a.y() - m;
+            const qreal db = b.x() + b.y() - m;
+            if ((da < 0) != (db < 0))
+                crossings.push_back(a.x() + (b.x() - a.x()) * da / (da - db));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            path.moveTo(crossings[i], m - crossings[i]);
+            path.lineTo(crossings[i + 1], m - crossings[i + 1]);
+        }
+    }
+    const QPen pen = m_p.pen();
+    const QBrush brush = m_p.brush();
+    m_p.setPen(QPen(color, 1, Qt::SolidLine, Qt::FlatCap));
+    m_p.setBrush(Qt::NoBrush);
+    m_p.drawPath(path);
+    m_p.setPen(pen);
+    m_p.setBrush(brush);
+}
+
+void ChartCanvas::dashedStroke(const QRect &line, const QRect &visible, bool horizontal,
+                               int periodLength) {
+    // The pattern starts at the line's start; a part cut off in front goes in
+    // whole periods, so the rest keeps its phase.
+    const int start = horizontal ? line.left() : line.top();
+    const int from = horizontal ? visible.left() : visible.top();
+    const int begin = start + (from - start) / periodLength * periodLength;
+    const int end =
+        horizontal ? visible.left() + visible.width() : visible.top() + visible.height();
+    const QPen pen = m_p.pen();
+    // Flat ends: each dash covers exactly its pixels, as on a raster device.
+    m_p.setPen(QPen(pen.color(), 1, pen.style(), Qt::FlatCap));
+    if (horizontal)
+        m_p.drawLine(QPointF(begin, line.top() + 0.5), QPointF(end, line.top() + 0.5));
+    else
+        m_p.drawLine(QPointF(line.left() + 0.5, begin), QPointF(line.left() + 0.5, end));
+    m_p.setPen(pen);
+}
+
 void ChartCanvas::line(int x1, int y1, int x2, int y2) {
     if (axisLine(x1, y1, x2, y2))
         return;
@@ -314,6 +382,13 @@ void ChartCanvas::polygon(const QPolygon &points) {
         m_p.drawPolygon(points);
         m_p.setPen(pen);
         m_p.setBrush(brush);
+        if (m_vector) {
+            hatchLines(QPolygonF(points), brush.color());
+            m_p.setBrush(Qt::NoBrush);
+            m_p.drawPolygon(points);
+            m_p.setBrush(brush);
+            return;
+        }
     }
     m_p.drawPolygon(points);
 }

@@ -11,9 +11,14 @@
 // Pen, brush and font live on the painter, so several canvases over one
 // painter continue where the previous one left off; only the font colour is
 // the canvas's own (black until set).
+// On a raster device hatches and patterned lines are copies of pre-composed
+// pixels; any other device (an SVG, say) understands none of that and gets
+// them as vectors instead: a hatch as diagonal lines clipped to its area, a
+// patterned line as a dashed stroke, on the same pixels at a ratio of one.
 #include <QColor>
 #include <QPainter>
 #include <QPolygon>
+#include <QPolygonF>
 #include <QRect>
 #include <QString>
 #include <vector>
@@ -55,7 +60,11 @@ private:
     // The part `visible` of a patterned vertical line from row `top` on.
     void verticalDashLine(const QRect &visible, int top, const QColor &color,
                           const std::vector<bool> &period);
+    // The vector forms, for devices other than raster ones.
+    void hatchLines(const QPolygonF &area, const QColor &color);
+    void dashedStroke(const QRect &line, const QRect &visible, bool horizontal, int periodLength);
     QPainter &m_p;
+    bool m_vector = false;
     QColor m_fontColor = Qt::black;
     // Drawing is limited to this area (the device plus a small rim), so rows
     // far outside the chart cost nothing.

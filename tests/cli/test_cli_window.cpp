@@ -5,8 +5,10 @@
 #include "../locale_guard.h"
 #include "../window_controls.h"
 #include "../window_fixture.h"
+#include "budgetchart/budgetchart.h"
 #include "calc/numfmt.h"
 #include "chart/levelchart.h"
+#include "chart/overlays.h"
 #include "cli/presetlist.h"
 #include "cli_process.h"
 #include "presets/profilefile.h"
@@ -26,6 +28,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 namespace {
@@ -210,6 +213,124 @@ TEST_F(CommandLineAndWindow, SvgIsAValidPictureWhoseLabelsAreTexts) {
     for (const char *label : {"150 dBSPL", "-40 dBu", "-42 dBV", "Acoustic", "Electric",
                               "Mic Max level = 130 dBSPL", "74 dBSPL"})
         EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
+}
+
+namespace {
+
+// The colours the chart draws with. A rendered SVG smooths its edges, so each
+// pixel counts as the nearest of them.
+const QRgb kPalette[] = {
+    qRgb(0, 0, 0),          qRgb(0xFF, 0, 0),    qRgb(0xC0, 0xC0, 0xC0), qRgb(0x80, 0x80, 0x80),
+    qRgb(0xFF, 0x80, 0x40), qRgb(0, 0xFF, 0xFF), qRgb(0, 0xFF, 0),       qRgb(0xFF, 0xFF, 0),
+    qRgb(0xFF, 0x80, 0xFF), qRgb(0, 0, 0xFF),    qRgb(0, 0x80, 0),
+};
+
+QRgb nearest(QRgb c) {
+    QRgb best = kPalette[0];
+    int bestDistance = INT_MAX;
+    for (QRgb p : kPalette) {
+        const int dr = qRed(c) - qRed(p), dg = qGreen(c) - qGreen(p), db = qBlue(c) - qBlue(p);
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = p;
+        }
+    }
+    return best;
+}
+
+int count(const QImage &img, const QRect &area, QRgb colour) {
+    int n = 0;
+    const QRect inside = area & img.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += nearest(img.pixel(x, y)) == colour;
+    return n;
+}
+
+QImage rendered(const QString &svgPath, const QSize &size) {
+    QSvgRenderer svg(svgPath);
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    svg.render(&p);
+    return img;
+}
+
+} // namespace
+
+TEST_F(CommandLineAndWindow, SvgDrawsEveryZoneBarLineMarkerAndLabelThePngDraws) {
+    QTemporaryDir dir;
+    const QRgb silver = qRgb(0xC0, 0xC0, 0xC0);
+    const QRgb grey = qRgb(0x80, 0x80, 0x80);
+    const QRgb lime = qRgb(0, 0xFF, 0);
+    const Inputs analog = {{"--sens-dbv", "seMicSens_dBV", "-38"},
+                           {"--max-spl", "seMicMaxLevel_dBSPL", "132"},
+                           {"--noise-dbspl", "seMicNoise_dBSPL", "14"}};
+    for (const Inputs &inputs : {analog, kSequences[2]}) {
+        freshWindow();
+        enter(inputs);
+        const overlays::Input in = overlayInput(w->budget(), *control<LevelChart>(*w, "Chart1"));
+        const QString png = dir.filePath(QStringLiteral("chart.png"));
+        const QString svg = dir.filePath(QStringLiteral("chart.svg"));
+        for (const QString &path : {png, svg})
+            ASSERT_EQ(run(QStringList{QStringLiteral("chart"), path} + argumentsOf(inputs)).status,
+                      0);
+        const QImage drawn = QImage(png).convertToFormat(QImage::Format_RGB32);
+        const QImage vectors = rendered(svg, drawn.size());
+
+        // Where each thing stands, in the colour it is drawn in.
+        struct Area {
+            std::string what;
+            QRect rect;
+            QRgb colour;
+        };
+        std::vector<Area> shapes;
+        for (const overlays::Zone &z :
+             {overlays::maxLevelZone(in), overlays::clippingZone(in), overlays::noiseZone(in)}) {
+            if (!z.drawn)
+                continue;
+            shapes.push_back(
+                {"zone " + z.caption.text.toStdString(), z.rect, z.hatchBackground.rgb()});
+            shapes.push_back({"hatch " + z.caption.text.toStdString(), z.rect, silver});
+        }
+        shapes.push_back({"acoustic bar", overlays::acousticRangeBar(in), qRgb(0, 0xFF, 0xFF)});
+        shapes.push_back({"electric bar", overlays::electricRangeBar(in), lime});
+        const overlays::ReferenceLines lines = overlays::referenceLines(in);
+        for (const overlays::ReferenceLine *l : {&lines.ref94, &lines.maxLevel, &lines.noise}) {
+            const QRect row(l->grey.p1(), l->grey.p2());
+            const std::string at = " line at row " + std::to_string(row.top());
+            shapes.push_back({"grey" + at, row, grey});
+            shapes.push_back({"coloured" + at, row, l->color.rgb()});
+        }
+        const overlays::SourceMarkers m = overlays::sourceMarkers(in, nullptr);
+        shapes.push_back({"source lead", QRect(m.sourceLead.p1(), m.sourceLead.p2()), lime});
+        shapes.push_back({"output lead", QRect(m.outputLead.p1(), m.outputLead.p2()), lime});
+        shapes.push_back({"source arrow", m.sourceArrow.boundingRect(), lime});
+        shapes.push_back({"output arrow", m.outputArrow.boundingRect(), lime});
+        const std::string where = argumentsOf(inputs).join(' ').toStdString() + ": ";
+        for (const Area &s : shapes) {
+            const int inPng = count(drawn, s.rect, s.colour);
+            EXPECT_GT(inPng, 0) << where << s.what;
+            // Smoothed edges: a few pixels either way.
+            EXPECT_NEAR(count(vectors, s.rect, s.colour), inPng, 8 + inPng / 50) << where << s.what;
+        }
+
+        // Labels are texts, whose glyphs the two renderers smooth each their
+        // own way: the same ink within a quarter, column by column and colour
+        // by colour.
+        const QRect &plot = in.chartRect;
+        const QRect columns[] = {
+            QRect(0, 0, plot.left() - 12, drawn.height()),
+            QRect(plot.right() + 12, 0, drawn.width() - plot.right() - 12, drawn.height())};
+        for (const QRect &column : columns) {
+            for (QRgb c : {qRgb(0xFF, 0x80, 0xFF), qRgb(0, 0xFF, 0xFF), qRgb(0xFF, 0xFF, 0)}) {
+                const int inPng = count(drawn, column, c);
+                EXPECT_NEAR(count(vectors, column, c), inPng, inPng / 4)
+                    << where << "labels from x " << column.left() << " in #" << std::hex << c;
+            }
+        }
+    }
 }
 
 TEST(CommandLineChart, AnUnwritablePathLeavesNothingAndSaysWhy) {
