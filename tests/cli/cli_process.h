@@ -22,10 +22,11 @@ struct Result {
 };
 
 inline Result run(const QStringList &args, const char *locale = "C.UTF-8",
-                  const QString &stdoutFile = QString()) {
+                  const QString &stdoutFile = QString(),
+                  const char *platform = "no-such-platform") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     QProcess p;

@@ -82,6 +82,23 @@ TEST(CommandLineProgram, VersionAnswersWithoutAWindowSystem) {
     EXPECT_TRUE(manPageText().contains(QStringLiteral("\"Decibrix 1.0.0\"")));
 }
 
+TEST(CommandLineProgram, TheWindowWithoutADisplaySaysSoInOneLine) {
+    // The desktop's own platform with no display to reach, and one that does
+    // not exist; Qt's window options ride along.
+    for (const char *platform : {"xcb", "no-such-platform"}) {
+        for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("-reverse")}}) {
+            const Result r = run(args, "C.UTF-8", QString(), platform);
+            const std::string what = std::string(platform) + " " + describe(args).toStdString();
+            EXPECT_EQ(r.status, 1) << what << ": " << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty()) << what;
+            EXPECT_EQ(r.err, QStringLiteral("decibrix: the window needs a display, and none could "
+                                            "be opened; the commands budget, presets and chart "
+                                            "need none (see 'decibrix --help')\n"))
+                << what;
+        }
+    }
+}
+
 TEST(CommandLineProgram, MistakesGiveOneLineNamingTheOptionAndTheValue) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("fifo.dat"));
