@@ -160,8 +160,11 @@ void applyInputs(LevelBudget &budget, const std::vector<cli::InputStep> &inputs)
             break;
         case cli::InputStep::Kind::Field: {
             const Field f = step.field->field;
-            // The number as a person types it: digits, the user's separator
-            // and a sign, never an exponent.
+            // Typing replaces the text key by key, so the handler runs for the
+            // number even where the field already shows that very text; the
+            // cleared field on the way runs nothing. The number as a person
+            // types it: digits, the user's separator and a sign, no exponent.
+            budget.setText(f, QString());
             budget.setText(f, numfmt::general(step.value));
             budget.leaveField(f);
             break;

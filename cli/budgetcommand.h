@@ -4,8 +4,9 @@
 // chart as the window.
 //
 // The inputs start from the window's start-up state and are applied in the
-// order given, each as a person enters a number: the field's text becomes the
-// number, then the field is left and its text rewritten in the field's format.
+// order given, each as a person types a number: the field's handler runs with
+// it even where the field already shows that text, then the field is left and
+// its text rewritten in the field's format.
 // --analog and --digital check that radio button.
 #include "cli/commandline.h"
 

@@ -57,6 +57,14 @@ const std::vector<Inputs> kSequences = {
      {"--digital", nullptr, nullptr},
      {"--analog", nullptr, nullptr},
      {"--sens-dbu", "seMicSens_dBu", "4"}},
+    // Numbers the field already shows (as written, or with a zero more than it
+    // takes): typing them runs the field's handler all the same.
+    {{"--max-spl", "seMicMaxLevel_dBSPL", "101"}, {"--noise-dbu", "seMicNoise_dBu", "-99.80"}},
+    {{"--max-spl", "seMicMaxLevel_dBSPL", "101"}, {"--noise-dbv", "seMicNoise_dBV", "-102"}},
+    {{"--sens-mv", "seMicSens_mV", "10"}},
+    {{"--digital", nullptr, nullptr},
+     {"--max-spl", "seMicMaxLevel_dBSPL", "110"},
+     {"--noise-dbfs", "seMicNoise_dBFS", "-90.0"}},
 };
 
 QString localised(const char *value) {
