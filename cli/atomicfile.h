@@ -9,7 +9,8 @@ class QIODevice;
 
 // Writes `path` through `write`, which fills the device and returns true, or
 // sets `error` and returns false. Returns an empty string on success, else a
-// one-line reason ("No such file or directory"); then no temporary file is
-// left behind and an existing file at `path` is untouched.
+// one-line reason ("No space left on device"); then no temporary file is
+// left behind and an existing file at `path` is untouched. A device at `path`
+// (/dev/full, say) is written in place; a FIFO or a directory is refused.
 QString writeFileAtomically(const QString &path,
                             const std::function<bool(QIODevice &out, QString &error)> &write);

@@ -9,6 +9,7 @@
 #include "cli/cliformat.h"
 #include "cli/outputnames.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -105,7 +106,9 @@ bool isSvg(const QString &path) {
     return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
 }
 
-bool paintPng(LevelChart &chart, const cli::Invocation &inv, QIODevice &out, QString &error) {
+// The picture is made in memory, then written in one piece: a device that
+// fails mid-way (a full disk) gives one reason, not the encoder's own words.
+bool paintPng(LevelChart &chart, const cli::Invocation &inv, QByteArray &out, QString &error) {
     const QSize pixels(qRound(inv.size.width() * inv.scale), qRound(inv.size.height() * inv.scale));
     QImage image(pixels, QImage::Format_RGB32);
     if (image.isNull()) {
@@ -119,16 +122,19 @@ bool paintPng(LevelChart &chart, const cli::Invocation &inv, QIODevice &out, QSt
     QPainter painter(&image);
     chart.paintChart(painter);
     painter.end();
-    if (!image.save(&out, "PNG")) {
-        error = QStringLiteral("the PNG could not be written");
+    QBuffer buffer(&out);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        error = QStringLiteral("the PNG could not be made");
         return false;
     }
     return true;
 }
 
-bool paintSvg(LevelChart &chart, const cli::Invocation &inv, QIODevice &out, QString &error) {
+bool paintSvg(LevelChart &chart, const cli::Invocation &inv, QByteArray &out, QString &error) {
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
-    svg.setOutputDevice(&out);
+    svg.setOutputDevice(&buffer);
     svg.setSize(inv.size);
     svg.setViewBox(QRect(QPoint(0, 0), inv.size));
     // Texts are laid out at the window's resolution, so they keep its widths.
@@ -141,7 +147,7 @@ bool paintSvg(LevelChart &chart, const cli::Invocation &inv, QIODevice &out, QSt
     }
     chart.paintChart(painter);
     if (!painter.end()) {
-        error = QStringLiteral("the SVG could not be written");
+        error = QStringLiteral("the SVG could not be made");
         return false;
     }
     return true;
@@ -204,10 +210,17 @@ int runChart(const cli::Invocation &invocation) {
     showBudget(chart, budget);
 
     const QString path = invocation.arguments.constFirst();
-    const QString error = writeFileAtomically(path, [&](QIODevice &out, QString &why) {
-        return isSvg(path) ? paintSvg(chart, invocation, out, why)
-                           : paintPng(chart, invocation, out, why);
-    });
+    QByteArray picture;
+    QString error;
+    const bool made = isSvg(path) ? paintSvg(chart, invocation, picture, error)
+                                  : paintPng(chart, invocation, picture, error);
+    if (made)
+        error = writeFileAtomically(path, [&picture](QIODevice &out, QString &why) {
+            if (out.write(picture) == picture.size())
+                return true;
+            why = out.errorString();
+            return false;
+        });
     if (!error.isEmpty()) {
         cli::reportError(QStringLiteral("%1: %2").arg(cli::quoted(path), error));
         return cli::kExitFileError;

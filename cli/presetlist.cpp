@@ -224,6 +224,11 @@ int run(const QString &path, cli::OutputFormat format) {
             cli::quoted(path), QString::fromLocal8Bit(std::strerror(error.code))));
         return cli::kExitFileError;
     }
+    if (file.truncated())
+        cli::reportError(QStringLiteral("warning: %1 is longer than %2 MiB; only its first %2 MiB "
+                                        "are read, up to the last whole line")
+                             .arg(cli::quoted(path))
+                             .arg(ProfileFile::kMaxFileBytes / (1024 * 1024)));
     const bool written = list(file, format, cli::writeOutput);
     return written && cli::finishOutput() ? cli::kExitSuccess : cli::kExitFileError;
 }

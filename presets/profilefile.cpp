@@ -132,8 +132,8 @@ ProfileFile ProfileFile::open(const std::string &path, OpenError &error) noexcep
 ProfileFile ProfileFile::fromBytes(std::string_view bytes, bool truncated) noexcept {
     try {
         ProfileFile file;
-        file.text_ = profile::decodeToUtf8(bytes.substr(0, kMaxFileBytes),
-                                           truncated || bytes.size() > kMaxFileBytes);
+        file.truncated_ = truncated || bytes.size() > kMaxFileBytes;
+        file.text_ = profile::decodeToUtf8(bytes.substr(0, kMaxFileBytes), file.truncated_);
         file.parse();
         return file;
     } catch (...) {

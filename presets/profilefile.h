@@ -75,6 +75,9 @@ public:
 
     bool hasSection(std::string_view section) const;
 
+    // The file went on past kMaxFileBytes: what follows the cut was left out.
+    bool truncated() const { return truncated_; }
+
 private:
     struct Span {
         uint32_t pos = 0;
@@ -97,6 +100,7 @@ private:
     const Entry *find(std::string_view section, std::string_view key) const;
 
     std::string text_; // the whole file as UTF-8
+    bool truncated_ = false;
     std::vector<Section> sections_;
     std::vector<Entry> entries_;
     // Open-addressing table over the case-folded section names: each slot

@@ -248,4 +248,44 @@ TEST(CommandLineProgram, OutputThatCannotBeWrittenIsAFileError) {
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("decibrix: cannot write the output")))
         << r.err.toStdString();
     EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1);
+
+    // A picture on a full disk: one line with the reason, whatever the
+    // encoder; and the device stays a device (no file renamed over it).
+    QTemporaryDir dir;
+    for (const char *name : {"chart.png", "chart.svg"}) {
+        const QString link = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), link));
+        const Result chart = run({QStringLiteral("chart"), link});
+        EXPECT_EQ(chart.status, 1) << name;
+        EXPECT_EQ(chart.err, QStringLiteral("decibrix: '%1': No space left on device\n").arg(link))
+            << chart.err.toStdString();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(CommandLineProgram, APresetFileCutAt16MiBIsReadWithAOneLineWarning) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.dat"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Before the cut]\nType=condenser\n");
+        const QByteArray comment = "; " + QByteArray(1022, 'x') + "\n";
+        for (int i = 0; i < 16 * 1024; ++i)
+            f.write(comment);
+        f.write("[After the cut]\nType=dynamic\n");
+    }
+    const Result r = run({QStringLiteral("presets"), path, QStringLiteral("--csv")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Before the cut")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("After the cut")));
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("decibrix: warning: '%1'").arg(path)))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("16 MiB")));
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1);
+
+    // Within the limit nothing is said.
+    EXPECT_TRUE(run({QStringLiteral("presets"), fixture()}).err.isEmpty());
 }
