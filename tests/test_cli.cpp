@@ -1,10 +1,13 @@
 // The command line inside the process: parsing (every mistake a usage error
 // that names the option and the value), the input steps in their order, the
-// output helpers and the atomic file writer. tests/cli runs the built program and holds
-// the tests that set it beside the window.
+// output helpers, the atomic file writer and the chart picture sizes.
+// tests/cli runs the built program and holds the tests that set it beside the
+// window.
+#include "chart_layout_faults.h"
 #include "cli/atomicfile.h"
 #include "cli/cliformat.h"
 #include "cli/commandline.h"
+#include "cli/picturesize.h"
 #include "cli/presetlist.h"
 #include "locale_guard.h"
 #include "presets/profilefile.h"
@@ -256,4 +259,22 @@ TEST(AtomicFile, WritesWholeOrLeavesTheOldFileAndNoLeftovers) {
     }
     EXPECT_EQ(entries(), QStringList{QStringLiteral("out.png")});
     EXPECT_EQ(contents(), QByteArray("second"));
+}
+
+TEST(ChartPictureSize, TheAcceptedSizesLayOutCleanlyAndTheNextOnesDoNot) {
+    const QSize lo = cli::kMinPictureSize;
+    const QSize hi = cli::kMaxPictureSize;
+    for (bool digital : {false, true}) {
+        for (const QSize &size :
+             {lo, QSize(lo.width(), hi.height()), QSize(hi.width(), lo.height()), hi,
+              QSize(980, 448), QSize(1600, 900)})
+            EXPECT_EQ(chartLayoutFaults(size, digital), QStringList())
+                << (digital ? "digital " : "analog ") << size.width() << "x" << size.height();
+    }
+    // One pixel beyond each bound something meets or repeats.
+    EXPECT_NE(chartLayoutFaults(QSize(lo.width() - 1, 448), true), QStringList());
+    for (bool digital : {false, true}) {
+        EXPECT_NE(chartLayoutFaults(QSize(980, lo.height() - 1), digital), QStringList());
+        EXPECT_NE(chartLayoutFaults(QSize(980, hi.height() + 1), digital), QStringList());
+    }
 }
