@@ -2,6 +2,8 @@
 
 #include "calc/numfmt.h"
 #include "cli/budgetcommand.h"
+#include "cli/inputrange.h"
+#include "cli/picturesize.h"
 #include "cli/presetlist.h"
 
 #include <QApplication>
@@ -43,9 +45,8 @@ QString dashed(const QString &name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
-// The picture a chart export may ask for: a side up to 16384 pixels, and at
-// most 64 million device pixels (256 MiB of image) in all.
-constexpr int kMaxSide = 16384;
+// The picture a chart export may ask for: a size at which the chart lays out
+// (picturesize.h), and at most 64 million device pixels (256 MiB of image).
 constexpr double kMaxDevicePixels = 64.0 * 1024 * 1024;
 constexpr double kMaxScale = 8;
 
@@ -74,17 +75,23 @@ bool parseSize(const QString &text, QSize &out) {
     int side[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
         const QString &p = parts[i];
-        if (p.isEmpty() || p.size() > 5)
+        if (p.isEmpty() || p.size() > 9)
             return false;
         for (const QChar c : p)
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return false;
         side[i] = p.toInt();
-        if (side[i] < 1 || side[i] > kMaxSide)
-            return false;
     }
     out = QSize(side[0], side[1]);
     return true;
+}
+
+QString pictureSizes() {
+    return QStringLiteral("width %1 to %2, height %3 to %4")
+        .arg(kMinPictureSize.width())
+        .arg(kMaxPictureSize.width())
+        .arg(kMinPictureSize.height())
+        .arg(kMaxPictureSize.height());
 }
 
 // One use of an option on the command line: its name and, for an option that
@@ -121,14 +128,21 @@ const LevelFieldOption *findLevelField(const QString &name) {
     return nullptr;
 }
 
-// A level field: its number, typed into the field.
+// A level field: its number, typed into the field; only a number whose
+// results every field can show (inputrange.h).
 QString readField(const OptionUse &use, Invocation &inv) {
     InputStep step;
     step.field = findLevelField(use.name);
-    if (!numfmt::parse(use.value, step.value, numfmt::Source::Argument))
-        return optionError(use, QStringLiteral("is not a number"));
-    if (!fieldDesign(step.field->field).isSigned && use.value.startsWith(QLatin1Char('-')))
-        return optionError(use, QStringLiteral("is negative, and the field takes no minus sign"));
+    if (!numfmt::parse(use.value, step.value, numfmt::Source::Argument)) {
+        const std::optional<double> far = beyondDouble(use.value);
+        if (!far)
+            return optionError(use, QStringLiteral("is not a number"));
+        step.value = *far;
+    }
+    const InputRange range = inputRange(step.field->field);
+    if (!accepts(range, step.value))
+        return optionError(
+            use, QStringLiteral("is out of range; the field takes %1").arg(describe(range)));
     inv.inputs.push_back(step);
     return {};
 }
@@ -153,7 +167,13 @@ QString readFormat(const OptionUse &use, Invocation &inv) {
 QString readSize(const OptionUse &use, Invocation &inv) {
     if (!parseSize(use.value, inv.size))
         return optionError(
-            use, QStringLiteral("is not WIDTHxHEIGHT in pixels, each from 1 to %1").arg(kMaxSide));
+            use, QStringLiteral("is not WIDTHxHEIGHT in pixels (%1)").arg(pictureSizes()));
+    const QSize &size = inv.size;
+    if (size.width() < kMinPictureSize.width() || size.height() < kMinPictureSize.height() ||
+        size.width() > kMaxPictureSize.width() || size.height() > kMaxPictureSize.height())
+        return optionError(use, QStringLiteral("is not a size the chart lays out in without "
+                                               "texts over each other or repeated labels (%1)")
+                                    .arg(pictureSizes()));
     return {};
 }
 
@@ -177,7 +197,10 @@ constexpr OptionSpec kOptions[] = {
      readFormat},
     {"size", "WxH", "picture size in pixels (chart; default 980x448, the window's chart)",
      kPictureOptions, readSize},
-    {"scale", "N", "device pixel ratio of a PNG (chart; default 1)", kPictureOptions, readScale},
+    {"scale", "N",
+     "device pixel ratio of a PNG, above 0 and up to 8 (chart; default 1); an SVG has no pixels "
+     "and takes no --scale",
+     kPictureOptions, readScale},
 };
 
 // Every option: the level fields, then kOptions.
@@ -411,6 +434,16 @@ QString takeArguments(QStringList &positional, Invocation &inv) {
     return {};
 }
 
+// An SVG is vectors: a pixel ratio would change nothing in it.
+QString checkSvgScale(const QCommandLineParser &parser, const Invocation &inv) {
+    if (!parser.isSet(QStringLiteral("scale")) || inv.arguments.isEmpty() ||
+        !inv.arguments.constFirst().endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("option '--scale' does not apply to an SVG %1: it has no pixels "
+                          "(--size sets its size)")
+        .arg(quoted(inv.arguments.constFirst()));
+}
+
 } // namespace
 
 ParseResult parseCommandLine(const QStringList &arguments) {
@@ -442,6 +475,8 @@ ParseResult parseCommandLine(const QStringList &arguments) {
         error = checkPicture(r.invocation);
     if (error.isEmpty())
         error = takeArguments(positional, r.invocation);
+    if (error.isEmpty())
+        error = checkSvgScale(parser, r.invocation);
     if (!error.isEmpty())
         return usageError(error);
     return r;
@@ -488,14 +523,23 @@ QString helpText() {
     for (const Command &c : kCommands)
         item(QLatin1String(c.synopsis), QLatin1String(c.summary));
     s << "\nInputs (budget, chart): start from the window's start-up values and apply\n"
-         "each option in the order given, as if its number were typed into its field\n"
-         "and the field then left. Numbers take a full stop or the decimal separator\n"
-         "of the locale.\n";
+         "each option in the order given, with the effect of typing its number into\n"
+         "its field: the field's handler runs with it even where the field already\n"
+         "shows that text, then the field is left and its text rewritten in its\n"
+         "format. Numbers take a full stop or the decimal separator of the locale;\n"
+         "each field takes the range given, so that no level turns into 0 or -200.\n";
     auto optionItem = [&](const OptionSpec &o) {
+        QString help = QLatin1String(o.help);
+        if (const LevelFieldOption *f = findLevelField(QLatin1String(o.name)))
+            help += QStringLiteral("; ") + describe(inputRange(f->field));
+        if (o.handle == readSize)
+            help += QStringLiteral("; ") + pictureSizes() +
+                    QStringLiteral(", the sizes the chart lays out in without texts over each "
+                                   "other or repeated labels");
         item(o.valueName
                  ? QStringLiteral("--%1 %2").arg(QLatin1String(o.name), QLatin1String(o.valueName))
                  : QStringLiteral("--%1").arg(QLatin1String(o.name)),
-             QLatin1String(o.help));
+             help);
     };
     for (const OptionSpec &o : allOptions())
         if (o.group == kInputOptions)
@@ -507,9 +551,14 @@ QString helpText() {
     item(QStringLiteral("-h, --help"), QStringLiteral("this help"));
     item(QStringLiteral("-v, --version"), QStringLiteral("the version"));
     s << "\nText output writes numbers with the locale's decimal separator, as the\n"
-         "window does; --json and --csv always write a full stop.\n\n"
-         "Exit status: 0 success, 1 a file that cannot be read or written,\n"
-         "2 a usage error (unknown option or command, missing or wrong value).\n\n"
+         "window does; --json and --csv always write numbers with a full stop. Two\n"
+         "things in them depend on the locale all the same: in budget --json each\n"
+         "field's text and the status_line are the texts the window shows, with the\n"
+         "locale's separator; in presets, a preset file's values with a fraction are\n"
+         "read with the locale's separator, as the window reads them.\n\n"
+         "Exit status: 0 success, 1 a file that cannot be read or written, or no\n"
+         "display for the window, 2 a usage error (unknown option or command, missing\n"
+         "or wrong value, a value out of range).\n\n"
          "Examples:\n"
          "  decibrix budget --sens-dbv -38 --noise-dbspl 14 --source-spl 94 --gain 30\n"
          "  decibrix budget --digital --sens-dbfs -26 --noise-dbfs -90 --json\n"

@@ -48,11 +48,13 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"budget --gain=", "option '--gain': '' is not a number"},
         {"budget --gain 1,000.5", "option '--gain': '1,000.5' is not a number"},
         {"budget --gain 0x10", "option '--gain': '0x10' is not a number"},
-        {"budget --gain 1e999", "option '--gain': '1e999' is not a number"},
+        {"budget --gain 1e999", "option '--gain': '1e999' is out of range; the field takes -1000 "
+                                "to 1000"},
         {"budget --gain nan", "option '--gain': 'nan' is not a number"},
         {"budget --gain inf", "option '--gain': 'inf' is not a number"},
         {"budget --gain 20dB", "option '--gain': '20dB' is not a number"},
-        {"budget --sens-mv -5", "option '--sens-mv': '-5' is negative"},
+        {"budget --sens-mv -5", "option '--sens-mv': '-5' is out of range; the field takes 0, or "
+                                "0.05 to 1e50"},
         {"budget --json=yes", "option '--json' takes no value, got 'yes'"},
         {"budget --csv", "option '--csv' does not apply to 'budget'"},
         {"presets mics.dat --sens-dbu -40", "option '--sens-dbu' does not apply to 'presets'"},
@@ -62,11 +64,16 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"--json", "option '--json' needs a command"},
         {"chart out.jpg", "chart: 'out.jpg' ends neither in .png nor in .svg"},
         {"chart out.png --size 980", "option '--size': '980' is not WIDTHxHEIGHT"},
-        {"chart out.png --size 0x448", "option '--size': '0x448' is not WIDTHxHEIGHT"},
+        {"chart out.png --size 0x448", "option '--size': '0x448' is not a size the chart lays out "
+                                       "in without texts over each other or repeated labels "
+                                       "(width 836 to 16384, height 122 to 1328)"},
+        {"chart out.png --size 640x300", "'640x300' is not a size the chart lays out in"},
+        {"chart out.png --size 3000x1400", "'3000x1400' is not a size the chart lays out in"},
+        {"chart out.svg --scale 2", "option '--scale' does not apply to an SVG 'out.svg'"},
         {"chart out.png --size 980x-1", "option '--size': '980x-1' is not WIDTHxHEIGHT"},
         {"chart out.png --scale 0", "option '--scale': '0' is not a number above 0"},
         {"chart out.png --scale two", "option '--scale': 'two' is not a number above 0"},
-        {"chart out.png --size 16384x16384 --scale 2", "more than 64 million pixels"},
+        {"chart out.png --size 16384x1328 --scale 2", "more than 64 million pixels"},
     };
     for (const Case &c : cases) {
         const ParseResult r = parse(words(c.args));
@@ -144,11 +151,49 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
     EXPECT_EQ(parse(words("budget --sens-mv 1.000,5")).action, ParseResult::Action::Error);
 }
 
+TEST(CommandLineParse, EachFieldTakesEveryNumberInItsRangeAndNoneBeyond) {
+    struct Case {
+        const char *option;
+        std::vector<const char *> taken;
+        std::vector<const char *> refused;
+    } cases[] = {
+        // A voltage or pressure that would show as 0 is refused; 0 itself is
+        // the field's "none", -0 included.
+        {"--sens-mv",
+         {"0", "-0", "0.05", "12.5", "1e50"},
+         {"0.049", "1e-400", "-1", "1.1e50", "1e309"}},
+        {"--noise-uv", {"0", "0.05", "1e50"}, {"0.04", "1e51"}},
+        {"--source-pa", {"0", "0.000005", "1e50"}, {"0.0000049", "1e304"}},
+        {"--sens-dbu", {"-1000", "-0", "1e-400", "1000"}, {"-1000.1", "1000.1", "-1e309"}},
+        {"--noise-dbfs", {"-1000", "1000"}, {"-1001", "1001"}},
+        {"--noise-dbspl", {"0", "-0", "1000"}, {"-0.1", "-1e-400", "1000.01"}},
+        {"--max-spl", {"0", "1000"}, {"-1", "1.7976931348623157e308"}},
+        {"--gain", {"-1000", "1000"}, {"-1001", "1001"}},
+    };
+    for (const Case &c : cases) {
+        for (const char *v : c.taken) {
+            const ParseResult r =
+                parse({QStringLiteral("budget"), QLatin1String(c.option), QLatin1String(v)});
+            EXPECT_EQ(r.action, ParseResult::Action::Run)
+                << c.option << " " << v << ": " << r.error.toStdString();
+        }
+        for (const char *v : c.refused) {
+            const ParseResult r =
+                parse({QStringLiteral("budget"), QLatin1String(c.option), QLatin1String(v)});
+            EXPECT_TRUE(r.error.startsWith(QStringLiteral("option '%1': '%2' is out of range; the "
+                                                          "field takes ")
+                                               .arg(QLatin1String(c.option), QLatin1String(v))))
+                << c.option << " " << v << ": " << r.error.toStdString();
+        }
+    }
+}
+
 TEST(CommandLineParse, PictureOptionsAndFormats) {
-    ParseResult r = parse(words("chart out.SVG --size 1200x600 --scale 1.5 --digital"));
+    ParseResult r = parse(words("chart out.PNG --size 1200x600 --scale 1.5 --digital"));
     ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
     EXPECT_EQ(r.invocation.command->name, std::string("chart"));
-    EXPECT_EQ(r.invocation.arguments, QStringList{QStringLiteral("out.SVG")});
+    EXPECT_EQ(r.invocation.arguments, QStringList{QStringLiteral("out.PNG")});
+    EXPECT_EQ(parse(words("chart out.SVG --size 1200x600")).action, ParseResult::Action::Run);
     EXPECT_EQ(r.invocation.size, QSize(1200, 600));
     EXPECT_DOUBLE_EQ(r.invocation.scale, 1.5);
 

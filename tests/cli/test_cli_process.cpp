@@ -99,6 +99,61 @@ TEST(CommandLineProgram, TheWindowWithoutADisplaySaysSoInOneLine) {
     }
 }
 
+TEST(CommandLineProgram, NoFieldTurnsIntoZeroOrMinus200AtTheEndsOfTheRanges) {
+    // The far ends of the ranges, and the smallest voltage and pressure the
+    // fields show: every field still shows a level, none the 0 or -200 that
+    // stands for "none".
+    const QStringList ends[] = {
+        {QStringLiteral("--sens-mv"), QStringLiteral("1e50")},
+        {QStringLiteral("--sens-mv"), QStringLiteral("0.05")},
+        {QStringLiteral("--noise-uv"), QStringLiteral("1e50")},
+        {QStringLiteral("--noise-uv"), QStringLiteral("0.05")},
+        {QStringLiteral("--source-pa"), QStringLiteral("1e50")},
+        {QStringLiteral("--source-pa"), QStringLiteral("0.000005")},
+        {QStringLiteral("--sens-dbu"), QStringLiteral("1000"), QStringLiteral("--source-spl"),
+         QStringLiteral("1000"), QStringLiteral("--gain"), QStringLiteral("1000")},
+        {QStringLiteral("--sens-dbv"), QStringLiteral("1000"), QStringLiteral("--noise-dbspl"),
+         QStringLiteral("1000")},
+        {QStringLiteral("--digital"), QStringLiteral("--sens-dbfs"), QStringLiteral("1000"),
+         QStringLiteral("--noise-dbfs"), QStringLiteral("1000"), QStringLiteral("--max-spl"),
+         QStringLiteral("1000")},
+    };
+    for (const QStringList &args : ends) {
+        const Result r =
+            run(QStringList{QStringLiteral("budget"), QStringLiteral("--json")} + args);
+        ASSERT_EQ(r.status, 0) << describe(args).toStdString() << ": " << r.err.toStdString();
+        const QJsonObject fields =
+            QJsonDocument::fromJson(r.out.toUtf8()).object()[QStringLiteral("fields")].toObject();
+        ASSERT_EQ(fields.size(), 13);
+        for (const QString &key : fields.keys()) {
+            const double v = fields[key].toObject()[QStringLiteral("value")].toDouble();
+            EXPECT_TRUE(v != 0 && v != -200)
+                << describe(args).toStdString() << ": " << key.toStdString();
+        }
+    }
+
+    // What used to turn into 0 or -200 silently, or was called no number.
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("--sens-mv"), QStringLiteral("1.7976931348623157e308")},
+          QStringList{QStringLiteral("--sens-dbfs"), QStringLiteral("1.7976931348623157e308")},
+          QStringList{QStringLiteral("--source-pa"), QStringLiteral("1e304")},
+          QStringList{QStringLiteral("--sens-mv"), QStringLiteral("1e309")},
+          QStringList{QStringLiteral("--sens-mv"), QStringLiteral("0.01")}}) {
+        const Result r = run(QStringList{QStringLiteral("budget")} + args);
+        EXPECT_EQ(r.status, 2) << describe(args).toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("decibrix: option '%1': '%2' is out of range; "
+                                                    "the field takes ")
+                                         .arg(args[0], args[1])))
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1);
+    }
+    // -0 is a number in range.
+    EXPECT_EQ(
+        run({QStringLiteral("budget"), QStringLiteral("--sens-mv"), QStringLiteral("-0")}).status,
+        0);
+}
+
 TEST(CommandLineProgram, MistakesGiveOneLineNamingTheOptionAndTheValue) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("fifo.dat"));

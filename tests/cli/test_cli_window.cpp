@@ -28,7 +28,6 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <map>
 #include <vector>
 
 namespace {
