@@ -32,6 +32,15 @@ QString manPageText() {
     return t;
 }
 
+// A file of `content` in `dir`; its path.
+QString fileIn(const QTemporaryDir &dir, const char *name, const QByteArray &content) {
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
 } // namespace
 
 TEST(CommandLineProgram, HelpNamesEveryCommandAndOptionAsTheManPageDoes) {
@@ -276,12 +285,8 @@ TEST(CommandLineProgram, PresetsAsJsonAndCsvReadTheSameInEveryLocale) {
 
 TEST(CommandLineProgram, PresetsOfAFileWithoutSectionsIsAnEmptyTable) {
     QTemporaryDir dir;
-    const QString empty = dir.filePath(QStringLiteral("empty.dat"));
-    {
-        QFile f(empty);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("; a comment, and a key before any section\nType=none\n");
-    }
+    const QString empty =
+        fileIn(dir, "empty.dat", "; a comment, and a key before any section\nType=none\n");
     const Result text = run({QStringLiteral("presets"), empty});
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out.count(QLatin1Char('\n')), 1);
@@ -322,16 +327,10 @@ TEST(CommandLineProgram, OutputThatCannotBeWrittenIsAFileError) {
 
 TEST(CommandLineProgram, APresetFileCutAt16MiBIsReadWithAOneLineWarning) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("long.dat"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Before the cut]\nType=condenser\n");
-        const QByteArray comment = "; " + QByteArray(1022, 'x') + "\n";
-        for (int i = 0; i < 16 * 1024; ++i)
-            f.write(comment);
-        f.write("[After the cut]\nType=dynamic\n");
-    }
+    const QByteArray comments = ("; " + QByteArray(1022, 'x') + "\n").repeated(16 * 1024);
+    const QString path =
+        fileIn(dir, "long.dat",
+               "[Before the cut]\nType=condenser\n" + comments + "[After the cut]\nType=dynamic\n");
     const Result r = run({QStringLiteral("presets"), path, QStringLiteral("--csv")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Before the cut")));
