@@ -11,9 +11,9 @@
 #include <QScopeGuard>
 
 void TfmMain::InitChart() {
-    using Handler = void (TfmMain::*)(ChartAxis &, QString &);
+    using Handler = QString (TfmMain::*)(const ChartAxis &, double);
     auto bind = [this](Handler h) {
-        return [this, h](ChartAxis &axis, QString &text) { (this->*h)(axis, text); };
+        return [this, h](const ChartAxis &axis, double value) { return (this->*h)(axis, value); };
     };
     initLevelChart(*Chart1, {bind(&TfmMain::LeftAxisDrawLabel), bind(&TfmMain::PaAxisDrawLabel),
                              bind(&TfmMain::Pa2AxisDrawLabel), bind(&TfmMain::RightAxisDrawLabel),
@@ -28,32 +28,32 @@ void TfmMain::InitChart() {
 }
 
 // Each label handler answers for its own axis only; the texts are the chart's.
-void TfmMain::LeftAxisDrawLabel(ChartAxis &Sender, QString &LabelText) {
-    writeScaleLabel(*Chart1, LevelScale::Dbspl, Sender, LabelText);
+QString TfmMain::LeftAxisDrawLabel(const ChartAxis &Sender, double Value) {
+    return scaleLabel(*Chart1, LevelScale::Dbspl, Sender, Value);
 }
 
-void TfmMain::PaAxisDrawLabel(ChartAxis &Sender, QString &LabelText) {
-    writeScaleLabel(*Chart1, LevelScale::Pa, Sender, LabelText);
+QString TfmMain::PaAxisDrawLabel(const ChartAxis &Sender, double Value) {
+    return scaleLabel(*Chart1, LevelScale::Pa, Sender, Value);
 }
 
-void TfmMain::Pa2AxisDrawLabel(ChartAxis &Sender, QString &LabelText) {
-    writeScaleLabel(*Chart1, LevelScale::Pa2, Sender, LabelText);
+QString TfmMain::Pa2AxisDrawLabel(const ChartAxis &Sender, double Value) {
+    return scaleLabel(*Chart1, LevelScale::Pa2, Sender, Value);
 }
 
-void TfmMain::RightAxisDrawLabel(ChartAxis &Sender, QString &LabelText) {
-    writeScaleLabel(*Chart1, LevelScale::Dbu, Sender, LabelText);
+QString TfmMain::RightAxisDrawLabel(const ChartAxis &Sender, double Value) {
+    return scaleLabel(*Chart1, LevelScale::Dbu, Sender, Value);
 }
 
-void TfmMain::MilliVoltAxisDrawLabel(ChartAxis &Sender, QString &LabelText) {
-    writeScaleLabel(*Chart1, LevelScale::MilliVolt, Sender, LabelText);
+QString TfmMain::MilliVoltAxisDrawLabel(const ChartAxis &Sender, double Value) {
+    return scaleLabel(*Chart1, LevelScale::MilliVolt, Sender, Value);
 }
 
-void TfmMain::DbvAxisDrawLabel(ChartAxis &Sender, QString &LabelText) {
-    writeScaleLabel(*Chart1, LevelScale::Dbv, Sender, LabelText);
+QString TfmMain::DbvAxisDrawLabel(const ChartAxis &Sender, double Value) {
+    return scaleLabel(*Chart1, LevelScale::Dbv, Sender, Value);
 }
 
-void TfmMain::DbfsAxisDrawLabel(ChartAxis &Sender, QString &LabelText) {
-    writeScaleLabel(*Chart1, LevelScale::Dbfs, Sender, LabelText);
+QString TfmMain::DbfsAxisDrawLabel(const ChartAxis &Sender, double Value) {
+    return scaleLabel(*Chart1, LevelScale::Dbfs, Sender, Value);
 }
 
 void TfmMain::Chart1AfterDraw(QObject *) {

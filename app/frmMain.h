@@ -83,13 +83,13 @@ public:
 
     // Chart.
     void InitChart();
-    void LeftAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void PaAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void Pa2AxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void RightAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void MilliVoltAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void DbvAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
-    void DbfsAxisDrawLabel(ChartAxis &Sender, QString &LabelText);
+    QString LeftAxisDrawLabel(const ChartAxis &Sender, double Value);
+    QString PaAxisDrawLabel(const ChartAxis &Sender, double Value);
+    QString Pa2AxisDrawLabel(const ChartAxis &Sender, double Value);
+    QString RightAxisDrawLabel(const ChartAxis &Sender, double Value);
+    QString MilliVoltAxisDrawLabel(const ChartAxis &Sender, double Value);
+    QString DbvAxisDrawLabel(const ChartAxis &Sender, double Value);
+    QString DbfsAxisDrawLabel(const ChartAxis &Sender, double Value);
     void Chart1AfterDraw(QObject *Sender);
     void RefreshChart(QObject *Sender);
     void DrawSideCaptions();

@@ -68,37 +68,43 @@ const ChartAxis *subAxis(const ChartAxis &main, size_t i) {
     return i < main.SubAxes.size() ? main.SubAxes[i].get() : nullptr;
 }
 
+// The axis that shows `scale` once initLevelChart has set the chart up.
+const ChartAxis *scaleAxis(const LevelChart &chart, LevelScale scale) {
+    switch (scale) {
+    case LevelScale::Dbspl:
+        return &chart.LeftAxis;
+    case LevelScale::Pa:
+        return subAxis(chart.LeftAxis, 0);
+    case LevelScale::Pa2:
+        return subAxis(chart.LeftAxis, 1);
+    case LevelScale::Dbu:
+        return &chart.RightAxis;
+    case LevelScale::MilliVolt:
+        return subAxis(chart.RightAxis, 0);
+    case LevelScale::Dbv:
+        return subAxis(chart.RightAxis, 1);
+    case LevelScale::Dbfs:
+        return subAxis(chart.RightAxis, 2);
+    }
+    return nullptr;
+}
+
 } // namespace
 
-void writeScaleLabel(const LevelChart &chart, LevelScale scale, const ChartAxis &sender,
-                     QString &labelText) {
-    static QString (*const texts[])(double) = {nullptr,        labeltext::pa,        labeltext::pa2,
-                                               labeltext::dbu, labeltext::milliVolt, labeltext::dbv,
-                                               labeltext::dbfs};
-    const ChartAxis *axes[] = {&chart.LeftAxis,
-                               subAxis(chart.LeftAxis, 0),
-                               subAxis(chart.LeftAxis, 1),
-                               &chart.RightAxis,
-                               subAxis(chart.RightAxis, 0),
-                               subAxis(chart.RightAxis, 1),
-                               subAxis(chart.RightAxis, 2)};
-    const auto i = static_cast<size_t>(scale);
-    if (&sender != axes[i])
-        return;
-    if (scale == LevelScale::Dbspl) {
-        labelText = labeltext::dbspl(labelText);
-        return;
-    }
-    // The tick value back from the proposed text; a text that cannot be read stays.
-    double v = 0;
-    if (labeltext::tickValue(labelText, v))
-        labelText = texts[i](v);
+QString scaleLabel(const LevelChart &chart, LevelScale scale, const ChartAxis &sender,
+                   double value) {
+    static QString (*const texts[])(double) = {
+        labeltext::dbspl,     labeltext::pa,  labeltext::pa2, labeltext::dbu,
+        labeltext::milliVolt, labeltext::dbv, labeltext::dbfs};
+    if (&sender != scaleAxis(chart, scale))
+        return labeltext::proposed(value);
+    return texts[static_cast<size_t>(scale)](labeltext::shownValue(value));
 }
 
 LevelChartLabels standardLabels(const LevelChart &chart) {
     auto handler = [c = &chart](LevelScale scale) {
-        return [c, scale](ChartAxis &sender, QString &text) {
-            writeScaleLabel(*c, scale, sender, text);
+        return [c, scale](const ChartAxis &sender, double value) {
+            return scaleLabel(*c, scale, sender, value);
         };
     };
     return {handler(LevelScale::Dbspl), handler(LevelScale::Pa),        handler(LevelScale::Pa2),

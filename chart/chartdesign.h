@@ -19,12 +19,12 @@ struct LevelChartLabels {
 // The seven scales, in that order.
 enum class LevelScale { Dbspl, Pa, Pa2, Dbu, MilliVolt, Dbv, Dbfs };
 
-// Writes the label text of `scale` (labeltexts.h) when `sender` is that
-// scale's axis of `chart`; leaves every other label alone.
-void writeScaleLabel(const LevelChart &chart, LevelScale scale, const ChartAxis &sender,
-                     QString &labelText);
+// The label text of `scale` (labeltexts.h) at tick `value` when `sender` is
+// that scale's axis of `chart`; the chart's default text on any other axis.
+QString scaleLabel(const LevelChart &chart, LevelScale scale, const ChartAxis &sender,
+                   double value);
 
-// Handlers that write each scale's texts with writeScaleLabel.
+// Handlers that give each scale's texts with scaleLabel.
 LevelChartLabels standardLabels(const LevelChart &chart);
 
 // The whole set-up: design, label handlers, label fonts and alignment, the

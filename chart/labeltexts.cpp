@@ -47,16 +47,12 @@ QString proposed(double v) {
     return s;
 }
 
-bool tickValue(const QString &proposedText, double &v) {
-    QString t = proposedText;
-    const QString group = QLocale().groupSeparator();
-    if (!group.isEmpty())
-        t.remove(group);
-    return numfmt::parse(t, v);
+double shownValue(double v) {
+    return numfmt::roundHalfAway(v, 3);
 }
 
-QString dbspl(const QString &proposedText) {
-    return proposedText + QStringLiteral(" dBSPL");
+QString dbspl(double v) {
+    return proposed(v) + QStringLiteral(" dBSPL");
 }
 
 QString pa(double v) {

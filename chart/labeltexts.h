@@ -10,11 +10,12 @@ namespace labeltext {
 // trailing zeros dropped, thousands grouped.
 QString proposed(double v);
 
-// The tick value back from a proposed text. False for unreadable text.
-bool tickValue(const QString &proposedText, double &v);
+// The tick value as the proposed text shows it: rounded to three decimals,
+// so a scale's text and the proposed one agree on every tick.
+double shownValue(double v);
 
 // dBSPL: the proposed text with its unit.
-QString dbspl(const QString &proposedText);
+QString dbspl(double v);
 // Sound pressure of v dBSPL, rounded to 6 significant digits, decimals by size.
 QString pa(double v);
 // The same pressure with the hidden column's width patterns.

@@ -136,6 +136,7 @@ QRect LevelChart::ChartBounds() const {
 }
 
 ChartFrame LevelChart::computeFrame() const {
+    m_labels.startFrame();
     return computeFrame(true);
 }
 
@@ -166,9 +167,9 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
             const bool autoBand = axis->labelBand <= 0;
             int gap = 0;
             if (allLabels || autoBand) {
-                // A copy: a label hook may ask for the plot area, which may
-                // resolve another font and move the cache's entries.
-                const FontInfo font = fontInfo(axis->labelFont);
+                // A copy: a label hook may lay the chart out again
+                // (computeFrame), which may empty the label cache.
+                const LabelCache::Font font = fontInfo(axis->labelFont);
                 const int h = font.fm.height();
                 gap = font.fm.averageCharWidth();
                 const double step = chartgeo::labelStep(axis->minimum(), axis->maximum(),
@@ -185,9 +186,8 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
                     ChartLabel label;
                     label.value = v;
                     label.row = row;
-                    label.text = labeltext::proposed(v);
-                    if (axis->OnDrawLabel)
-                        axis->OnDrawLabel(*axis, label.text);
+                    label.text =
+                        axis->OnDrawLabel ? axis->OnDrawLabel(*axis, v) : labeltext::proposed(v);
                     label.width = laidOut(font, label.text).width;
                     col.labels.push_back(std::move(label));
                     havePrev = true;
@@ -222,71 +222,30 @@ const QPaintDevice *LevelChart::measuringDevice() const {
     return m_paintDevice ? m_paintDevice : this;
 }
 
-const LevelChart::FontInfo &LevelChart::fontInfo(const QFont &font) const {
-    const QPaintDevice *device = measuringDevice();
-    const DeviceMetrics metrics = DeviceMetrics::of(device);
-    for (const FontInfo &f : m_fontCache)
-        if (f.device == metrics && f.font == font)
-            return f;
-    if (m_fontCache.size() > 64)
-        m_fontCache.clear();
-    const QFont deviceFont(font, device);
-    const QString key = font.key() + QLatin1Char('@') + QString::number(metrics.dpiX) +
-                        QLatin1Char('x') + QString::number(metrics.dpiY) + QLatin1Char('@') +
-                        QString::number(metrics.ratio);
-    return m_fontCache.emplace_back(
-        FontInfo{font, metrics, deviceFont, QFontMetrics(deviceFont, device), key});
+const LabelCache::Font &LevelChart::fontInfo(const QFont &font) const {
+    return m_labels.font(font, measuringDevice());
 }
 
-const LevelChart::LaidOutText &LevelChart::laidOut(const FontInfo &font,
-                                                   const QString &text) const {
-    QHash<QString, LaidOutText> &texts = m_textCache[font.key];
-    auto it = texts.constFind(text);
-    if (it != texts.constEnd())
-        return *it;
-    // Ranges change with every edit; keep only a few pages of texts.
-    if (m_textCount > 2000) {
-        for (QHash<QString, LaidOutText> &t : m_textCache)
-            t.clear();
-        m_textCount = 0;
-    }
-    ++m_textCount;
-    LaidOutText t;
-    t.text.setText(text);
-    t.text.setTextFormat(Qt::PlainText);
-    t.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    t.text.prepare(QTransform(), font.deviceFont);
-    t.width = font.fm.horizontalAdvance(text);
-    return *texts.insert(text, t);
+const LabelCache::Text &LevelChart::laidOut(const LabelCache::Font &font,
+                                            const QString &text) const {
+    return m_labels.text(font, text);
 }
 
-QRect LevelChart::inkOf(const FontInfo &font, const QString &text,
-                        const LaidOutText &laidOut) const {
-    // Antialiasing and a glyph's place between pixels reach past its box.
-    if (!laidOut.ink)
-        laidOut.ink =
-            font.fm.boundingRect(text).translated(0, font.fm.ascent()).adjusted(-2, -2, 2, 2);
-    return *laidOut.ink;
-}
+// One label where it goes, with what drawing it needs.
+struct LevelChart::PlacedLabel {
+    const ChartColumn *column;
+    const ChartLabel *label;
+    QString fontKey;
+    QStaticText text;
+    QPoint at;
+    QRect box; // where its picture would go
+    bool alone = true;
+};
 
-namespace {
-// A page of label pictures takes about half a megabyte at 1x, two at 2x.
-constexpr qsizetype kPictureBytes = 4 << 20;
-} // namespace
-
-void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
-    struct Placed {
-        const ChartColumn *column;
-        const ChartLabel *label;
-        QString fontKey;
-        QStaticText text;
-        QPoint at;
-        QRect box; // where its picture would go
-        bool alone = true;
-    };
-    std::vector<Placed> placed;
+std::vector<LevelChart::PlacedLabel> LevelChart::placeLabels(const ChartFrame &frame) const {
+    std::vector<PlacedLabel> placed;
     for (const ChartColumn &c : frame.columns) {
-        const FontInfo font = fontInfo(c.axis->labelFont);
+        const LabelCache::Font &font = fontInfo(c.axis->labelFont);
         Qt::Alignment align = c.axis->labelAlignment & Qt::AlignHorizontal_Mask;
         if (!align)
             align = c.axis->side() == ChartAxis::Side::Left ? Qt::AlignRight : Qt::AlignLeft;
@@ -298,105 +257,115 @@ void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
             else if (align & Qt::AlignHCenter)
                 x -= l.width / 2;
             const QPoint at(x, l.row - halfHeight);
-            const LaidOutText &text = laidOut(font, l.text);
+            const LabelCache::Text &text = laidOut(font, l.text);
             placed.push_back({&c, &l, font.key, text.text, at,
-                              m_paintedOnce ? inkOf(font, l.text, text).translated(at) : QRect()});
+                              m_paintedOnce ? m_labels.ink(font, text).translated(at) : QRect()});
         }
     }
+    return placed;
+}
 
+bool LevelChart::picturesDrawAlike(const QPainter &painter) const {
     // Pictures only where a copy gives the pixels drawing would: a raster
     // device, a plain opaque painter, an opaque background, a scaled view.
     const QTransform device = painter.deviceTransform();
     const qreal scale = device.m11();
-    const bool pictures = m_paintedOnce && painter.paintEngine() &&
-                          painter.paintEngine()->type() == QPaintEngine::Raster &&
-                          painter.opacity() == 1 &&
-                          painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                          backgroundColor.alpha() == 255 && device.type() <= QTransform::TxScale &&
-                          device.m22() == scale && scale > 0;
-    if (pictures) {
-        // What the background may already carry: the title and the grid.
-        std::vector<QRect> beneath;
-        if (!title.isEmpty()) {
-            const FontInfo font = fontInfo(titleFont);
-            const LaidOutText &text = laidOut(font, title);
-            beneath.push_back(
-                inkOf(font, title, text).translated((width() - text.width) / 2, marginTop));
-        }
-        const QRect plot = frame.layout.plot;
-        for (const ChartColumn &c : frame.columns)
-            if (c.axis->grid)
-                for (const ChartLabel &l : c.labels)
-                    beneath.emplace_back(plot.left(), l.row, plot.right() - plot.left(), 1);
-        // Outside the chart there is nothing to draw.
-        const QRect chart(0, 0, width(), height());
-        for (Placed &p : placed) {
-            p.box &= chart;
-            for (const QRect &r : beneath)
-                p.alone = p.alone && !r.intersects(p.box);
-        }
-        // Labels whose boxes meet are drawn, in order.
-        std::vector<Placed *> byTop;
-        for (Placed &p : placed)
-            byTop.push_back(&p);
-        std::sort(byTop.begin(), byTop.end(),
-                  [](const Placed *a, const Placed *b) { return a->box.top() < b->box.top(); });
-        for (size_t i = 0; i < byTop.size(); ++i)
-            for (size_t j = i + 1;
-                 j < byTop.size() && byTop[j]->box.top() <= byTop[i]->box.bottom(); ++j)
-                if (byTop[i]->box.intersects(byTop[j]->box))
-                    byTop[i]->alone = byTop[j]->alone = false;
-    }
+    return m_paintedOnce && painter.paintEngine() &&
+           painter.paintEngine()->type() == QPaintEngine::Raster && painter.opacity() == 1 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           backgroundColor.alpha() == 255 && device.type() <= QTransform::TxScale &&
+           device.m22() == scale && scale > 0;
+}
 
+void LevelChart::markCrowded(std::vector<PlacedLabel> &placed, const ChartFrame &frame) const {
+    // What the background may already carry: the title and the grid.
+    std::vector<QRect> beneath;
+    if (!title.isEmpty()) {
+        const LabelCache::Font &font = fontInfo(titleFont);
+        const LabelCache::Text &text = laidOut(font, title);
+        beneath.push_back(
+            m_labels.ink(font, text).translated((width() - text.width) / 2, marginTop));
+    }
+    const QRect plot = frame.layout.plot;
+    for (const ChartColumn &c : frame.columns)
+        if (c.axis->grid)
+            for (const ChartLabel &l : c.labels)
+                beneath.emplace_back(plot.left(), l.row, plot.right() - plot.left(), 1);
+    // Outside the chart there is nothing to draw.
+    const QRect chart(0, 0, width(), height());
+    for (PlacedLabel &p : placed) {
+        p.box &= chart;
+        for (const QRect &r : beneath)
+            p.alone = p.alone && !r.intersects(p.box);
+    }
+    // Labels whose boxes meet are drawn, in order.
+    std::vector<PlacedLabel *> byTop;
+    for (PlacedLabel &p : placed)
+        byTop.push_back(&p);
+    std::sort(byTop.begin(), byTop.end(), [](const PlacedLabel *a, const PlacedLabel *b) {
+        return a->box.top() < b->box.top();
+    });
+    for (size_t i = 0; i < byTop.size(); ++i)
+        for (size_t j = i + 1; j < byTop.size() && byTop[j]->box.top() <= byTop[i]->box.bottom();
+             ++j)
+            if (byTop[i]->box.intersects(byTop[j]->box))
+                byTop[i]->alone = byTop[j]->alone = false;
+}
+
+void LevelChart::drawPicture(QPainter &painter, const PlacedLabel &p) const {
+    // The picture covers the device pixels a fill of the box would; the text
+    // keeps its place between device pixels.
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = device.m11();
+    const QRectF mapped = device.mapRect(QRectF(p.box));
+    const QPoint corner(qRound(mapped.left()), qRound(mapped.top()));
+    const QSize size(qRound(mapped.right()) - corner.x(), qRound(mapped.bottom()) - corner.y());
+    const ChartAxis &axis = *p.column->axis;
+    const LabelCache::PictureKey key{p.fontKey,
+                                     p.label->text,
+                                     axis.labelColor.rgba(),
+                                     backgroundColor.rgba(),
+                                     painter.renderHints().toInt(),
+                                     scale,
+                                     device.map(QPointF(p.at)) - QPointF(corner),
+                                     size};
+    const QImage &picture = m_labels.picture(key, [&] {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(scale);
+        // Fonts take their pixel size from the device's resolution.
+        const QPaintDevice *target = painter.device();
+        picture.setDotsPerMeterX(qRound(target->logicalDpiX() / 0.0254));
+        picture.setDotsPerMeterY(qRound(target->logicalDpiY() / 0.0254));
+        picture.fill(backgroundColor);
+        QPainter pp(&picture);
+        pp.setRenderHints(painter.renderHints());
+        pp.setFont(axis.labelFont);
+        pp.setPen(axis.labelColor);
+        pp.drawStaticText(key.origin / scale, p.text);
+        pp.end();
+        return picture;
+    });
+    painter.drawImage(
+        QPointF((corner.x() - device.dx()) / scale, (corner.y() - device.dy()) / scale), picture);
+}
+
+void LevelChart::paintLabels(QPainter &painter, const ChartFrame &frame) {
+    std::vector<PlacedLabel> placed = placeLabels(frame);
+    const bool pictures = picturesDrawAlike(painter);
+    if (pictures)
+        markCrowded(placed, frame);
     const ChartColumn *current = nullptr;
-    for (const Placed &p : placed) {
-        if (!pictures || !p.alone) {
-            if (current != p.column) {
-                painter.setFont(p.column->axis->labelFont);
-                painter.setPen(p.column->axis->labelColor);
-                current = p.column;
-            }
-            painter.drawStaticText(p.at, p.text);
+    for (const PlacedLabel &p : placed) {
+        if (pictures && p.alone) {
+            drawPicture(painter, p);
             continue;
         }
-        // The picture covers the device pixels a fill of the box would; the
-        // text keeps its place between device pixels.
-        const QRectF mapped = device.mapRect(QRectF(p.box));
-        const QPoint corner(qRound(mapped.left()), qRound(mapped.top()));
-        const QSize size(qRound(mapped.right()) - corner.x(), qRound(mapped.bottom()) - corner.y());
-        PictureKey key{p.fontKey,
-                       p.label->text,
-                       p.column->axis->labelColor.rgba(),
-                       backgroundColor.rgba(),
-                       painter.renderHints().toInt(),
-                       scale,
-                       device.map(QPointF(p.at)) - QPointF(corner),
-                       size};
-        auto it = m_pictures.constFind(key);
-        if (it == m_pictures.constEnd()) {
-            // Ranges change with every edit; keep a few pages of pictures.
-            if (m_pictureBytes > kPictureBytes) {
-                m_pictures.clear();
-                m_pictureBytes = 0;
-            }
-            QImage picture(size, QImage::Format_RGB32);
-            picture.setDevicePixelRatio(scale);
-            // Fonts take their pixel size from the device's resolution.
-            const QPaintDevice *target = painter.device();
-            picture.setDotsPerMeterX(qRound(target->logicalDpiX() / 0.0254));
-            picture.setDotsPerMeterY(qRound(target->logicalDpiY() / 0.0254));
-            picture.fill(backgroundColor);
-            QPainter pp(&picture);
-            pp.setRenderHints(painter.renderHints());
-            pp.setFont(p.column->axis->labelFont);
-            pp.setPen(p.column->axis->labelColor);
-            pp.drawStaticText(key.origin / scale, p.text);
-            pp.end();
-            m_pictureBytes += picture.sizeInBytes();
-            it = m_pictures.insert(key, picture);
+        if (current != p.column) {
+            painter.setFont(p.column->axis->labelFont);
+            painter.setPen(p.column->axis->labelColor);
+            current = p.column;
         }
-        painter.drawImage(
-            QPointF((corner.x() - device.dx()) / scale, (corner.y() - device.dy()) / scale), *it);
+        painter.drawStaticText(p.at, p.text);
     }
 }
 
@@ -413,6 +382,7 @@ void LevelChart::paintChart(QPainter &painter) {
     });
     m_paintFrame.reset();
     m_paintDevice = painter.device();
+    m_labels.startFrame();
     m_paintFrame = computeFrame(true);
     const ChartFrame &frame = *m_paintFrame;
     const QRect plot = frame.layout.plot;
@@ -428,7 +398,7 @@ void LevelChart::paintChart(QPainter &painter) {
         painter.save();
         painter.setFont(titleFont);
         painter.setPen(titleColor);
-        const LaidOutText &text = laidOut(fontInfo(titleFont), title);
+        const LabelCache::Text &text = laidOut(fontInfo(titleFont), title);
         painter.drawStaticText(QPoint((width() - text.width) / 2, marginTop), text.text);
         painter.restore();
     }

@@ -6,19 +6,22 @@
 //
 // Rectangles it hands out hold edges (built with QRect::setCoords): right()
 // and bottom() are the right and bottom edges, not the last pixel inside.
+//
+// Its settings (title, margins, fonts, colours, which columns show, ...) are
+// plain fields, as on the platform's chart. Nothing is derived from them
+// between paints: every paint lays the chart out afresh from them, and the
+// label cache keys on font and device, so a change shows at the next paint.
+// They are set in batches (the chart's design, the electric scale of a
+// budget), and each batch ends in one Repaint(); only the axis ranges, which
+// the program changes one at a time on every edit, have setters that repaint.
 #include "chart/chartgeometry.h"
-#include "chart/devicemetrics.h"
+#include "chart/labelcache.h"
 
 #include <QColor>
 #include <QFont>
-#include <QFontMetrics>
-#include <QHash>
-#include <QImage>
 #include <QRect>
-#include <QStaticText>
 #include <QString>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +33,9 @@ class LevelChart;
 class ChartAxis {
 public:
     enum class Side { Left, Right, Bottom };
-    using DrawLabelHandler = std::function<void(ChartAxis &axis, QString &text)>;
+    // The text of the label at tick `value` on `axis`. Without a handler a
+    // label shows the chart's default format (labeltext::proposed).
+    using DrawLabelHandler = std::function<QString(const ChartAxis &axis, double value)>;
 
     ChartAxis(LevelChart *chart, Side side, ChartAxis *parentAxis = nullptr);
 
@@ -177,59 +182,20 @@ private:
     const QPaintDevice *measuringDevice() const;
     const QPaintDevice *m_paintDevice = nullptr;
 
-    // Resolving a font for the screen costs more than laying out its text,
-    // so each font is resolved once per device resolution.
-    struct FontInfo {
-        QFont font;
-        DeviceMetrics device;
-        QFont deviceFont; // `font` resolved for the device
-        QFontMetrics fm;
-        QString key; // font and device
-    };
-    // References stay valid only until the next call. A paint asks for a few
-    // fonts many times: they are compared, not keyed by QFont::key() (whose
-    // text costs more than the look-up).
-    const FontInfo &fontInfo(const QFont &font) const;
-    mutable std::deque<FontInfo> m_fontCache;
+    // Fonts, laid-out texts and label pictures, kept between paints.
+    mutable LabelCache m_labels;
+    const LabelCache::Font &fontInfo(const QFont &font) const;
+    const LabelCache::Text &laidOut(const LabelCache::Font &font, const QString &text) const;
 
-    // Label texts keep their glyph layout between paints: shaping the same
-    // eighty labels again on every paint would cost most of the paint.
-    struct LaidOutText {
-        QStaticText text;
-        int width = 0;
-        // Where the glyphs may leave ink, with a margin, from the text's
-        // top-left corner; measured when first asked for (inkOf).
-        mutable std::optional<QRect> ink;
-    };
-    // References stay valid only until the next call.
-    const LaidOutText &laidOut(const FontInfo &font, const QString &text) const;
-    // Texts by FontInfo::key, so a text is laid out per font and device.
-    mutable QHash<QString, QHash<QString, LaidOutText>> m_textCache;
-    mutable qsizetype m_textCount = 0;
-
-    QRect inkOf(const FontInfo &font, const QString &text, const LaidOutText &laidOut) const;
-
+    // The label paint, in its steps: each label placed, whether pictures
+    // draw the same pixels on this painter, which labels share their pixels
+    // with something else (those are drawn), and a label copied as a picture.
+    struct PlacedLabel;
     void paintLabels(QPainter &painter, const ChartFrame &frame);
-    // Blending the glyphs of eighty labels is most of a paint. A label whose
-    // ink box shows nothing but the background is drawn as a copy of its
-    // picture on that background, made once: the same device pixels.
-    struct PictureKey {
-        QString font; // FontInfo::key: the font and the device
-        QString text;
-        QRgb color = 0;
-        QRgb background = 0;
-        uint hints = 0;
-        qreal scale = 1;
-        QPointF origin; // of the text inside the picture, in device pixels
-        QSize size;     // in device pixels
-        bool operator==(const PictureKey &) const = default;
-        friend size_t qHash(const PictureKey &k, size_t seed = 0) {
-            return qHashMulti(seed, k.font, k.text, k.color, k.background, k.hints, k.scale,
-                              k.origin.x(), k.origin.y(), k.size.width(), k.size.height());
-        }
-    };
-    mutable QHash<PictureKey, QImage> m_pictures;
-    mutable qsizetype m_pictureBytes = 0;
+    std::vector<PlacedLabel> placeLabels(const ChartFrame &frame) const;
+    bool picturesDrawAlike(const QPainter &painter) const;
+    void markCrowded(std::vector<PlacedLabel> &placed, const ChartFrame &frame) const;
+    void drawPicture(QPainter &painter, const PlacedLabel &label) const;
     // A picture pays off from its second use: the first paint, part of the
     // program's start, draws the texts.
     bool m_paintedOnce = false;

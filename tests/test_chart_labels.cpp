@@ -49,24 +49,27 @@ TEST(ChartLabelText, ProposedTextHasAtMostThreeDecimalsAndGroupsThousands) {
                                      });
 }
 
-TEST(ChartLabelText, TickValueReadsTheProposedTextBack) {
-    for (const QLocale &l : {QLocale::c(), QLocale(QLocale::German)}) {
-        LocaleScope locale(l);
-        for (double v : {0.0, -133.8, 26.2, 150.0, 0.125, 1234.5, -1234567.0}) {
-            double back = 12345;
-            ASSERT_TRUE(labeltext::tickValue(labeltext::proposed(v), back)) << v;
-            EXPECT_DOUBLE_EQ(back, v);
-        }
-        double untouched = 7;
-        EXPECT_FALSE(labeltext::tickValue(QStringLiteral("dBu"), untouched));
-        EXPECT_FALSE(labeltext::tickValue(QString(), untouched));
-        EXPECT_EQ(untouched, 7);
+// A scale's handler is given the tick as the proposed text shows it, so the
+// two agree on ticks between thousandths and on a range of a single value.
+TEST(ChartLabelText, ShownValueIsTheTickAsTheProposedTextShowsIt) {
+    struct Case {
+        double v, shown;
+    };
+    const Case cases[] = {
+        {0, 0},          {-133.8, -133.8}, {0.30000000000000004, 0.3}, {-35.7583, -35.758},
+        {0.0005, 0.001}, {-0.0001, 0},     {1234.5, 1234.5},           {999.9996, 1000}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(labeltext::shownValue(c.v), c.shown) << c.v;
+        EXPECT_FALSE(std::signbit(labeltext::shownValue(c.v)) && c.shown == 0) << c.v;
     }
 }
 
 TEST(ChartLabelText, DbsplAppendsTheUnitToTheProposedText) {
-    EXPECT_EQ(labeltext::dbspl(QStringLiteral("120")), QStringLiteral("120 dBSPL"));
-    EXPECT_EQ(labeltext::dbspl(QStringLiteral("-2,5")), QStringLiteral("-2,5 dBSPL"));
+    expectTexts(labeltext::dbspl, {
+                                      {120, "120 dBSPL", "120 dBSPL"},
+                                      {-2.5, "-2.5 dBSPL", "-2,5 dBSPL"},
+                                      {1234.5, "1,234.5 dBSPL", "1.234,5 dBSPL"},
+                                  });
 }
 
 TEST(ChartLabelText, PaRoundsToSixSignificantDigitsThenDecimalsBySize) {
@@ -117,6 +120,19 @@ TEST(ChartLabelText, ElectricScales) {
                                           {10, "2.451 V", "2,451 V"},
                                           {20, "7.750 V", "7,750 V"},
                                       });
+}
+
+// Each scale's handler answers on its own axis only; anywhere else its label
+// is the chart's default text.
+TEST(ChartLabelText, AScaleLabelsItsOwnAxisOnly) {
+    LocaleScope locale(QLocale::c());
+    ChartRig rig;
+    const LevelChart &c = rig.chart;
+    EXPECT_EQ(scaleLabel(c, LevelScale::Dbspl, c.LeftAxis, 120), QStringLiteral("120 dBSPL"));
+    EXPECT_EQ(scaleLabel(c, LevelScale::Dbv, *c.RightAxis.SubAxes[1], -40),
+              QStringLiteral("-42 dBV"));
+    EXPECT_EQ(scaleLabel(c, LevelScale::Dbv, c.RightAxis, -40.25), QStringLiteral("-40.25"));
+    EXPECT_EQ(scaleLabel(c, LevelScale::Pa, c.LeftAxis, 94), QStringLiteral("94"));
 }
 
 namespace {
