@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace {
 
@@ -66,21 +68,82 @@ QFrame *makePanel(QWidget *parent, const char *name, int height, bool soft) {
     return p;
 }
 
-// Places a control at its design position, measured inside the panel's frame.
-template <typename W> W *place(W *w, const char *name, int x, int y, int width, int height) {
+// Where each control stands: its panel and its design rectangle, measured
+// inside the panel's frame. In the order the controls are made, which is the
+// order they stack in where they meet. Panel2 (meter and status line) is
+// laid out by a layout.
+enum PanelId { InPanel1, InPanel3, kPanelCount };
+using Panels = std::array<QFrame *, kPanelCount>;
+
+struct Placement {
+    const char *name;
+    PanelId panel;
+    int x, y, width, height;
+};
+
+constexpr Placement kPlacements[] = {
+    // Panel1: preset controls, the microphone's kind and fields.
+    {"cbMicPresets", InPanel1, 8, 3, 278, 21},
+    {"Button1", InPanel1, 64, 25, 54, 22},
+    {"Button2", InPanel1, 118, 25, 56, 22},
+    {"Button3", InPanel1, 230, 25, 56, 22},
+    {"Button4", InPanel1, 8, 25, 56, 22},
+    {"btnMicresetRename", InPanel1, 174, 25, 56, 22},
+    {"btnMicPresetPrev", InPanel1, 286, 2, 25, 23},
+    {"btnMicPresetNext", InPanel1, 310, 2, 25, 23},
+    {"rbMicAnalog", InPanel1, 375, 22, 73, 17},
+    {"rbMicDigital", InPanel1, 462, 22, 71, 17},
+    {"seMicMaxLevel_dBSPL", InPanel1, 375, 47, 64, 21},
+    {"seMicNoise_dBSPL", InPanel1, 375, 69, 64, 21},
+    {"seMicNoise_dBu", InPanel1, 579, 3, 64, 21},
+    {"seMicNoise_dBV", InPanel1, 579, 25, 64, 21},
+    {"seMicNoise_uV", InPanel1, 579, 47, 64, 21},
+    {"seMicNoise_dBFS", InPanel1, 579, 69, 64, 21},
+    {"seMicSens_dBu", InPanel1, 757, 3, 64, 21},
+    {"seMicSens_dBV", InPanel1, 757, 25, 64, 21},
+    {"seMicSens_mV", InPanel1, 757, 47, 64, 21},
+    {"seMicSens_dBFS", InPanel1, 757, 69, 64, 21},
+    // Panel3: the source and the amplifier (level fields), then the rest.
+    {"seSourceLevel_dBSPL", InPanel3, 8, 4, 73, 21},
+    {"seSourceLevel_Pa", InPanel3, 8, 25, 73, 21},
+    {"seAmpGain_dB", InPanel3, 552, 27, 64, 21},
+    // Panel1 again: the description, and the error label made when it first shows.
+    {"lblMicDesc", InPanel1, 12, 51, 345, 26},
+    {"lblMicPresetParamsError", InPanel1, 12, 77, 274, 14},
+    {"AdvSpinEdit2", InPanel3, 216, 4, 64, 21},
+    {"AdvSpinEdit5", InPanel3, 552, 4, 64, 21},
+    {"rbSourceIsPoint", InPanel3, 216, 27, 113, 17},
+    {"rbSourceIsLine", InPanel3, 320, 27, 113, 17},
+    {"cbShowDangerThrs", InPanel3, 763, 1, 190, 17},
+    {"cbShowPainThrs", InPanel3, 763, 17, 190, 17},
+    {"cbShowHearingThrs", InPanel3, 763, 33, 190, 17},
+};
+
+const Placement &placementOf(std::string_view name) {
+    for (const Placement &p : kPlacements)
+        if (name == p.name)
+            return p;
+    // Every control made by name has a row above.
+    Q_UNREACHABLE();
+}
+
+// The control `name`, made in its panel and put at its design position.
+// Qt's constructors take the parent last: make<QLabel>(panels, name, text).
+template <typename W, typename... Args>
+W *make(const Panels &panels, const char *name, Args &&...args) {
+    const Placement &p = placementOf(name);
+    QFrame *panel = panels[p.panel];
+    auto *w = new W(std::forward<Args>(args)..., panel);
     w->setObjectName(QLatin1String(name));
-    const auto *panel = qobject_cast<QFrame *>(w->parentWidget());
-    const int frame = panel ? panel->frameWidth() : 0;
-    w->setGeometry(x + frame, y + frame, width, height);
+    const int frame = panel->frameWidth();
+    w->setGeometry(p.x + frame, p.y + frame, p.width, p.height);
     return w;
 }
 
-// A level field at its design position, formatted as the budget designs it.
-SpinField *makeField(QWidget *panel, const char *name, int x, int y, int w, int h,
-                     const QString &caption, int decimals, double step, double page, bool isSigned,
-                     const QString &text) {
-    auto *f = new SpinField(panel);
-    place(f, name, x, y, w, h);
+// A numeric field at its design position, in the format given.
+SpinField *makeField(const Panels &panels, const char *name, const QString &caption, int decimals,
+                     double step, double page, bool isSigned, const QString &text) {
+    auto *f = make<SpinField>(panels, name);
     f->setCaption(caption);
     f->setDecimals(decimals);
     f->setIncrement(step);
@@ -90,9 +153,8 @@ SpinField *makeField(QWidget *panel, const char *name, int x, int y, int w, int 
     return f;
 }
 
-QPushButton *makeButton(QWidget *panel, const char *name, int x, int y, int w, int h,
-                        const QString &caption) {
-    auto *b = place(new QPushButton(caption, panel), name, x, y, w, h);
+QPushButton *makeButton(const Panels &panels, const char *name, const QString &caption) {
+    auto *b = make<QPushButton>(panels, name, caption);
     b->setAccessibleName(caption);
     return b;
 }
@@ -173,6 +235,18 @@ void TfmMain::buildActionsAndMenus() {
 }
 
 void TfmMain::buildLayout() {
+    buildPanels();
+    const Panels panels = {Panel1, Panel3};
+    buildPresetControls(panels);
+    buildMicrophoneControls(panels);
+    buildSourceControls(panels);
+    buildStatusStrip();
+    connectControls();
+    resize(kClientWidth, kPanel1Height + kPanel3Height + kChartHeight + kPanel2Height +
+                             menuBar()->sizeHint().height());
+}
+
+void TfmMain::buildPanels() {
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     auto *column = new QVBoxLayout(client);
@@ -193,25 +267,25 @@ void TfmMain::buildLayout() {
     column->addWidget(Chart1, 1);
     column->addWidget(Panel2);
     setCentralWidget(client);
+}
 
-    // Panel1: preset controls and the microphone.
-    cbMicPresets = place(new QComboBox(Panel1), "cbMicPresets", 8, 3, 278, 21);
+void TfmMain::buildPresetControls(const Panels &panels) {
+    cbMicPresets = make<QComboBox>(panels, "cbMicPresets");
     cbMicPresets->setEditable(false);
     cbMicPresets->setAccessibleName(QStringLiteral("Presets"));
-    Button1 = makeButton(Panel1, "Button1", 64, 25, 54, 22, ActMicPresetFileSave->text());
-    Button2 = makeButton(Panel1, "Button2", 118, 25, 56, 22, ActMicPresetNew->text());
-    Button3 = makeButton(Panel1, "Button3", 230, 25, 56, 22, ActMicPresetDelete->text());
-    Button4 = makeButton(Panel1, "Button4", 8, 25, 56, 22, ActMicPresetFileOpen->text());
-    btnMicresetRename =
-        makeButton(Panel1, "btnMicresetRename", 174, 25, 56, 22, ActMicPresetRename->text());
+    Button1 = makeButton(panels, "Button1", ActMicPresetFileSave->text());
+    Button2 = makeButton(panels, "Button2", ActMicPresetNew->text());
+    Button3 = makeButton(panels, "Button3", ActMicPresetDelete->text());
+    Button4 = makeButton(panels, "Button4", ActMicPresetFileOpen->text());
+    btnMicresetRename = makeButton(panels, "btnMicresetRename", ActMicPresetRename->text());
     bindToAction(Button1, ActMicPresetFileSave);
     bindToAction(Button2, ActMicPresetNew);
     bindToAction(Button3, ActMicPresetDelete);
     bindToAction(Button4, ActMicPresetFileOpen);
     bindToAction(btnMicresetRename, ActMicPresetRename);
 
-    btnMicPresetPrev = makeButton(Panel1, "btnMicPresetPrev", 286, 2, 25, 23, QStringLiteral("<"));
-    btnMicPresetNext = makeButton(Panel1, "btnMicPresetNext", 310, 2, 25, 23, QStringLiteral(">"));
+    btnMicPresetPrev = makeButton(panels, "btnMicPresetPrev", QStringLiteral("<"));
+    btnMicPresetNext = makeButton(panels, "btnMicPresetNext", QStringLiteral(">"));
     btnMicPresetPrev->setAccessibleName(QStringLiteral("Previous preset"));
     btnMicPresetNext->setAccessibleName(QStringLiteral("Next preset"));
     for (QPushButton *b : {btnMicPresetPrev, btnMicPresetNext}) {
@@ -219,68 +293,50 @@ void TfmMain::buildLayout() {
         f.setBold(true);
         b->setFont(f);
     }
+}
 
-    rbMicAnalog = place(new RadioButton(QStringLiteral("Analog mic"), Panel1), "rbMicAnalog", 375,
-                        22, 73, 17);
-    rbMicDigital = place(new RadioButton(QStringLiteral("Digital mic"), Panel1), "rbMicDigital",
-                         462, 22, 71, 17);
+void TfmMain::buildMicrophoneControls(const Panels &panels) {
+    rbMicAnalog = make<RadioButton>(panels, "rbMicAnalog", QStringLiteral("Analog mic"));
+    rbMicDigital = make<RadioButton>(panels, "rbMicDigital", QStringLiteral("Digital mic"));
     rbMicAnalog->setChecked(true);
 
-    // The level fields: positions here, everything else from the budget.
-    struct Placement {
-        Field field;
-        QWidget *panel;
-        int x, y, w, h;
-    };
-    const Placement placements[] = {
-        {Field::MicMaxLevel_dBSPL, Panel1, 375, 47, 64, 21},
-        {Field::MicNoise_dBSPL, Panel1, 375, 69, 64, 21},
-        {Field::MicNoise_dBu, Panel1, 579, 3, 64, 21},
-        {Field::MicNoise_dBV, Panel1, 579, 25, 64, 21},
-        {Field::MicNoise_uV, Panel1, 579, 47, 64, 21},
-        {Field::MicNoise_dBFS, Panel1, 579, 69, 64, 21},
-        {Field::MicSens_dBu, Panel1, 757, 3, 64, 21},
-        {Field::MicSens_dBV, Panel1, 757, 25, 64, 21},
-        {Field::MicSens_mV, Panel1, 757, 47, 64, 21},
-        {Field::MicSens_dBFS, Panel1, 757, 69, 64, 21},
-        {Field::SourceLevel_dBSPL, Panel3, 8, 4, 73, 21},
-        {Field::SourceLevel_Pa, Panel3, 8, 25, 73, 21},
-        {Field::AmpGain_dB, Panel3, 552, 27, 64, 21},
-    };
-    for (const Placement &p : placements) {
-        const FieldDesign &d = fieldDesign(p.field);
-        m_fields[static_cast<size_t>(p.field)] =
-            makeField(p.panel, d.name, p.x, p.y, p.w, p.h, QString::fromUtf8(d.caption), d.decimals,
-                      d.step, d.pageStep, d.isSigned, m_budget.text(p.field));
-    }
+    // The level fields in the order of their placements; everything but the
+    // position comes from the budget.
+    for (const Placement &p : kPlacements)
+        for (Field f : allFields()) {
+            const FieldDesign &d = fieldDesign(f);
+            if (std::string_view(p.name) != d.name)
+                continue;
+            m_fields[static_cast<size_t>(f)] =
+                makeField(panels, d.name, QString::fromUtf8(d.caption), d.decimals, d.step,
+                          d.pageStep, d.isSigned, m_budget.text(f));
+        }
 
-    lblMicDesc =
-        place(new QLabel(QStringLiteral("<MicDesc>"), Panel1), "lblMicDesc", 12, 51, 345, 26);
+    lblMicDesc = make<QLabel>(panels, "lblMicDesc", QStringLiteral("<MicDesc>"));
     lblMicDesc->setTextFormat(Qt::PlainText);
     lblMicDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // lblMicPresetParamsError is made the first time it shows (showPresetError).
+}
 
-    // Panel3: source, amplifier and display options.
+void TfmMain::buildSourceControls(const Panels &panels) {
     // Two fixed fields that take part in nothing.
-    AdvSpinEdit2 = makeField(Panel3, "AdvSpinEdit2", 216, 4, 64, 21,
+    AdvSpinEdit2 = makeField(panels, "AdvSpinEdit2",
                              QStringLiteral("Distance between source and mic (meters)"), 0, 0.1, 1,
                              false, QStringLiteral("1"));
-    AdvSpinEdit5 =
-        makeField(Panel3, "AdvSpinEdit5", 552, 4, 64, 21, QStringLiteral("Amplifier Noise in uV"),
-                  0, 0.1, 1, false, QStringLiteral("10"));
+    AdvSpinEdit5 = makeField(panels, "AdvSpinEdit5", QStringLiteral("Amplifier Noise in uV"), 0,
+                             0.1, 1, false, QStringLiteral("10"));
     AdvSpinEdit2->setEnabled(false);
     AdvSpinEdit5->setEnabled(false);
 
-    rbSourceIsPoint = place(new RadioButton(QStringLiteral("Source is Point"), Panel3),
-                            "rbSourceIsPoint", 216, 27, 113, 17);
-    rbSourceIsLine = place(new RadioButton(QStringLiteral("Source is Line"), Panel3),
-                           "rbSourceIsLine", 320, 27, 113, 17);
+    rbSourceIsPoint =
+        make<RadioButton>(panels, "rbSourceIsPoint", QStringLiteral("Source is Point"));
+    rbSourceIsLine = make<RadioButton>(panels, "rbSourceIsLine", QStringLiteral("Source is Line"));
     rbSourceIsPoint->setChecked(true);
     rbSourceIsLine->setEnabled(false);
 
-    cbShowDangerThrs = place(new QCheckBox(Panel3), "cbShowDangerThrs", 763, 1, 190, 17);
-    cbShowPainThrs = place(new QCheckBox(Panel3), "cbShowPainThrs", 763, 17, 190, 17);
-    cbShowHearingThrs = place(new QCheckBox(Panel3), "cbShowHearingThrs", 763, 33, 190, 17);
+    cbShowDangerThrs = make<QCheckBox>(panels, "cbShowDangerThrs");
+    cbShowPainThrs = make<QCheckBox>(panels, "cbShowPainThrs");
+    cbShowHearingThrs = make<QCheckBox>(panels, "cbShowHearingThrs");
     bindToAction(cbShowDangerThrs, ActDisplayShowDangerThreshold);
     bindToAction(cbShowPainThrs, ActDisplayShowPainThreshold);
     bindToAction(cbShowHearingThrs, ActDisplayShowHearingThreshold);
@@ -288,7 +344,9 @@ void TfmMain::buildLayout() {
     // the check box grows to the right, where the panel has room.
     for (QCheckBox *cb : {cbShowDangerThrs, cbShowPainThrs, cbShowHearingThrs})
         cb->resize(std::max(cb->width(), cb->sizeHint().width()), cb->height());
+}
 
+void TfmMain::buildStatusStrip() {
     // Panel2: bar meter and status line on black.
     pbLevelMeter = new LevelMeter(Panel2);
     pbLevelMeter->setObjectName(QStringLiteral("pbLevelMeter"));
@@ -306,7 +364,9 @@ void TfmMain::buildLayout() {
     strip->setSpacing(0);
     strip->addWidget(pbLevelMeter);
     strip->addWidget(lblCalcMain, 1);
+}
 
+void TfmMain::connectControls() {
     // Fields and kind buttons hand their changes to the budget; the budget's
     // changes come back through mirror().
     for (Field f : allFields()) {
@@ -325,9 +385,6 @@ void TfmMain::buildLayout() {
                      [this] { runGuarded([this] { btnMicPresetPrevClick(btnMicPresetPrev); }); });
     QObject::connect(btnMicPresetNext, &QPushButton::clicked, this,
                      [this] { runGuarded([this] { btnMicPresetNextClick(btnMicPresetNext); }); });
-
-    resize(kClientWidth, kPanel1Height + kPanel3Height + kChartHeight + kPanel2Height +
-                             menuBar()->sizeHint().height());
 }
 
 void TfmMain::showPresetError(bool shown) {
@@ -335,8 +392,8 @@ void TfmMain::showPresetError(bool shown) {
         if (!shown)
             return;
         lblMicPresetParamsError =
-            place(new QLabel(QStringLiteral("Error found in Mic preset parameters"), Panel1),
-                  "lblMicPresetParamsError", 12, 77, 274, 14);
+            make<QLabel>(Panels{Panel1, Panel3}, "lblMicPresetParamsError",
+                         QStringLiteral("Error found in Mic preset parameters"));
         lblMicPresetParamsError->setAlignment(Qt::AlignCenter);
         lblMicPresetParamsError->setAutoFillBackground(true);
         QPalette errorColours = lblMicPresetParamsError->palette();

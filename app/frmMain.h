@@ -116,7 +116,14 @@ public:
 
 private:
     void buildActionsAndMenus();
+    // The layout in its parts; positions come from one table (frmMain.cpp).
     void buildLayout();
+    void buildPanels();
+    void buildPresetControls(const std::array<QFrame *, 2> &panels);
+    void buildMicrophoneControls(const std::array<QFrame *, 2> &panels);
+    void buildSourceControls(const std::array<QFrame *, 2> &panels);
+    void buildStatusStrip();
+    void connectControls();
     void setTabOrder();
     // Shows one change of the budget.
     void mirror(const BudgetChange &change);
