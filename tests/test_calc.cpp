@@ -2,6 +2,7 @@
 #include "calc/levelmodel.h"
 #include "calc/numfmt.h"
 #include "calc/readouts.h"
+#include "locale_guard.h"
 
 #include <QLocale>
 #include <cmath>
@@ -9,11 +10,6 @@
 #include <limits>
 
 namespace {
-
-struct LocaleGuard {
-    explicit LocaleGuard(const QLocale &l) { QLocale::setDefault(l); }
-    ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
-};
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

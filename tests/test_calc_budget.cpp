@@ -2,6 +2,7 @@
 // detaching, the kind switch, the readouts and preset loading, as a view
 // would see them through the changes the budget reports.
 #include "calc/levelbudget.h"
+#include "locale_guard.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -19,11 +20,6 @@ void PrintTo(const QString &s, std::ostream *os) {
 }
 
 namespace {
-
-struct LocaleGuard {
-    explicit LocaleGuard(const QLocale &l) { QLocale::setDefault(l); }
-    ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
-};
 
 QString name(Field f) {
     return QString::fromLatin1(fieldDesign(f).name);

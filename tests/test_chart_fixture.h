@@ -7,24 +7,11 @@
 #include "chart/labeltexts.h"
 #include "chart/levelchart.h"
 #include "chart/overlays.h"
+#include "locale_guard.h"
 
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
-
-// Pins the default locale for one test and restores it.
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale &locale) : m_saved(QLocale()) {
-        QLocale::setDefault(locale);
-    }
-    ~LocaleScope() { QLocale::setDefault(m_saved); }
-    LocaleScope(const LocaleScope &) = delete;
-    LocaleScope &operator=(const LocaleScope &) = delete;
-
-private:
-    QLocale m_saved;
-};
 
 // What the overlays are drawn from, besides the chart's own geometry.
 struct MicScene {

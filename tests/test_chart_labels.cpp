@@ -22,11 +22,11 @@ struct TextCase {
 void expectTexts(QString (*text)(double), std::initializer_list<TextCase> cases) {
     for (const TextCase &tc : cases) {
         {
-            LocaleScope locale(QLocale::c());
+            LocaleGuard locale(QLocale::c());
             EXPECT_EQ(text(tc.v), QString::fromUtf8(tc.c)) << "v = " << tc.v;
         }
         {
-            LocaleScope locale{QLocale(QLocale::German)};
+            LocaleGuard locale{QLocale(QLocale::German)};
             EXPECT_EQ(text(tc.v), QString::fromUtf8(tc.german)) << "v = " << tc.v << " (German)";
         }
     }
@@ -85,7 +85,7 @@ TEST(ChartLabelText, PaRoundsToSixSignificantDigitsThenDecimalsBySize) {
                                    {-200, "0.00000 Pa", "0,00000 Pa"},
                                });
     // 0.0000149999990 Pa is 0.0000150000 at six digits, so it shows as 0.00002.
-    LocaleScope locale(QLocale::c());
+    LocaleGuard locale(QLocale::c());
     EXPECT_EQ(labeltext::pa(20 * std::log10(0.74999995)), QStringLiteral("0.00002 Pa"));
 }
 
@@ -125,7 +125,7 @@ TEST(ChartLabelText, ElectricScales) {
 // Each scale's handler answers on its own axis only; anywhere else its label
 // is the chart's default text.
 TEST(ChartLabelText, AScaleLabelsItsOwnAxisOnly) {
-    LocaleScope locale(QLocale::c());
+    LocaleGuard locale(QLocale::c());
     ChartRig rig;
     const LevelChart &c = rig.chart;
     EXPECT_EQ(scaleLabel(c, LevelScale::Dbspl, c.LeftAxis, 120), QStringLiteral("120 dBSPL"));
@@ -173,7 +173,7 @@ TEST(ChartLabelColumns, NeverOverlapAtAnySensitivity) {
         {true, -120},  {true, -26},   {true, 0},     {true, 40},    {true, 100},
     };
     for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German)}) {
-        LocaleScope scope(locale);
+        LocaleGuard scope(locale);
         for (const Case &c : cases) {
             MicScene scene;
             scene.digital = c.digital;
