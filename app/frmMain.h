@@ -2,6 +2,11 @@
 /*
  * The main window: a view of the level budget (calc/levelbudget.h).
  *
+ * Where things live: the budget in calc/, the chart component in chart/
+ * (it knows no budget), the glue that shows a budget on a chart in
+ * budgetchart/, the command line in cli/ (it drives the same budget and
+ * never links this window), and this window in app/.
+ *
  * One edit, end to end: a key typed into a level field changes its text; the
  * field hands the new text to the budget (LevelBudget::setText), which runs
  * the recalculation with the field as sender. The budget detaches the
@@ -10,13 +15,14 @@
  * the sensitivity, re-attaches the handlers, asks for a chart repaint and
  * computes the meter position and the status line. It reports each of these
  * changes as it happens, and the window mirrors it (mirror()): field texts
- * and enabled states, the kind buttons, the chart's electric scale, the
- * repaint request, the meter and the status label. The repaint later lays out
- * the scales, asks the label handlers for every label text and ends in
- * Chart1AfterDraw, which draws the overlays from the budget. The kind buttons
- * hand their check to the budget, which runs the kind switch. Loading a
- * preset reads the section (presets/), lets the budget apply it, and sets the
- * description, the error flag and the browsing buttons.
+ * and enabled states, the kind buttons, the chart's electric scale (through
+ * budgetchart/applyElectricScale), the repaint request, the meter and the
+ * status label. The repaint later lays out the scales, hands each label
+ * handler its tick's value for the text, and ends in Chart1AfterDraw, which
+ * draws the overlays from the budget (budgetchart/overlayInput). The kind
+ * buttons hand their check to the budget, which runs the kind switch.
+ * Loading a preset reads the section (presets/), lets the budget apply it,
+ * and sets the description, the error flag and the browsing buttons.
  *
  * The handlers keep their design names and forward to the budget.
  */
