@@ -63,10 +63,10 @@ inline QStringList chartLayoutFaults(const QSize &size, bool digital) {
                 faults << QStringLiteral("'%1' meets '%2'").arg(boxes[i].what, boxes[j].what);
 
     QFont captionFont = chartfonts::face(QStringLiteral("Arial"));
-    auto width = [&](const QString &text, const overlays::FontSpec &spec) {
+    auto width = [&](const QString &text, const overlays::FontSpec &look) {
         QFont f = captionFont;
-        f.setPointSize(spec.pointSize);
-        f.setBold(spec.bold);
+        f.setPointSize(look.pointSize);
+        f.setBold(look.bold);
         return QFontMetrics(f, &device).horizontalAdvance(text);
     };
     auto boxOf = [&](const overlays::Text &t) {
