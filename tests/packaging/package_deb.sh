@@ -87,7 +87,8 @@ missing=$(ldd "$exe" | grep 'not found' || true)
 libs=$(sed -nE 's/.*NEEDED.*\[([^]]+)\].*/\1/p' <<<"$dynamic")
 grep -q '^libQt6' <<<"$libs" || fail "the program links no Qt library"
 while read -r lib; do
-    path=$(ldd "$exe" | awk -v l="$lib" '$1 == l {print $3}')
+    # ldd names a library "lib => path", the dynamic loader by its path alone.
+    path=$(ldd "$exe" | awk -v l="$lib" '$1 == l {print $3} $1 ~ ("/" l "$") {print $1}')
     [ -n "$path" ] || fail "ldd does not resolve $lib"
     # dpkg knows a file by the path its package ships (/lib or /usr/lib on a merged /usr).
     owner=$( (dpkg -S "$path" || dpkg -S "$(realpath "$path")") 2>/dev/null | head -n1 | cut -d: -f1 || true)
