@@ -76,6 +76,9 @@ public:
 
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
+    // The program's folder (the dialogs start there) and the open preset file.
+    const QString &appDir() const { return AppDir; }
+    const QString &presetFileName() const { return PresetFileName; }
 
     // Start-up and actions.
     void FormCreate(QObject *Sender);
@@ -141,6 +144,8 @@ private:
     void drawOverlay(void (*draw)(ChartCanvas &, const overlays::Input &));
 
     LevelBudget m_budget;
+    QString AppDir;
+    QString PresetFileName;
 
     QFrame *Panel1 = nullptr;
     QFrame *Panel3 = nullptr;

@@ -53,12 +53,11 @@ bool TFileDialog::Execute(QWidget *parent) {
 }
 
 void TfmMain::InitFilePaths() {
-    m_budget.state().AppDir =
-        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    m_budget.state().PresetFileName.clear();
-    m_budget.state().PresetName.clear();
+    AppDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    PresetFileName.clear();
+    m_budget.setPresetName(QString());
     for (TFileDialog *d : {&OpenDialog1, &SaveDialog1}) {
-        d->InitialDir = m_budget.state().AppDir;
+        d->InitialDir = AppDir;
         d->DefaultExt = QStringLiteral(".dat");
         d->Filter = QStringLiteral("Mic Set|*.dat");
     }
@@ -74,8 +73,8 @@ void TfmMain::ActMicPresetFileOpenExecute(QObject *) {
 void TfmMain::OpenPresetFile(const QString &path) {
     if (!ProfileFile::exists(localPath(path)))
         return;
-    m_budget.state().PresetFileName = path;
-    const ProfileFile file = ProfileFile::open(localPath(m_budget.state().PresetFileName));
+    PresetFileName = path;
+    const ProfileFile file = ProfileFile::open(localPath(PresetFileName));
     std::vector<std::string> names;
     file.readSections(names);
 
@@ -98,7 +97,7 @@ void TfmMain::ActMicPresetFileSaveAsExecute(QObject *) {
 }
 
 void TfmMain::ActMicPresetFileSaveExecute(QObject *) {
-    if (ProfileFile::exists(localPath(m_budget.state().PresetFileName)))
+    if (ProfileFile::exists(localPath(PresetFileName)))
         SavePresetFile(SaveDialog1.FileName);
     else
         ActMicPresetFileSaveAsExecute(nullptr);
@@ -139,18 +138,18 @@ void TfmMain::UpdateCaption() {
 }
 
 void TfmMain::LoadMicPreset(const QString &name) {
-    ProgramState &state = m_budget.state();
-    if (!ProfileFile::exists(localPath(state.PresetFileName)))
+    if (!ProfileFile::exists(localPath(PresetFileName)))
         return;
-    state.PresetName = name;
+    m_budget.setPresetName(name);
     showPresetError(false);
+    TMicParams preset;
     {
-        const ProfileFile file = ProfileFile::open(localPath(state.PresetFileName));
+        const ProfileFile file = ProfileFile::open(localPath(PresetFileName));
         ReadMicPreset(file, name.toStdString(), QString(numfmt::decimalSeparator()).toStdString(),
-                      state.MicPreset);
+                      preset);
     }
     UpdateCaption();
-    const MicPresetView view = m_budget.applyPreset();
+    const MicPresetView view = m_budget.applyPreset(preset).view;
 
     lblMicDesc->setText(view.description);
     showPresetError(view.error);

@@ -314,32 +314,39 @@ void LevelBudget::switchKind() {
     recalculate(std::nullopt);
 }
 
-MicPresetView LevelBudget::applyPreset() {
+PresetLoad LevelBudget::applyPreset(const TMicParams &preset) {
     DetachedHandlers detached(*this);
+    m_state.MicPreset = preset;
     TMicParams &m = m_state.MicParams;
     ClearMicParams(m);
-    const MicPresetView view = ApplyMicPreset(m_state.MicPreset, m);
-    setValue(Field::MicMaxLevel_dBSPL, std::trunc(m.MicMaxLevel_dBSPL));
+    PresetLoad load;
+    load.view = ApplyMicPreset(m_state.MicPreset, m);
+    const MicPresetView &view = load.view;
+    const auto write = [&](Field f, double v) {
+        load.written[static_cast<size_t>(f)] = true;
+        setValue(f, v);
+    };
+    write(Field::MicMaxLevel_dBSPL, std::trunc(m.MicMaxLevel_dBSPL));
     if (view.digital) {
         checkKind(MicKind::Digital);
-        setValue(Field::MicSens_dBFS, std::trunc(m.MicSens_dBFS));
+        write(Field::MicSens_dBFS, std::trunc(m.MicSens_dBFS));
         if (view.noiseWritten) {
-            setValue(Field::MicNoise_dBFS, m.MicNoise_dBFS);
-            setValue(Field::MicNoise_dBSPL, m.MicNoise_dBSPL);
+            write(Field::MicNoise_dBFS, m.MicNoise_dBFS);
+            write(Field::MicNoise_dBSPL, m.MicNoise_dBSPL);
         }
     } else {
         checkKind(MicKind::Analog);
         if (view.sensitivityWritten) {
-            setValue(Field::MicSens_mV, conv::finiteLinear(m.MicSens_V * 1000));
-            setValue(Field::MicSens_dBu, m.MicSens_dBu);
-            setValue(Field::MicSens_dBV, m.MicSens_dBV);
+            write(Field::MicSens_mV, conv::finiteLinear(m.MicSens_V * 1000));
+            write(Field::MicSens_dBu, m.MicSens_dBu);
+            write(Field::MicSens_dBV, m.MicSens_dBV);
         }
         if (view.noiseWritten) {
-            setValue(Field::MicNoise_dBu, m.MicNoise_dBu);
-            setValue(Field::MicNoise_dBV, m.MicNoise_dBV);
-            setValue(Field::MicNoise_uV, conv::finiteLinear(m.MicNoise_V * 1000000));
-            setValue(Field::MicNoise_dBSPL, m.MicNoise_dBSPL);
+            write(Field::MicNoise_dBu, m.MicNoise_dBu);
+            write(Field::MicNoise_dBV, m.MicNoise_dBV);
+            write(Field::MicNoise_uV, conv::finiteLinear(m.MicNoise_V * 1000000));
+            write(Field::MicNoise_dBSPL, m.MicNoise_dBSPL);
         }
     }
-    return view;
+    return load;
 }

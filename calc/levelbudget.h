@@ -86,6 +86,14 @@ struct BudgetChange {
     bool operator==(const BudgetChange &) const = default;
 };
 
+// What loading a preset did: what it derived, and which level fields it wrote
+// (a field it did not write keeps its text).
+struct PresetLoad {
+    MicPresetView view;
+    std::array<bool, kFieldCount> written{};
+    bool wrote(Field f) const { return written[static_cast<size_t>(f)]; }
+};
+
 class LevelBudget {
 public:
     using Listener = std::function<void(const BudgetChange &)>;
@@ -134,11 +142,13 @@ public:
     // The kind switch: enabled fields, electric scales and range, then the
     // recalculation with no sender.
     void switchKind();
-    // Loads state().MicPreset into the record and the fields, handlers
-    // detached; recalculates nothing.
-    MicPresetView applyPreset();
+    // The name of the preset about to be loaded (PresetName).
+    void setPresetName(const QString &name) { m_state.PresetName = name; }
+    // Keeps `preset` as MicPreset and loads it into the record and the
+    // fields, handlers detached; recalculates nothing.
+    PresetLoad applyPreset(const TMicParams &preset);
 
-    ProgramState &state() { return m_state; }
+    // Read only: every value changes through the operations above.
     const ProgramState &state() const { return m_state; }
     const ElectricScale &electricScale() const { return m_scale; }
     int meterPosition() const { return m_meter; }

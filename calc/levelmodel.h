@@ -33,8 +33,9 @@ struct TMicParams {
     uint16_t MicBandWidth_H = 0;
 };
 
-// Everything the window keeps besides its controls; one instance per window,
-// so every test starts from a fresh state.
+// Everything the level budget keeps besides its fields; one instance per
+// budget, so every test starts from a fresh state. The window keeps its file
+// paths itself.
 struct ProgramState {
     TMicParams MicParams;
     TMicParams MicPreset;
@@ -45,8 +46,6 @@ struct ProgramState {
     double AmpOut_dBu = 0;
     double AmpOut_dBV = 0;
     double AmpOut_dBFS = 0;
-    QString AppDir;
-    QString PresetFileName;
     QString PresetName;
 };
 

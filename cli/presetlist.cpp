@@ -40,7 +40,7 @@ struct Column {
     std::optional<Field> field; // a level field's column: keyed as the field
     const char *key;            // the others: JSON member and CSV header
     const char *header;         // text header
-    const Shown Row::*number;
+    Shown Row::*number;
 };
 
 constexpr Column kNumberColumns[] = {
@@ -135,41 +135,24 @@ QString csvRow(const Row &r) {
 } // namespace
 
 Row rowOf(const ProfileFile &file, const std::string &name) {
-    // As LoadMicPreset: read the section into the preset record and let the
-    // level budget apply it; the fields its branch writes are the row's.
+    // As LoadMicPreset: read the section into a preset record and let the
+    // level budget load it; the fields it reports written are the row's.
+    TMicParams preset;
+    ReadMicPreset(file, name, QString(numfmt::decimalSeparator()).toStdString(), preset);
     LevelBudget budget;
-    ReadMicPreset(file, name, QString(numfmt::decimalSeparator()).toStdString(),
-                  budget.state().MicPreset);
-    const MicPresetView view = budget.applyPreset();
+    const PresetLoad load = budget.applyPreset(preset);
     const TMicParams &m = budget.state().MicParams;
 
     Row r;
     r.name = QString::fromStdString(name);
-    r.digital = view.digital;
-    r.maxSpl = shownIn(budget, Field::MicMaxLevel_dBSPL);
-    if (view.digital) {
-        r.sensDbfs = shownIn(budget, Field::MicSens_dBFS);
-        if (view.noiseWritten) {
-            r.noiseDbfs = shownIn(budget, Field::MicNoise_dBFS);
-            r.noiseDbspl = shownIn(budget, Field::MicNoise_dBSPL);
-        }
-    } else {
-        if (view.sensitivityWritten) {
-            r.sensMv = shownIn(budget, Field::MicSens_mV);
-            r.sensDbu = shownIn(budget, Field::MicSens_dBu);
-            r.sensDbv = shownIn(budget, Field::MicSens_dBV);
-        }
-        if (view.noiseWritten) {
-            r.noiseDbu = shownIn(budget, Field::MicNoise_dBu);
-            r.noiseDbv = shownIn(budget, Field::MicNoise_dBV);
-            r.noiseUv = shownIn(budget, Field::MicNoise_uV);
-            r.noiseDbspl = shownIn(budget, Field::MicNoise_dBSPL);
-        }
-    }
+    r.digital = load.view.digital;
+    for (const Column &c : kNumberColumns)
+        if (c.field && load.wrote(*c.field))
+            r.*c.number = shownIn(budget, *c.field);
     r.snr = oneDecimal(m.MicSNR_dB);
     r.dynamic = oneDecimal(m.MicDynamic_dB);
-    r.description = view.description;
-    r.error = view.error;
+    r.description = load.view.description;
+    r.error = load.view.error;
     return r;
 }
 

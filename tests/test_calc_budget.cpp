@@ -327,8 +327,7 @@ TEST_F(Budget, PresetsWriteFieldsWithoutRecalculating) {
     const double output = budget.state().MicParams.MicOut_dBu;
     for (const Case &c : cases) {
         clear();
-        budget.state().MicPreset = c.preset;
-        const MicPresetView view = budget.applyPreset();
+        const MicPresetView view = budget.applyPreset(c.preset).view;
         EXPECT_EQ(budget.kind(), c.kind) << c.what;
         for (const auto &[f, want] : c.shows)
             EXPECT_EQ(text(f), want) << c.what << ": " << name(f).toStdString();

@@ -87,7 +87,7 @@ protected:
         return {w->windowTitle(),
                 control<QLabel>(*w, "lblMicDesc")->text(),
                 w->budget().state().PresetName,
-                w->budget().state().PresetFileName,
+                w->presetFileName(),
                 control<RichLabel>(*w, "lblCalcMain")->plainText(),
                 presetErrorShown(*w),
                 fieldTexts(),
@@ -102,12 +102,12 @@ protected:
 };
 
 TEST_F(PresetWindow, StartsWithPathsDialogsAndAnEmptyList) {
-    EXPECT_TRUE(w->budget().state().AppDir.endsWith(QDir::separator()));
-    EXPECT_TRUE(QDir(w->budget().state().AppDir).exists());
-    EXPECT_TRUE(w->budget().state().PresetFileName.isEmpty());
+    EXPECT_TRUE(w->appDir().endsWith(QDir::separator()));
+    EXPECT_TRUE(QDir(w->appDir()).exists());
+    EXPECT_TRUE(w->presetFileName().isEmpty());
     EXPECT_TRUE(w->budget().state().PresetName.isEmpty());
     for (const TFileDialog *d : {&w->OpenDialog1, &w->SaveDialog1}) {
-        EXPECT_EQ(d->InitialDir, w->budget().state().AppDir);
+        EXPECT_EQ(d->InitialDir, w->appDir());
         EXPECT_EQ(d->DefaultExt, QStringLiteral(".dat"));
         EXPECT_EQ(d->Filter, QStringLiteral("Mic Set|*.dat"));
     }
@@ -129,7 +129,7 @@ TEST_F(PresetWindow, OpenListsSectionsInFileOrderAndLoadsNone) {
 
     EXPECT_EQ(listItems(), (QStringList{"Zeta", "Alpha", "Mid"}));
     EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 0);
-    EXPECT_EQ(w->budget().state().PresetFileName, path);
+    EXPECT_EQ(w->presetFileName(), path);
     Shown expected = before;
     expected.fileName = path;
     EXPECT_EQ(shown(), expected);
@@ -137,7 +137,7 @@ TEST_F(PresetWindow, OpenListsSectionsInFileOrderAndLoadsNone) {
 
 TEST_F(PresetWindow, OpenKeepsTheListWhenNothingIsOpened) {
     openPresets();
-    const QString opened = w->budget().state().PresetFileName;
+    const QString opened = w->presetFileName();
     const QStringList items = listItems();
 
     w->OpenDialog1.executeHook = [](TFileDialog &) { return false; };
@@ -146,14 +146,14 @@ TEST_F(PresetWindow, OpenKeepsTheListWhenNothingIsOpened) {
     w->OpenPresetFile(dir.path());
     w->OpenPresetFile(QString());
     EXPECT_EQ(listItems(), items);
-    EXPECT_EQ(w->budget().state().PresetFileName, opened);
+    EXPECT_EQ(w->presetFileName(), opened);
 
     // A file without sections still becomes the open file.
     const QString bare = write(QStringLiteral("bare.dat"), "Type=x\n");
     w->OpenPresetFile(bare);
     EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->count(), 0);
     EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), -1);
-    EXPECT_EQ(w->budget().state().PresetFileName, bare);
+    EXPECT_EQ(w->presetFileName(), bare);
 }
 
 TEST_F(PresetWindow, SaveAndSaveAsWriteNothing) {
@@ -360,7 +360,7 @@ TEST_F(PresetWindow, LoadingWithoutAFileChangesNothing) {
     // The file removed between listing and loading.
     openPresets();
     const Shown listed = shown();
-    ASSERT_TRUE(QFile::remove(w->budget().state().PresetFileName));
+    ASSERT_TRUE(QFile::remove(w->presetFileName()));
     w->LoadMicPreset(QStringLiteral("Studio condenser"));
     EXPECT_EQ(shown(), listed);
 }

@@ -406,7 +406,7 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
         std::vector<std::string> names;
         file.readSections(names);
         ASSERT_EQ(names.size(), 8u);
-        w->budget().state().PresetFileName = path;
+        w->OpenPresetFile(path);
         for (const std::string &name : names) {
             const presetlist::Row row = presetlist::rowOf(file, name);
             std::vector<QString> before;
