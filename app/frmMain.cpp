@@ -167,6 +167,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent) {
     buildActionsAndMenus();
     buildLayout();
     setTabOrder();
+    // A preset file dropped on the window opens (dropEvent).
+    setAcceptDrops(true);
     runGuarded([this] { FormCreate(this); });
 }
 
@@ -273,6 +275,9 @@ void TfmMain::buildPresetControls(const Panels &panels) {
     cbMicPresets = make<QComboBox>(panels, "cbMicPresets");
     cbMicPresets->setEditable(false);
     cbMicPresets->setAccessibleName(QStringLiteral("Presets"));
+    cbMicPresets->setToolTip(
+        QStringLiteral("The presets of the open preset file. To open one, start Decibrix with it "
+                       "(decibrix FILE.dat) or drop the file on the window."));
     Button1 = makeButton(panels, "Button1", ActMicPresetFileSave->text());
     Button2 = makeButton(panels, "Button2", ActMicPresetNew->text());
     Button3 = makeButton(panels, "Button3", ActMicPresetDelete->text());

@@ -122,6 +122,17 @@ public:
     void cbMicPresetsChange(QObject *Sender);
     void UpdateCaption();
     void LoadMicPreset(const QString &name);
+    // A preset file named on the command line or dropped on the window: a
+    // readable regular file is opened as the Open... action opens it, then
+    // `presetName`, if given, is picked as the user picks it. Otherwise
+    // nothing changes. Returns one line for the user when something could not
+    // be done.
+    QString OpenGivenPresetFile(const QString &path, const QString &presetName = QString());
+
+protected:
+    // One regular file dropped on the window opens; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildActionsAndMenus();

@@ -4,15 +4,20 @@
 #include "app/frmMain.h"
 #include "calc/numfmt.h"
 #include "presets/micpreset.h"
+#include "presets/namedfile.h"
 #include "presets/profilefile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
+#include <QUrl>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -30,6 +35,16 @@ QString qtFilter(const QString &filter) {
 
 std::string localPath(const QString &path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// The one regular file a drag carries, or an empty path.
+QString droppedFile(const QMimeData *mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl &url = mime->urls().constFirst();
+    if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile())
+        return {};
+    return url.toLocalFile();
 }
 
 } // namespace
@@ -126,10 +141,14 @@ void TfmMain::btnMicPresetNextClick(QObject *Sender) {
 }
 
 void TfmMain::cbMicPresetsChange(QObject *) {
-    // Picking a preset loads nothing in this program: the file actions that
-    // would fill the list stay disabled. Loading the pick would take the
-    // selected item's text as PresetName, LoadMicPreset(PresetName),
-    // rbMicAnalogClick and UpdateCaption.
+    if (cbMicPresets->currentIndex() < 0)
+        return;
+    m_budget.setPresetName(cbMicPresets->currentText());
+    LoadMicPreset(m_budget.state().PresetName);
+    // The kind switch enables the kind's fields, re-ranges the electric scale
+    // and recalculates with the preset's dynamic range and SNR.
+    rbMicAnalogClick(nullptr);
+    UpdateCaption();
 }
 
 void TfmMain::UpdateCaption() {
@@ -158,4 +177,40 @@ void TfmMain::LoadMicPreset(const QString &name) {
     const int index = cbMicPresets->currentIndex();
     btnMicPresetPrev->setEnabled(count > 0 && index > 0);
     btnMicPresetNext->setEnabled(count > 0 && index < count - 1);
+}
+
+QString TfmMain::OpenGivenPresetFile(const QString &path, const QString &presetName) {
+    const NamedPresetFile named = openNamedPresetFile(path);
+    if (!named.problem.isEmpty())
+        return problemLine(path, named.problem);
+    OpenPresetFile(path);
+    if (presetName.isNull())
+        return {};
+    const std::string wanted = presetName.toStdString();
+    for (int i = 0; i < cbMicPresets->count(); ++i) {
+        if (ProfileFile::sameName(cbMicPresets->itemText(i).toStdString(), wanted)) {
+            cbMicPresets->setCurrentIndex(i);
+            cbMicPresetsChange(cbMicPresets);
+            return {};
+        }
+    }
+    return missingPresetLine(presetName, path);
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent *event) {
+    if (droppedFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent *event) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // A file that cannot be read changes nothing, as a cancelled dialog.
+    (void)OpenGivenPresetFile(path);
 }

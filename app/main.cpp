@@ -6,12 +6,18 @@
 int main(int argc, char **argv) {
     // A command, --help or --version is answered on the terminal, with no
     // window and no window system.
-    if (!cli::opensWindow(argc, argv))
+    const cli::WindowRequest request = cli::windowRequest(argc, argv);
+    if (!request.opensWindow)
         return cli::runCommandLine(argc, argv);
     WindowSystemStart windowSystem;
     DecibrixApplication app(argc, argv);
     windowSystem.started();
     TfmMain fmMain;
     fmMain.show();
+    if (!request.presetFile.isEmpty()) {
+        const QString problem = fmMain.OpenGivenPresetFile(request.presetFile, request.presetName);
+        if (!problem.isEmpty())
+            cli::reportError(problem);
+    }
     return app.exec();
 }

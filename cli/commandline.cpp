@@ -320,18 +320,31 @@ QString quoted(const QString &text) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-bool opensWindow(const QStringList &arguments) {
+WindowRequest windowRequest(const QStringList &arguments) {
+    WindowRequest request;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
-        if (!a.startsWith(QLatin1Char('-')))
-            return false;
+        if (!a.startsWith(QLatin1Char('-'))) {
+            // One argument that is not a command: a preset file.
+            if (!request.presetFile.isEmpty() || findCommand(a))
+                return {};
+            request.presetFile = a;
+            continue;
+        }
         const QString body = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (body == QLatin1String("preset") || body.startsWith(QLatin1String("preset="))) {
+            const bool withEquals = body.size() > 6;
+            if (!request.presetName.isNull() || (!withEquals && i + 1 >= arguments.size()))
+                return {};
+            request.presetName = withEquals ? body.mid(7) : arguments[++i];
+            continue;
+        }
         bool matched = false;
         for (const QtWindowOption &o : kQtWindowOptions) {
             const QLatin1String name(o.name);
             if (body == name) {
                 if (o.takesValue && ++i >= arguments.size())
-                    return false;
+                    return {};
                 matched = true;
                 break;
             }
@@ -341,18 +354,31 @@ bool opensWindow(const QStringList &arguments) {
             }
         }
         if (!matched)
-            return false;
+            return {};
     }
-    return true;
+    // A preset is picked from a file.
+    request.opensWindow = request.presetName.isNull() || !request.presetFile.isEmpty();
+    return request;
 }
 
-bool opensWindow(int argc, char **argv) {
-    if (argc <= 1)
-        return true;
+WindowRequest windowRequest(int argc, char **argv) {
+    if (argc <= 1) {
+        WindowRequest request;
+        request.opensWindow = true;
+        return request;
+    }
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    return opensWindow(arguments);
+    return windowRequest(arguments);
+}
+
+bool opensWindow(const QStringList &arguments) {
+    return windowRequest(arguments).opensWindow;
+}
+
+bool opensWindow(int argc, char **argv) {
+    return windowRequest(argc, argv).opensWindow;
 }
 
 namespace {

@@ -98,9 +98,21 @@ struct ParseResult {
 ParseResult parseCommandLine(const QStringList &arguments);
 
 // True when the arguments leave the program to its window: none at all, or
-// only options that Qt's application object takes for the window.
+// only options that Qt's application object takes for the window, beside at
+// most one argument that is not a command (a preset file) and, with it,
+// --preset NAME.
 bool opensWindow(const QStringList &arguments);
 bool opensWindow(int argc, char **argv);
+
+// What the window is asked to do once it shows: open a preset file and pick
+// one of its presets, as a user would.
+struct WindowRequest {
+    bool opensWindow = false;
+    QString presetFile; // empty: none
+    QString presetName; // null: none
+};
+WindowRequest windowRequest(const QStringList &arguments);
+WindowRequest windowRequest(int argc, char **argv);
 
 // Parses, answers and returns the exit status; creates no window.
 int runCommandLine(int argc, char **argv);

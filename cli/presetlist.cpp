@@ -5,10 +5,9 @@
 #include "cli/cliformat.h"
 #include "cli/outputnames.h"
 #include "presets/micpreset.h"
+#include "presets/namedfile.h"
 #include "presets/profilefile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -194,25 +193,17 @@ bool list(const ProfileFile &file, cli::OutputFormat format,
 }
 
 int run(const QString &path, cli::OutputFormat format) {
-    ProfileFile::OpenError error;
-    const ProfileFile file = ProfileFile::open(QFile::encodeName(path).toStdString(), error);
-    if (error.notRegular) {
-        cli::reportError(QStringLiteral("%1: %2").arg(
-            cli::quoted(path), QFileInfo(path).isDir() ? QStringLiteral("is a directory")
-                                                       : QStringLiteral("not a regular file")));
+    const NamedPresetFile named = openNamedPresetFile(path);
+    if (!named.problem.isEmpty()) {
+        cli::reportError(problemLine(path, named.problem));
         return cli::kExitFileError;
     }
-    if (error) {
-        cli::reportError(QStringLiteral("%1: %2").arg(
-            cli::quoted(path), QString::fromLocal8Bit(std::strerror(error.code))));
-        return cli::kExitFileError;
-    }
-    if (file.truncated())
+    if (named.file.truncated())
         cli::reportError(QStringLiteral("warning: %1 is longer than %2 MiB; only its first %2 MiB "
                                         "are read, up to the last whole line")
                              .arg(cli::quoted(path))
                              .arg(ProfileFile::kMaxFileBytes / (1024 * 1024)));
-    const bool written = list(file, format, cli::writeOutput);
+    const bool written = list(named.file, format, cli::writeOutput);
     return written && cli::finishOutput() ? cli::kExitSuccess : cli::kExitFileError;
 }
 

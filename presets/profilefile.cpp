@@ -228,6 +228,10 @@ bool ProfileFile::hasSection(std::string_view section) const {
     return findSection(section) != nullptr;
 }
 
+bool ProfileFile::sameName(std::string_view a, std::string_view b) noexcept {
+    return equalFolded(trimmed(a), trimmed(b));
+}
+
 std::string ProfileFile::readString(std::string_view section, std::string_view key,
                                     const std::string &def) const {
     const Entry *e = find(section, key);

@@ -74,6 +74,9 @@ public:
     void readSections(std::vector<std::string> &names) const;
 
     bool hasSection(std::string_view section) const;
+    // Whether two section names name the same section: blanks around them
+    // and ASCII letter case do not count.
+    static bool sameName(std::string_view a, std::string_view b) noexcept;
 
     // The file went on past kMaxFileBytes: what follows the cut was left out.
     bool truncated() const { return truncated_; }

@@ -185,12 +185,12 @@ class Program:
     """The real program, started with its accessibility interface on and ended
     when the block ends."""
 
-    def __init__(self, exe, locale="C.UTF-8"):
+    def __init__(self, exe, locale="C.UTF-8", args=()):
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
                     "LC_ALL": locale, "LANG": locale})
-        self.proc = subprocess.Popen([exe], env=env)
+        self.proc = subprocess.Popen([exe, *args], env=env)
         self.name = os.path.basename(exe)
         self.app = None
         self.frame = None

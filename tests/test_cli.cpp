@@ -42,7 +42,7 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
     } cases[] = {
         {"--bogus", "unknown option '--bogus'"},
         {"presets mics.dat -x", "unknown option '-x'"},
-        {"frobnicate", "unknown command 'frobnicate'"},
+        {"frobnicate --json", "unknown command 'frobnicate'"},
         {"budget --sens-dbu", "option '--sens-dbu' needs a value"},
         {"budget --sens-dbu abc", "option '--sens-dbu': 'abc' is not a number"},
         {"budget --gain=", "option '--gain': '' is not a number"},
@@ -103,6 +103,14 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
         {"-v", A::Version},
         {"-version", A::Version},
         {"presets a.dat --json", A::Run},
+        // One argument that is not a command is a preset file for the window.
+        {"mics.dat", A::Window},
+        {"-platform offscreen mics.dat --preset Studio", A::Window},
+        {"--preset=Studio mics.dat", A::Window},
+        {"--preset Studio", A::Error},   // a preset, but no file to pick it from
+        {"mics.dat --preset", A::Error}, // its value is missing
+        {"a.dat b.dat", A::Error},
+        {"mics.dat --json", A::Error},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(parse(words(c.args)).action, c.action) << c.args;
@@ -111,6 +119,13 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
             << c.args;
     }
     EXPECT_EQ(cli::versionText(), QStringLiteral("Decibrix 1.0.0"));
+
+    const cli::WindowRequest request =
+        cli::windowRequest(words("decibrix -style Fusion my.dat --preset=Studio"));
+    EXPECT_TRUE(request.opensWindow);
+    EXPECT_EQ(request.presetFile, QStringLiteral("my.dat"));
+    EXPECT_EQ(request.presetName, QStringLiteral("Studio"));
+    EXPECT_TRUE(cli::windowRequest(words("decibrix")).presetName.isNull());
 }
 
 TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {

@@ -1,6 +1,9 @@
 // Presets, the window's side: opening, saving, browsing and loading, as the
 // controls show it. What a section loads to is tested without a window
 // (test_presets_loading.cpp).
+#include "calc/levelbudget.h"
+#include "calc/numfmt.h"
+#include "chart/levelchart.h"
 #include "presets/micpreset.h"
 #include "presets/profilefile.h"
 #include "widgets/actionbinding.h"
@@ -10,13 +13,17 @@
 #include "window_controls.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -211,34 +218,49 @@ TEST_F(PresetWindow, SaveWithTheDialogNeverShownTouchesNothing) {
     EXPECT_EQ(contents(preset), QByteArray(kPresets));
 }
 
-TEST_F(PresetWindow, BrowsingMovesTheSelectionAndLoadsNothing) {
-    struct Case {
-        int start;
+TEST_F(PresetWindow, BrowsingLoadsEveryPresetItReachesUpToTheEnds) {
+    struct Step {
         bool next; // else previous
-        int expected;
+        int index;
+        const char *loaded; // the caption's name
+        bool prev, nextEnabled;
     };
-    const std::vector<Case> cases = {
-        {0, true, 1},  {1, true, 2},  {2, true, 2},  {2, false, 1},
-        {1, false, 0}, {0, false, 0}, {-1, true, 0}, {-1, false, -1},
+    const Step steps[] = {
+        {true, 1, "MEMS", true, true},
+        {true, 2, "Dynamic", true, false},
+        {true, 2, "Dynamic", true, false}, // at the end: nothing
+        {false, 1, "MEMS", true, true},
+        {false, 0, "Studio condenser", false, true},
+        {false, 0, "Studio condenser", false, true}, // at the start: nothing
     };
     openPresets();
-    const Shown before = shown();
-    for (const Case &c : cases) {
-        control<QComboBox>(*w, "cbMicPresets")->setCurrentIndex(c.start);
-        if (c.next)
-            w->btnMicPresetNextClick(control<QPushButton>(*w, "btnMicPresetNext"));
+    auto *list = control<QComboBox>(*w, "cbMicPresets");
+    auto *prev = control<QPushButton>(*w, "btnMicPresetPrev");
+    auto *next = control<QPushButton>(*w, "btnMicPresetNext");
+    for (const Step &s : steps) {
+        QPushButton *button = s.next ? next : prev;
+        // A disabled button takes no click; its handler alone does nothing there.
+        if (button->isEnabled())
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (s.next)
+            w->btnMicPresetNextClick(button);
         else
-            w->btnMicPresetPrevClick(control<QPushButton>(*w, "btnMicPresetPrev"));
-        EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), c.expected)
-            << (c.next ? "next" : "previous") << " from " << c.start;
+            w->btnMicPresetPrevClick(button);
+        const std::string where = std::string(s.next ? ">" : "<") + " to " + s.loaded;
+        EXPECT_EQ(list->currentIndex(), s.index) << where;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"%1\"").arg(s.loaded)) << where;
+        EXPECT_EQ(w->budget().state().PresetName, QLatin1String(s.loaded)) << where;
+        EXPECT_EQ(prev->isEnabled(), s.prev) << where;
+        EXPECT_EQ(next->isEnabled(), s.nextEnabled) << where;
     }
-    // The buttons themselves, clicked.
-    control<QComboBox>(*w, "cbMicPresets")->setCurrentIndex(0);
-    QTest::mouseClick(control<QPushButton>(*w, "btnMicPresetNext"), Qt::LeftButton);
-    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 1);
-    QTest::mouseClick(control<QPushButton>(*w, "btnMicPresetPrev"), Qt::LeftButton);
-    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 0);
-    EXPECT_EQ(shown(), before);
+
+    // With nothing selected, next loads the first preset; previous does nothing.
+    list->setCurrentIndex(-1);
+    w->btnMicPresetPrevClick(prev);
+    EXPECT_EQ(list->currentIndex(), -1);
+    w->btnMicPresetNextClick(next);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(w->budget().state().PresetName, QStringLiteral("Studio condenser"));
 }
 
 TEST_F(PresetWindow, BrowsingAnEmptyListDoesNothing) {
@@ -401,6 +423,137 @@ TEST_F(PresetWindow, NamesInOtherEncodingsListAndLoad) {
     ASSERT_EQ(listItems(), QStringList{QStringLiteral("K\u00F6nig")});
     w->LoadMicPreset(control<QComboBox>(*w, "cbMicPresets")->itemText(0));
     EXPECT_EQ(field("seMicSens_dBV")->text(), QStringLiteral("-41.0"));
+}
+
+// ---------------------------------------------------------------------------
+// Opening a file named on the command line or dropped on the window, and
+// picking a preset as the user picks it.
+
+// The window after a pick is the load and the kind switch, run by the budget
+// on its own: every field, enabled state, the meter and the status line.
+TEST_F(PresetWindow, PickingLoadsThePresetAndRecalculatesWithIt) {
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        w = std::make_unique<TfmMain>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        const QString path = write(QStringLiteral("mics.dat"), kPresets);
+        ASSERT_EQ(w->OpenGivenPresetFile(path), QString());
+        auto *list = control<QComboBox>(*w, "cbMicPresets");
+        const ProfileFile file = ProfileFile::open(QFile::encodeName(path).toStdString());
+        // The same picks, in the same order, given to a budget of its own.
+        LevelBudget expected;
+        expected.start();
+        // The user picks with the arrow keys: down through the list and back up.
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
+            list->setFocus();
+            QTest::keyClick(list, key);
+            const int i = list->currentIndex();
+            const QString name = list->itemText(i);
+            const std::string where = locale.name().toStdString() + " " + name.toStdString();
+
+            TMicParams preset;
+            ReadMicPreset(file, name.toStdString(),
+                          QString(numfmt::decimalSeparator()).toStdString(), preset);
+            const PresetLoad load = expected.applyPreset(preset);
+            expected.switchKind();
+
+            for (Field f : allFields()) {
+                const SpinField *shown = field(fieldDesign(f).name);
+                EXPECT_EQ(shown->text(), expected.text(f)) << where << " " << fieldDesign(f).name;
+                EXPECT_EQ(shown->isEnabled(), expected.field(f).enabled)
+                    << where << " " << fieldDesign(f).name;
+            }
+            EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->isChecked(), load.view.digital)
+                << where;
+            EXPECT_EQ(control<LevelMeter>(*w, "pbLevelMeter")->position(), expected.meterPosition())
+                << where;
+            RichLabel status;
+            status.addLine(expected.statusLine());
+            EXPECT_EQ(control<RichLabel>(*w, "lblCalcMain")->plainText(), status.plainText())
+                << where;
+            const ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
+            EXPECT_EQ(right.minimum(), expected.electricScale().minimum) << where;
+            EXPECT_EQ(right.maximum(), expected.electricScale().maximum) << where;
+            EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), load.view.description) << where;
+            EXPECT_EQ(presetErrorShown(*w), load.view.error) << where;
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"%1\"").arg(name)) << where;
+        }
+    }
+    // What the status line says once the data-sheet example is picked: the
+    // dynamic range and SNR now come from the preset.
+    w->OpenGivenPresetFile(dir.filePath(QStringLiteral("mics.dat")),
+                           QStringLiteral("Studio condenser"));
+    EXPECT_TRUE(control<RichLabel>(*w, "lblCalcMain")
+                    ->plainText()
+                    .startsWith(QStringLiteral("[Dyn : 118 dB ; SNR : 80 dB]")))
+        << control<RichLabel>(*w, "lblCalcMain")->plainText().toStdString();
+}
+
+TEST_F(PresetWindow, AGivenFileIsListedWithNothingLoaded) {
+    const Shown before = shown();
+    const QString path = write(QStringLiteral("mics.dat"), kPresets);
+    EXPECT_EQ(w->OpenGivenPresetFile(path), QString());
+    EXPECT_EQ(listItems(), (QStringList{"Studio condenser", "MEMS", "Dynamic"}));
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 0);
+    Shown expected = before;
+    expected.fileName = path;
+    EXPECT_EQ(shown(), expected);
+
+    // With a preset named beside it, that one is picked; names match as
+    // sections do, without case and surrounding blanks.
+    EXPECT_EQ(w->OpenGivenPresetFile(path, QStringLiteral(" mems ")), QString());
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 1);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"MEMS\""));
+    EXPECT_TRUE(control<RadioButton>(*w, "rbMicDigital")->isChecked());
+    EXPECT_TRUE(field("seMicSens_dBFS")->isEnabled());
+}
+
+TEST_F(PresetWindow, AGivenFileThatCannotBeReadChangesNothingAndSaysWhy) {
+    const QString missing = dir.filePath(QStringLiteral("missing.dat"));
+    const Shown before = shown();
+    EXPECT_EQ(w->OpenGivenPresetFile(missing),
+              QStringLiteral("'%1': No such file or directory").arg(missing));
+    EXPECT_EQ(w->OpenGivenPresetFile(dir.path(), QStringLiteral("MEMS")),
+              QStringLiteral("'%1': is a directory").arg(dir.path()));
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->count(), 0);
+
+    // A preset the file does not hold: the file is listed, nothing is loaded.
+    const QString path = write(QStringLiteral("mics.dat"), kPresets);
+    EXPECT_EQ(w->OpenGivenPresetFile(path, QStringLiteral("Ribbon")),
+              QStringLiteral("no preset 'Ribbon' in '%1'").arg(path));
+    EXPECT_EQ(listItems().size(), 3);
+    Shown expected = before;
+    expected.fileName = path;
+    EXPECT_EQ(shown(), expected);
+}
+
+TEST_F(PresetWindow, ADroppedFileOpensAndAnythingElseIsRefused) {
+    const QString path = write(QStringLiteral("mics.dat"), kPresets);
+    const QString other = write(QStringLiteral("other.dat"), "[Other]\n");
+    const auto drop = [&](const QList<QUrl> &urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        const QPoint at = w->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &dropped);
+        return enter.isAccepted();
+    };
+    const Shown before = shown();
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(dir.path())}));
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(path), QUrl::fromLocalFile(other)}));
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/mics.dat"))}));
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->count(), 0);
+
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(path)}));
+    EXPECT_EQ(listItems(), (QStringList{"Studio condenser", "MEMS", "Dynamic"}));
+    Shown expected = before;
+    expected.fileName = path;
+    EXPECT_EQ(shown(), expected);
 }
 
 } // namespace

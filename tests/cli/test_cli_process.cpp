@@ -173,7 +173,8 @@ TEST(CommandLineProgram, MistakesGiveOneLineNamingTheOptionAndTheValue) {
         QStringList mentions;
     } cases[] = {
         {{QStringLiteral("--frequency")}, 2, {QStringLiteral("'--frequency'")}},
-        {{QStringLiteral("mix")}, 2, {QStringLiteral("'mix'")}},
+        // "mix" alone would be a preset file for the window.
+        {{QStringLiteral("mix"), QStringLiteral("--json")}, 2, {QStringLiteral("'mix'")}},
         {{QStringLiteral("budget"), QStringLiteral("--sens-dbu"), QStringLiteral("abc")},
          2,
          {QStringLiteral("'--sens-dbu'"), QStringLiteral("'abc'")}},

@@ -114,7 +114,7 @@ appstreamcli validate --no-net "$metainfo"
 
 echo "== the files agree with each other"
 desktop_value() { sed -n "s/^$1=//p" "$desktop"; }
-[ "$(desktop_value Exec)" = decibrix ] || fail "Exec is '$(desktop_value Exec)'"
+[ "$(desktop_value Exec)" = "decibrix %f" ] || fail "Exec is '$(desktop_value Exec)'"
 [ "$(desktop_value Icon)" = "$app_id" ] || fail "Icon '$(desktop_value Icon)' is not the installed icon $app_id"
 python3 - "$metainfo" "$icon" "$app_id" "$version" <<'EOF'
 import sys
