@@ -159,16 +159,12 @@ void TfmMain::UpdateCaption() {
 void TfmMain::LoadMicPreset(const QString &name) {
     if (!ProfileFile::exists(localPath(PresetFileName)))
         return;
-    m_budget.setPresetName(name);
     showPresetError(false);
-    TMicParams preset;
-    {
-        const ProfileFile file = ProfileFile::open(localPath(PresetFileName));
-        ReadMicPreset(file, name.toStdString(), QString(numfmt::decimalSeparator()).toStdString(),
-                      preset);
-    }
+    const MicPresetView view =
+        LoadMicPresetInto(m_budget, ProfileFile::open(localPath(PresetFileName)),
+                          name.toStdString())
+            .view;
     UpdateCaption();
-    const MicPresetView view = m_budget.applyPreset(preset).view;
 
     lblMicDesc->setText(view.description);
     showPresetError(view.error);

@@ -134,12 +134,10 @@ QString csvRow(const Row &r) {
 } // namespace
 
 Row rowOf(const ProfileFile &file, const std::string &name) {
-    // As LoadMicPreset: read the section into a preset record and let the
-    // level budget load it; the fields it reports written are the row's.
-    TMicParams preset;
-    ReadMicPreset(file, name, QString(numfmt::decimalSeparator()).toStdString(), preset);
+    // Loaded as the window loads a pick; the fields the load reports written
+    // are the row's.
     LevelBudget budget;
-    const PresetLoad load = budget.applyPreset(preset);
+    const PresetLoad load = LoadMicPresetInto(budget, file, name);
     const TMicParams &m = budget.state().MicParams;
 
     Row r;

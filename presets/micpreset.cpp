@@ -1,5 +1,6 @@
 #include "presets/micpreset.h"
 
+#include "calc/numfmt.h"
 #include "presets/profilenumbers.h"
 
 void ReadMicPreset(const ProfileFile &file, std::string_view name,
@@ -36,4 +37,11 @@ void ReadMicPreset(const ProfileFile &file, std::string_view name,
     preset.MicNoise_dBSPL = whole("Noise_dBSPL", 0);
     preset.MicSNR_dB = whole("SNR_dB", 0);
     preset.MicDynamic_dB = whole("Dynamic_dB", 0);
+}
+
+PresetLoad LoadMicPresetInto(LevelBudget &budget, const ProfileFile &file, std::string_view name) {
+    budget.setPresetName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    TMicParams preset;
+    ReadMicPreset(file, name, QString(numfmt::decimalSeparator()).toStdString(), preset);
+    return budget.applyPreset(preset);
 }

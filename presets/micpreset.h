@@ -1,6 +1,7 @@
 #pragma once
 // Loading one preset: reading a section of a preset file into the preset
 // record. Deriving the working record from it is ApplyMicPreset.
+#include "calc/levelbudget.h"
 #include "calc/levelmodel.h"
 #include "calc/presetderive.h"
 #include "presets/profilefile.h"
@@ -11,3 +12,9 @@
 // of `preset` are left alone. Sens_V and Noise_V use `decimalSeparator`.
 void ReadMicPreset(const ProfileFile &file, std::string_view name,
                    std::string_view decimalSeparator, TMicParams &preset);
+
+// Loads section `name` of `file` into `budget` as a pick in the preset list
+// loads it: PresetName, the section read with the user's decimal separator,
+// the budget's preset load. The kind switch that follows a pick is the
+// caller's.
+PresetLoad LoadMicPresetInto(LevelBudget &budget, const ProfileFile &file, std::string_view name);
