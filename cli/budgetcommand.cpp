@@ -8,6 +8,9 @@
 #include "cli/atomicfile.h"
 #include "cli/cliformat.h"
 #include "cli/outputnames.h"
+#include "cli/presetcompare.h"
+#include "presets/micpreset.h"
+#include "presets/namedfile.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -16,6 +19,8 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace budgetcommand {
 namespace {
@@ -31,8 +36,16 @@ int meterShown(const LevelBudget &budget) {
     return std::clamp(budget.meterPosition(), kMeterMinimum, kMeterMaximum);
 }
 
-QString textReport(const LevelBudget &budget) {
+QString textReport(const LevelBudget &budget, const PresetShown *preset) {
     std::vector<std::pair<QString, QString>> lines;
+    if (preset) {
+        QString description = preset->description;
+        description.replace(QLatin1Char('\n'), QLatin1String(" / "));
+        lines.emplace_back(QStringLiteral("Preset"), cliformat::printable(preset->name));
+        lines.emplace_back(QStringLiteral("Description"), cliformat::printable(description));
+        lines.emplace_back(QStringLiteral("Preset error"),
+                           preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
+    }
     lines.emplace_back(QStringLiteral("Microphone"), cli::kindName(budget.kind()));
     for (const cli::LevelFieldOption &o : cli::levelFieldOptions()) {
         const FieldState &f = budget.field(o.field);
@@ -56,9 +69,20 @@ QString textReport(const LevelBudget &budget) {
     return out;
 }
 
-QString jsonReport(const LevelBudget &budget) {
-    cliformat::JsonWriter json;
+QString jsonReport(const LevelBudget &budget, const PresetShown *preset, int depth) {
+    cliformat::JsonWriter json(depth);
     json.beginObject();
+    if (preset) {
+        json.key(QStringLiteral("preset"));
+        json.beginObject();
+        json.key(QStringLiteral("name"));
+        json.value(preset->name);
+        json.key(QStringLiteral("description"));
+        json.value(preset->description);
+        json.key(QStringLiteral("error"));
+        json.value(preset->error);
+        json.endObject();
+    }
     json.key(QLatin1String(cli::kKindKey));
     json.value(cli::kindName(budget.kind()));
     json.key(QStringLiteral("fields"));
@@ -90,16 +114,54 @@ QString jsonReport(const LevelBudget &budget) {
     json.endObject();
     json.key(QStringLiteral("meter"));
     json.value(static_cast<double>(meterShown(budget)));
+    const Figures f = figures(budget);
+    json.key(QStringLiteral("figures"));
+    json.beginObject();
+    for (const auto &[name, value] : {std::pair{"dynamic_db", f.dynamic},
+                                      {"snr_db", f.snr},
+                                      {"mic_out", f.micOut},
+                                      {"amp_out", f.ampOut}}) {
+        json.key(QLatin1String(name));
+        json.value(value);
+    }
+    json.key(QStringLiteral("unit"));
+    json.value(f.unit);
+    json.endObject();
     json.key(QStringLiteral("status_line"));
     json.value(statusText(budget.statusLine()));
     json.endObject();
     return json.text();
 }
 
-// The budget for the inputs, as the window would show it.
-void budgetFor(LevelBudget &budget, const cli::Invocation &invocation) {
-    budget.start();
-    applyInputs(budget, invocation.inputs);
+// One decimal, as the level fields show theirs.
+double oneDecimal(double v) {
+    return numfmt::valueOf(numfmt::fixed(conv::finiteLinear(v), 1));
+}
+
+// The budget for the inputs, as the window would show it; with a preset, the
+// one named is loaded first. A file or a name that gives no preset is
+// reported; then false.
+bool budgetFor(LevelBudget &budget, const cli::Invocation &invocation,
+               std::optional<PresetShown> &preset) {
+    if (!invocation.presetFile) {
+        budget.start();
+        applyInputs(budget, invocation.inputs);
+        return true;
+    }
+    const QString &path = *invocation.presetFile;
+    const QString &name = invocation.presetName.value_or(QString());
+    const NamedPresetFile named = openNamedPresetFile(path);
+    if (!named.problem.isEmpty()) {
+        cli::reportError(problemLine(path, named.problem));
+        return false;
+    }
+    const std::optional<std::string> section = sectionNamed(named.file, name.toStdString());
+    if (!section) {
+        cli::reportError(missingPresetLine(name, path));
+        return false;
+    }
+    preset = budgetWithPreset(budget, named.file, *section, invocation.inputs);
+    return true;
 }
 
 bool isSvg(const QString &path) {
@@ -155,6 +217,37 @@ bool paintSvg(LevelChart &chart, const cli::Invocation &inv, QByteArray &out, QS
 
 } // namespace
 
+Figures figures(const LevelBudget &budget) {
+    const ProgramState &s = budget.state();
+    const bool digital = budget.kind() == MicKind::Digital;
+    Figures f;
+    f.dynamic = oneDecimal(s.MicParams.MicDynamic_dB);
+    f.snr = oneDecimal(s.MicParams.MicSNR_dB);
+    f.micOut = oneDecimal(digital ? s.MicParams.MicOut_dBFS : s.MicParams.MicOut_dBu);
+    f.ampOut = oneDecimal(digital ? s.AmpOut_dBFS : s.AmpOut_dBu);
+    f.unit = rangeUnit(budget.kind());
+    return f;
+}
+
+std::optional<std::string> sectionNamed(const ProfileFile &file, const std::string &name) {
+    std::vector<std::string> names;
+    file.readSections(names);
+    for (const std::string &section : names)
+        if (ProfileFile::sameName(section, name))
+            return section;
+    return std::nullopt;
+}
+
+PresetShown budgetWithPreset(LevelBudget &budget, const ProfileFile &file, const std::string &name,
+                             const std::vector<cli::InputStep> &inputs) {
+    budget.start();
+    const PresetLoad load = LoadMicPresetInto(budget, file, name);
+    // The kind switch after the load, as a pick in the window runs it.
+    budget.switchKind();
+    applyInputs(budget, inputs);
+    return {QString::fromStdString(name), load.view.description, load.view.error};
+}
+
 void applyInputs(LevelBudget &budget, const std::vector<cli::InputStep> &inputs) {
     for (const cli::InputStep &step : inputs) {
         switch (step.kind) {
@@ -190,21 +283,30 @@ QString statusText(const QString &markup) {
     return text;
 }
 
-QString report(const LevelBudget &budget, cli::OutputFormat format) {
-    return format == cli::OutputFormat::Json ? jsonReport(budget) : textReport(budget);
+QString report(const LevelBudget &budget, cli::OutputFormat format, const PresetShown *preset,
+               int depth) {
+    return format == cli::OutputFormat::Json ? jsonReport(budget, preset, depth)
+                                             : textReport(budget, preset);
 }
 
 int runBudget(const cli::Invocation &invocation) {
+    if (invocation.presetFile && !invocation.presetName)
+        return presetcompare::run(invocation);
     LevelBudget budget;
-    budgetFor(budget, invocation);
-    return cli::writeOutput(report(budget, invocation.format)) && cli::finishOutput()
+    std::optional<PresetShown> preset;
+    if (!budgetFor(budget, invocation, preset))
+        return cli::kExitFileError;
+    return cli::writeOutput(report(budget, invocation.format, preset ? &*preset : nullptr)) &&
+                   cli::finishOutput()
                ? cli::kExitSuccess
                : cli::kExitFileError;
 }
 
 int runChart(const cli::Invocation &invocation) {
     LevelBudget budget;
-    budgetFor(budget, invocation);
+    std::optional<PresetShown> preset;
+    if (!budgetFor(budget, invocation, preset))
+        return cli::kExitFileError;
     LevelChart chart;
     chart.resize(invocation.size);
     showBudget(chart, budget);

@@ -55,16 +55,20 @@ int runPresets(const Invocation &invocation) {
 }
 
 constexpr Command kCommands[] = {
-    {"budget", "budget [INPUTS] [--json]",
+    {"budget", "budget [--preset-file FILE.dat [--preset NAME]] [INPUTS] [--json | --csv]",
      "the level budget for the inputs: every field as the window shows it, the electric range, "
-     "the meter position and the status line",
-     kInputOptions | kJsonOption, nullptr, Runtime::Core, budgetcommand::runBudget},
+     "the meter position and the status line; with --preset-file and no --preset, every preset "
+     "of the file compared, one row each",
+     kInputOptions | kPresetOptions | kJsonOption | kCsvOption, nullptr, Runtime::Core,
+     budgetcommand::runBudget},
     {"presets", "presets FILE.dat [--json | --csv]",
      "one row per preset of FILE.dat, in file order, with what loading it puts into the window",
      kJsonOption | kCsvOption, "FILE.dat", Runtime::Core, runPresets},
-    {"chart", "chart OUT.png|OUT.svg [INPUTS] [--size WxH] [--scale N]",
+    {"chart",
+     "chart OUT.png|OUT.svg [--preset-file FILE.dat --preset NAME] [INPUTS] [--size WxH] "
+     "[--scale N]",
      "the chart as the window draws it for the inputs, as a PNG picture or SVG vectors",
-     kInputOptions | kPictureOptions, "OUT.png|OUT.svg", Runtime::OffscreenWidgets,
+     kInputOptions | kPresetOptions | kPictureOptions, "OUT.png|OUT.svg", Runtime::OffscreenWidgets,
      budgetcommand::runChart},
 };
 
@@ -187,14 +191,26 @@ QString readScale(const OptionUse &use, Invocation &inv) {
     return {};
 }
 
+QString readPreset(const OptionUse &use, Invocation &inv) {
+    (use.name == QLatin1String("preset") ? inv.presetName : inv.presetFile) = use.value;
+    return {};
+}
+
 // The options besides the level fields, in the help's order.
 constexpr OptionSpec kOptions[] = {
+    {"preset-file", "FILE.dat",
+     "a preset file (budget, chart); budget without --preset compares all its presets",
+     kPresetOptions, readPreset},
+    {"preset", "NAME",
+     "load this preset of the file first, as picking it in the window does; the inputs follow",
+     kPresetOptions, readPreset},
     {"analog", nullptr, "an analog microphone (the radio button)", kInputOptions, readKind},
     {"digital", nullptr, "a digital microphone (the radio button)", kInputOptions, readKind},
     {"json", nullptr, "JSON instead of text, numbers with a full stop (budget, presets)",
      kJsonOption, readFormat},
-    {"csv", nullptr, "CSV instead of text, numbers with a full stop (presets)", kCsvOption,
-     readFormat},
+    {"csv", nullptr,
+     "CSV instead of text, numbers with a full stop (presets; budget comparing a file's presets)",
+     kCsvOption, readFormat},
     {"size", "WxH", "picture size in pixels (chart; default 980x448, the window's chart)",
      kPictureOptions, readSize},
     {"scale", "N",
@@ -427,6 +443,23 @@ QString readOptions(const QCommandLineParser &parser, Invocation &inv) {
     return {};
 }
 
+// A preset is named in a file; only budget compares a whole file, and only
+// that comparison is a table for CSV.
+QString checkPreset(const Invocation &inv) {
+    const bool file = inv.presetFile.has_value();
+    const bool name = inv.presetName.has_value();
+    if (name && !file)
+        return QStringLiteral("option '--preset' needs '--preset-file'");
+    const bool budget = inv.command == findCommand(QStringLiteral("budget"));
+    if (file && !name && !budget)
+        return QStringLiteral("option '--preset-file' needs '--preset' for %1")
+            .arg(quoted(QLatin1String(inv.command->name)));
+    if (budget && inv.format == OutputFormat::Csv && !(file && !name))
+        return QStringLiteral("option '--csv' applies to 'budget' only when it compares every "
+                              "preset of a file ('--preset-file' without '--preset')");
+    return {};
+}
+
 QString checkPicture(const Invocation &inv) {
     if (!(inv.command->options & kPictureOptions))
         return {};
@@ -498,6 +531,8 @@ ParseResult parseCommandLine(const QStringList &arguments) {
     if (error.isEmpty())
         error = readOptions(parser, r.invocation);
     if (error.isEmpty())
+        error = checkPreset(r.invocation);
+    if (error.isEmpty())
         error = checkPicture(r.invocation);
     if (error.isEmpty())
         error = takeArguments(positional, r.invocation);
@@ -540,6 +575,8 @@ QString helpText() {
     };
 
     s << "Usage: decibrix                     open the window\n"
+         "       decibrix FILE.dat [--preset NAME]\n"
+         "                                    open the window with that preset file\n"
          "       decibrix COMMAND [OPTIONS]   answer on the terminal, without a window\n"
          "       decibrix --help | --version\n\n"
          "Decibrix works out the level budget of a microphone chain: sensitivity,\n"
@@ -548,12 +585,13 @@ QString helpText() {
          "Commands:\n";
     for (const Command &c : kCommands)
         item(QLatin1String(c.synopsis), QLatin1String(c.summary));
-    s << "\nInputs (budget, chart): start from the window's start-up values and apply\n"
-         "each option in the order given, with the effect of typing its number into\n"
-         "its field: the field's handler runs with it even where the field already\n"
-         "shows that text, then the field is left and its text rewritten in its\n"
-         "format. Numbers take a full stop or the decimal separator of the locale;\n"
-         "each field takes the range given, so that no level turns into 0 or -200.\n";
+    s << "\nInputs (budget, chart): start from the window's start-up values (after the\n"
+         "preset, if one is named) and apply each option in the order given, with the\n"
+         "effect of typing its number into its field: the field's handler runs with it\n"
+         "even where the field already shows that text, then the field is left and its\n"
+         "text rewritten in its format. Numbers take a full stop or the decimal\n"
+         "separator of the locale; each field takes the range given, so that no level\n"
+         "turns into 0 or -200.\n";
     auto optionItem = [&](const OptionSpec &o) {
         QString help = QLatin1String(o.help);
         if (const LevelFieldOption *f = findLevelField(QLatin1String(o.name)))
@@ -590,6 +628,8 @@ QString helpText() {
          "  decibrix budget --digital --sens-dbfs -26 --noise-dbfs -90 --json\n"
          "  decibrix presets mics.dat\n"
          "  decibrix presets mics.dat --csv > mics.csv\n"
+         "  decibrix budget --preset-file mics.dat --source-spl 94 --gain 30\n"
+         "  decibrix budget --preset-file mics.dat --preset \"Studio condenser\" --json\n"
          "  decibrix chart chain.png --sens-dbv -38 --max-spl 132 --scale 2\n"
          "  decibrix chart chain.svg --digital --sens-dbfs -26 --size 1200x600\n\n"
          "Qt's own window options (-platform, -style, -reverse, ...) alone still open\n"

@@ -19,6 +19,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct Invocation {
     const Command *command = nullptr;
     QStringList arguments; // after the command's name: FILE.dat, OUT.png
     std::vector<InputStep> inputs;
+    std::optional<QString> presetFile; // --preset-file
+    std::optional<QString> presetName; // --preset
     OutputFormat format = OutputFormat::Text;
     QSize size{980, 448}; // --size, the window's chart by default
     double scale = 1;     // --scale
@@ -72,6 +75,7 @@ enum OptionGroup : unsigned {
     kJsonOption = 2,
     kCsvOption = 4,
     kPictureOptions = 8, // --size, --scale
+    kPresetOptions = 16, // --preset-file, --preset
 };
 
 struct Command {

@@ -153,20 +153,17 @@ Row rowOf(const ProfileFile &file, const std::string &name) {
     return r;
 }
 
-bool list(const ProfileFile &file, cli::OutputFormat format,
-          const std::function<bool(const QString &text)> &write) {
-    std::vector<std::string> names;
-    file.readSections(names);
+bool writeRows(const std::vector<std::string> &names, cli::OutputFormat format,
+               const RowFormats &rows, const std::function<bool(const QString &text)> &write) {
     switch (format) {
     case cli::OutputFormat::Text: {
-        // Measured in a first pass, so that no more than one row is held.
-        TextTable table = textTable();
+        TextTable table = rows.table();
         for (const std::string &name : names)
-            table.measure(textCells(rowOf(file, name)));
+            table.measure(rows.textCells(name));
         if (!write(table.header()))
             return false;
         for (const std::string &name : names)
-            if (!write(table.line(textCells(rowOf(file, name)))))
+            if (!write(table.line(rows.textCells(name))))
                 return false;
         return true;
     }
@@ -174,20 +171,33 @@ bool list(const ProfileFile &file, cli::OutputFormat format,
         if (!write(names.empty() ? QStringLiteral("[") : QStringLiteral("[\n  ")))
             return false;
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (!write((i > 0 ? QStringLiteral(",\n  ") : QString()) +
-                       jsonRow(rowOf(file, names[i]))))
+            if (!write((i > 0 ? QStringLiteral(",\n  ") : QString()) + rows.json(names[i])))
                 return false;
         return write(names.empty() ? QStringLiteral("]\n") : QStringLiteral("\n]\n"));
     }
     case cli::OutputFormat::Csv:
-        if (!write(csvHeader()))
+        if (!write(rows.csvHeader))
             return false;
         for (const std::string &name : names)
-            if (!write(csvRow(rowOf(file, name))))
+            if (!write(rows.csv(name)))
                 return false;
         return true;
     }
     return true;
+}
+
+bool list(const ProfileFile &file, cli::OutputFormat format,
+          const std::function<bool(const QString &text)> &write) {
+    std::vector<std::string> names;
+    file.readSections(names);
+    const RowFormats rows{
+        textTable,
+        [&](const std::string &name) { return textCells(rowOf(file, name)); },
+        [&](const std::string &name) { return jsonRow(rowOf(file, name)); },
+        csvHeader(),
+        [&](const std::string &name) { return csvRow(rowOf(file, name)); },
+    };
+    return writeRows(names, format, rows, write);
 }
 
 int run(const QString &path, cli::OutputFormat format) {

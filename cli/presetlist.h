@@ -9,11 +9,13 @@
 // and empty in CSV. SNR and dynamic range are not fields: they are the
 // record's figures with one decimal, as the level fields show theirs. Two
 // sections of the same name both load the first, as in the window.
+#include "cli/cliformat.h"
 #include "cli/commandline.h"
 
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 class ProfileFile;
 
@@ -39,6 +41,21 @@ struct Row {
 
 // Section `name` of `file` as the window would load it.
 Row rowOf(const ProfileFile &file, const std::string &name);
+
+// How one kind of row is written in each format. A row is made from its
+// section name each time it is written (text is measured in a first pass),
+// so no more than one row is held.
+struct RowFormats {
+    std::function<cliformat::TextTable()> table;
+    std::function<QStringList(const std::string &name)> textCells;
+    std::function<QString(const std::string &name)> json; // an object one level deep
+    QString csvHeader;
+    std::function<QString(const std::string &name)> csv;
+};
+// One row per name, in `format`, handed to `write` piece by piece; false when
+// `write` says the output failed.
+bool writeRows(const std::vector<std::string> &names, cli::OutputFormat format,
+               const RowFormats &rows, const std::function<bool(const QString &text)> &write);
 
 // The whole listing in `format`, handed to `write` piece by piece (a file of
 // a million sections is not held in memory as text). False when `write` says

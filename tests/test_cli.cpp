@@ -56,7 +56,13 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"budget --sens-mv -5", "option '--sens-mv': '-5' is out of range; the field takes 0, or "
                                 "0.05 to 1e50"},
         {"budget --json=yes", "option '--json' takes no value, got 'yes'"},
-        {"budget --csv", "option '--csv' does not apply to 'budget'"},
+        {"budget --csv", "option '--csv' applies to 'budget' only when it compares"},
+        {"budget --preset-file a.dat --preset A --csv", "'--csv' applies to 'budget' only"},
+        {"budget --preset A", "option '--preset' needs '--preset-file'"},
+        {"chart out.png --preset-file a.dat",
+         "option '--preset-file' needs '--preset' for 'chart'"},
+        {"presets a.dat --preset A", "option '--preset' does not apply to 'presets'"},
+        {"budget --preset-file", "option '--preset-file' needs a value"},
         {"presets mics.dat --sens-dbu -40", "option '--sens-dbu' does not apply to 'presets'"},
         {"presets mics.dat --json --csv", "options '--json' and '--csv' exclude each other"},
         {"presets", "presets needs an argument: FILE.dat"},
@@ -164,6 +170,15 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
         EXPECT_DOUBLE_EQ(g.invocation.inputs.at(0).value, 12.5) << args;
     }
     EXPECT_EQ(parse(words("budget --sens-mv 1.000,5")).action, ParseResult::Action::Error);
+
+    // The preset stands apart from the inputs, which follow it whatever their place.
+    const ParseResult p =
+        parse(words("budget --gain 20 --preset-file m.dat --preset=Studio --json"));
+    ASSERT_EQ(p.action, ParseResult::Action::Run) << p.error.toStdString();
+    EXPECT_EQ(p.invocation.presetFile, QStringLiteral("m.dat"));
+    EXPECT_EQ(p.invocation.presetName, QStringLiteral("Studio"));
+    EXPECT_EQ(p.invocation.inputs.size(), 1u);
+    EXPECT_FALSE(parse(words("budget --preset-file m.dat --csv")).invocation.presetName);
 }
 
 TEST(CommandLineParse, EachFieldTakesEveryNumberInItsRangeAndNoneBeyond) {

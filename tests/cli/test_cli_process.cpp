@@ -50,18 +50,19 @@ TEST(CommandLineProgram, HelpNamesEveryCommandAndOptionAsTheManPageDoes) {
     const QString man = manPageText();
     ASSERT_FALSE(man.isEmpty());
     const QStringList names = {
-        QStringLiteral("budget"),       QStringLiteral("presets"),
-        QStringLiteral("chart"),        QStringLiteral("--sens-mv"),
-        QStringLiteral("--sens-dbu"),   QStringLiteral("--sens-dbv"),
-        QStringLiteral("--sens-dbfs"),  QStringLiteral("--noise-uv"),
-        QStringLiteral("--noise-dbu"),  QStringLiteral("--noise-dbv"),
-        QStringLiteral("--noise-dbfs"), QStringLiteral("--noise-dbspl"),
-        QStringLiteral("--max-spl"),    QStringLiteral("--source-spl"),
-        QStringLiteral("--source-pa"),  QStringLiteral("--gain"),
-        QStringLiteral("--analog"),     QStringLiteral("--digital"),
-        QStringLiteral("--json"),       QStringLiteral("--csv"),
-        QStringLiteral("--size"),       QStringLiteral("--scale"),
-        QStringLiteral("--help"),       QStringLiteral("--version"),
+        QStringLiteral("budget"),        QStringLiteral("presets"),
+        QStringLiteral("chart"),         QStringLiteral("--sens-mv"),
+        QStringLiteral("--sens-dbu"),    QStringLiteral("--sens-dbv"),
+        QStringLiteral("--sens-dbfs"),   QStringLiteral("--noise-uv"),
+        QStringLiteral("--noise-dbu"),   QStringLiteral("--noise-dbv"),
+        QStringLiteral("--noise-dbfs"),  QStringLiteral("--noise-dbspl"),
+        QStringLiteral("--max-spl"),     QStringLiteral("--source-spl"),
+        QStringLiteral("--source-pa"),   QStringLiteral("--gain"),
+        QStringLiteral("--analog"),      QStringLiteral("--digital"),
+        QStringLiteral("--json"),        QStringLiteral("--csv"),
+        QStringLiteral("--preset-file"), QStringLiteral("--preset"),
+        QStringLiteral("--size"),        QStringLiteral("--scale"),
+        QStringLiteral("--help"),        QStringLiteral("--version"),
     };
     for (const QString &name : names) {
         EXPECT_TRUE(r.out.contains(name)) << name.toStdString();

@@ -9,6 +9,7 @@
 #include "calc/numfmt.h"
 #include "chart/levelchart.h"
 #include "chart/overlays.h"
+#include "cli/cliformat.h"
 #include "cli/presetlist.h"
 #include "cli_process.h"
 #include "presets/profilefile.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -106,6 +108,38 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
 
+    // The window shows what a budget report says: every field's text, value
+    // and enabled state, the status line, the meter and the electric range.
+    void expectShows(const QJsonObject &report, const std::string &where) {
+        const QJsonObject fields = report[QStringLiteral("fields")].toObject();
+        ASSERT_EQ(fields.size(), 13) << where;
+        for (const QString &key : fields.keys()) {
+            const QJsonObject shown = fields[key].toObject();
+            const QString caption = shown[QStringLiteral("caption")].toString();
+            SpinField *f = nullptr;
+            for (SpinField *candidate : w->findChildren<SpinField *>())
+                if (candidate->caption() == caption)
+                    f = candidate;
+            ASSERT_NE(f, nullptr) << where << " " << caption.toStdString();
+            EXPECT_EQ(shown[QStringLiteral("text")].toString(), f->text())
+                << where << " " << caption.toStdString();
+            EXPECT_EQ(shown[QStringLiteral("value")].toDouble(), f->value())
+                << where << " " << caption.toStdString();
+            EXPECT_EQ(shown[QStringLiteral("enabled")].toBool(), f->isEnabled())
+                << where << " " << caption.toStdString();
+        }
+        EXPECT_EQ(report[QStringLiteral("status_line")].toString(),
+                  control<RichLabel>(*w, "lblCalcMain")->plainText())
+            << where;
+        EXPECT_EQ(report[QStringLiteral("meter")].toInt(),
+                  control<LevelMeter>(*w, "pbLevelMeter")->position())
+            << where;
+        const QJsonObject range = report[QStringLiteral("electric_range")].toObject();
+        const ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
+        EXPECT_EQ(range[QStringLiteral("minimum")].toDouble(), right.minimum()) << where;
+        EXPECT_EQ(range[QStringLiteral("maximum")].toDouble(), right.maximum()) << where;
+    }
+
     // The window's chart painted at `scale`, as its own paint draws it.
     QImage windowChart(qreal scale) {
         auto *chart = control<LevelChart>(*w, "Chart1");
@@ -137,33 +171,7 @@ TEST_F(CommandLineAndWindow, BudgetPrintsWhatTheWindowShows) {
 
             freshWindow();
             enter(inputs);
-            const QJsonObject fields = report[QStringLiteral("fields")].toObject();
-            ASSERT_EQ(fields.size(), 13) << where;
-            for (const QString &key : fields.keys()) {
-                const QJsonObject shown = fields[key].toObject();
-                const QString caption = shown[QStringLiteral("caption")].toString();
-                SpinField *f = nullptr;
-                for (SpinField *candidate : w->findChildren<SpinField *>())
-                    if (candidate->caption() == caption)
-                        f = candidate;
-                ASSERT_NE(f, nullptr) << where << " " << caption.toStdString();
-                EXPECT_EQ(shown[QStringLiteral("text")].toString(), f->text())
-                    << where << " " << caption.toStdString();
-                EXPECT_EQ(shown[QStringLiteral("value")].toDouble(), f->value())
-                    << where << " " << caption.toStdString();
-                EXPECT_EQ(shown[QStringLiteral("enabled")].toBool(), f->isEnabled())
-                    << where << " " << caption.toStdString();
-            }
-            EXPECT_EQ(report[QStringLiteral("status_line")].toString(),
-                      control<RichLabel>(*w, "lblCalcMain")->plainText())
-                << where;
-            EXPECT_EQ(report[QStringLiteral("meter")].toInt(),
-                      control<LevelMeter>(*w, "pbLevelMeter")->position())
-                << where;
-            const QJsonObject range = report[QStringLiteral("electric_range")].toObject();
-            const ChartAxis &right = control<LevelChart>(*w, "Chart1")->RightAxis;
-            EXPECT_EQ(range[QStringLiteral("minimum")].toDouble(), right.minimum()) << where;
-            EXPECT_EQ(range[QStringLiteral("maximum")].toDouble(), right.maximum()) << where;
+            expectShows(report, where);
 
             // The text report shows the same field texts.
             const Result text = run(QStringList{QStringLiteral("budget")} + args, locale);
@@ -432,4 +440,113 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
                 << where;
         }
     }
+}
+
+// One test drives both: every preset of the fixture given to the command line
+// with a few inputs is the window after picking that preset and typing them;
+// the every-preset form is the single form, row by row.
+TEST_F(CommandLineAndWindow, BudgetOfAPresetIsTheWindowAfterPickingIt) {
+    const Inputs inputs = {{"--source-spl", "seSourceLevel_dBSPL", "94.5"},
+                           {"--gain", "seAmpGain_dB", "30"}};
+    const QStringList file = {QStringLiteral("--preset-file"), fixture()};
+    const ProfileFile presets = ProfileFile::open(QFile::encodeName(fixture()).toStdString());
+    std::vector<std::string> names;
+    presets.readSections(names);
+    ASSERT_EQ(names.size(), 3u);
+    for (const char *locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale).section(QLatin1Char('.'), 0, 0)));
+        const QStringList args = file + argumentsOf(inputs);
+        const Result every =
+            run(QStringList{QStringLiteral("budget"), QStringLiteral("--json")} + args, locale);
+        ASSERT_EQ(every.status, 0) << locale << every.err.toStdString();
+        const QJsonArray all = QJsonDocument::fromJson(every.out.toUtf8()).array();
+        ASSERT_EQ(all.size(), 3) << every.out.toStdString();
+
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const QString name = QString::fromStdString(names[i]);
+            const std::string where = std::string(locale) + " " + names[i];
+            const Result r = run(QStringList{QStringLiteral("budget"), QStringLiteral("--json"),
+                                             QStringLiteral("--preset"), name} +
+                                     args,
+                                 locale);
+            ASSERT_EQ(r.status, 0) << where << r.err.toStdString();
+            const QJsonObject single = QJsonDocument::fromJson(r.out.toUtf8()).object();
+            EXPECT_EQ(single, all[qsizetype(i)].toObject()) << where;
+
+            freshWindow();
+            ASSERT_EQ(w->OpenGivenPresetFile(fixture(), name), QString());
+            enter(inputs);
+            expectShows(single, where);
+            const QJsonObject preset = single[QStringLiteral("preset")].toObject();
+            EXPECT_EQ(preset[QStringLiteral("name")].toString(), name) << where;
+            EXPECT_EQ(preset[QStringLiteral("description")].toString(),
+                      control<QLabel>(*w, "lblMicDesc")->text())
+                << where;
+            EXPECT_EQ(preset[QStringLiteral("error")].toBool(), presetErrorShown(*w)) << where;
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"%1\"").arg(name)) << where;
+        }
+
+        // Text and CSV: one row per preset, in file order, with the JSON's figures.
+        const Result text = run(QStringList{QStringLiteral("budget")} + args, locale);
+        ASSERT_EQ(text.status, 0) << text.err.toStdString();
+        const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const Result csv =
+            run(QStringList{QStringLiteral("budget"), QStringLiteral("--csv")} + args, locale);
+        ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+        const QStringList rows = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4) << text.out.toStdString();
+        ASSERT_EQ(rows.size(), 4) << csv.out.toStdString();
+        for (qsizetype i = 0; i < 3; ++i) {
+            const QJsonObject figures = all[i].toObject()[QStringLiteral("figures")].toObject();
+            const QString dynamic =
+                numfmt::fixed(figures[QStringLiteral("dynamic_db")].toDouble(), 1);
+            const QString name = QString::fromStdString(names[size_t(i)]);
+            EXPECT_TRUE(lines[i + 1].startsWith(name)) << lines[i + 1].toStdString();
+            EXPECT_TRUE(lines[i + 1].contains(QLatin1String("  ") + dynamic + QLatin1String("  ")))
+                << lines[i + 1].toStdString();
+            EXPECT_TRUE(rows[i + 1].contains(
+                QLatin1Char(',') +
+                cliformat::plainNumber(figures[QStringLiteral("snr_db")].toDouble()) +
+                QLatin1Char(',')))
+                << rows[i + 1].toStdString();
+        }
+    }
+
+    // The chart of a preset is the window's chart after picking it.
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("mems.png"));
+    const QString mems = QString::fromStdString(names[1]);
+    const Result chart =
+        run(QStringList{QStringLiteral("chart"), png, QStringLiteral("--preset"), mems} + file);
+    ASSERT_EQ(chart.status, 0) << chart.err.toStdString();
+    freshWindow();
+    ASSERT_EQ(w->OpenGivenPresetFile(fixture(), mems), QString());
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), windowChart(1));
+}
+
+TEST(CommandLinePresets, AFileOrANameThatGivesNoPresetIsOneLineAndExitOne) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.dat"));
+    const struct {
+        QStringList args;
+        QString says;
+    } cases[] = {
+        {{QStringLiteral("budget"), QStringLiteral("--preset-file"), fixture(),
+          QStringLiteral("--preset"), QStringLiteral("Ribbon")},
+         QStringLiteral("no preset 'Ribbon' in '%1'").arg(fixture())},
+        {{QStringLiteral("budget"), QStringLiteral("--preset-file"), missing},
+         QStringLiteral("'%1': No such file or directory").arg(missing)},
+        {{QStringLiteral("chart"), dir.filePath(QStringLiteral("a.png")),
+          QStringLiteral("--preset-file"), missing, QStringLiteral("--preset"),
+          QStringLiteral("x")},
+         QStringLiteral("'%1': No such file or directory").arg(missing)},
+    };
+    for (const auto &c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("decibrix: ") + c.says + QLatin1Char('\n'));
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
