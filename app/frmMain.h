@@ -22,7 +22,10 @@
  * draws the overlays from the budget (budgetchart/overlayInput). The kind
  * buttons hand their check to the budget, which runs the kind switch.
  * Loading a preset reads the section (presets/), lets the budget apply it,
- * and sets the description, the error flag and the browsing buttons.
+ * and sets the description, the error flag and the browsing buttons; a pick
+ * in the preset list (or "<" and ">") loads one and then runs the kind
+ * switch, whose recalculation carries the preset's dynamic range and SNR to
+ * the readouts.
  *
  * The handlers keep their design names and forward to the budget.
  */
