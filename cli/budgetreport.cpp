@@ -138,11 +138,12 @@ void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const 
 }
 
 // The comparison's header and the budget's row.
-QString csvReport(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset) {
+QString tableReport(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
+                    const PresetShown *preset) {
     const std::vector<size_t> shown = budgetcolumns::shownColumns(chain, preset != nullptr);
     const cli::Table table = budgetcolumns::shownTable(shown);
     QString out;
-    const auto writer = cli::tableWriter(cli::OutputFormat::Csv, table, [&](const QString &text) {
+    const auto writer = cli::tableWriter(format, table, [&](const QString &text) {
         out += text;
         return true;
     });
@@ -281,15 +282,12 @@ QString statusText(const QString &markup) {
 
 QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
                const PresetShown *preset, int depth) {
-    switch (format) {
-    case cli::OutputFormat::Json:
+    // Text and JSON say more than a row; every other format is the table's.
+    if (format == cli::OutputFormat::Text)
+        return textReport(budget, chain, preset);
+    if (format == cli::OutputFormat::Json)
         return jsonReport(budget, chain, preset, depth);
-    case cli::OutputFormat::Csv:
-        return csvReport(budget, chain, preset);
-    case cli::OutputFormat::Text:
-        break;
-    }
-    return textReport(budget, chain, preset);
+    return tableReport(budget, format, chain, preset);
 }
 
 } // namespace budgetreport
