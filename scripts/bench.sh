@@ -139,7 +139,8 @@ def phases(b):
     show = total - b['app_ms'] - b['fonts_ms'] - b['window_ms']
     return (f"application object {b['app_ms']:.1f} ms, font database {b['fonts_ms']:.1f} ms, "
             f"window construction {b['window_ms']:.1f} ms, show to first full frame "
-            f"{show:.1f} ms (first paint of any widget at {b['first_paint_ms']:.1f} ms)")
+            f"{show:.1f} ms (the first paint of any widget {b['first_paint_ms']:.1f} ms after the "
+            f"start)")
 print(f"Start-up phases: Decibrix {phases(a)}; bare window {phases(a0)}.")
 print(f"Medians of {a['repetitions']} (start-up) and {b['repetitions']} (others) interleaved "
       f"repetitions on {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz, "
