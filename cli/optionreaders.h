@@ -2,7 +2,7 @@
 #pragma once
 // What the option rows (cli/optiontable.cpp) point to: the readers of an
 // option's value and the checks of what an option needs besides.
-#include "cli/options.h"
+#include "cli/option.h"
 
 #include <QString>
 

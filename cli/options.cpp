@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/optionreaders.h"
+#include "cli/optiontable.h"
 #include "presets/namedfile.h"
 
 #include <QCommandLineParser>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The option table: one row for each option besides the level fields, whose
 // rows come from the field catalogue.
+#include "cli/optiontable.h"
 #include "calc/matching.h"
 #include "cli/inputrange.h"
 #include "cli/optionreaders.h"
-#include "cli/options.h"
 
 namespace cli {
 namespace {
