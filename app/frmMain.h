@@ -88,7 +88,13 @@ public:
     void FormCreate(QObject *Sender);
     void ActAppCloseExecute(QObject *Sender);
 
-    // The kind switch (both kind buttons' click handler).
+    // Kept because the window's design names them, though no control reaches
+    // them: rbMicAnalogClick (the kind buttons hand their check to the budget,
+    // LevelBudget::checkKind, which runs the same switch), LoadMicPreset (the
+    // list's pick loads through the budget's pickPreset) and the file actions
+    // ActMicPresetFileOpen/Save/SaveAsExecute (their actions are disabled at
+    // start). The tests drive them as the design does.
+    // The kind switch for the kind that is checked now.
     void rbMicAnalogClick(QObject *Sender);
 
     // Chart.

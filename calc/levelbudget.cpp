@@ -67,17 +67,11 @@ void LevelBudget::checkKind(MicKind kind) {
 }
 
 void LevelBudget::detachHandlers() {
-    if (!m_attached)
-        return;
     m_attached = false;
-    notify(BudgetChange::Handlers);
 }
 
 void LevelBudget::attachHandlers() {
-    if (m_attached)
-        return;
     m_attached = true;
-    notify(BudgetChange::Handlers);
 }
 
 void LevelBudget::setElectricRange(double sensitivity) {
