@@ -89,12 +89,6 @@ bool givenAny(const PresetLoad &load, const std::vector<cli::InputStep> &inputs,
     return false;
 }
 
-// A figure with one decimal, as the status line's.
-Cell oneDecimal(double v) {
-    const double finite = conv::finiteLinear(v);
-    return {true, numfmt::oneDecimal(finite), numfmt::roundHalfAway(finite, 1)};
-}
-
 Cell field(const LevelBudget &budget, Field f) {
     return {true, budget.text(f), budget.value(f)};
 }
@@ -191,8 +185,8 @@ std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, c
     c[kKind] = cli::textCell(cli::kindName(kind));
     if (given.sens && kind != MicKind::None) {
         c[digital ? kSensDbfs : kSensDbu] = field(budget, sensitivityField(kind));
-        c[digital ? kMicOutDbfs : kMicOutDbu] = oneDecimal(micOutLevel(s, kind));
-        c[digital ? kAmpOutDbfs : kAmpOutDbu] = oneDecimal(ampOutLevel(s, kind));
+        c[digital ? kMicOutDbfs : kMicOutDbu] = cli::figureCell(micOutLevel(s, kind));
+        c[digital ? kAmpOutDbfs : kAmpOutDbu] = cli::figureCell(ampOutLevel(s, kind));
     }
     if (given.noise)
         c[kNoiseDbspl] = field(budget, Field::MicNoise_dBSPL);
@@ -201,14 +195,14 @@ std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, c
     // The dynamic range of an analog microphone rests on its maximum level;
     // a digital one's may come from its noise in dBFS alone.
     if (given.noise && (digital || given.maxLevel))
-        c[kDynamic] = oneDecimal(s.MicParams.MicDynamic_dB);
+        c[kDynamic] = cli::figureCell(s.MicParams.MicDynamic_dB);
     if (given.noise && (!digital || given.sens))
-        c[kSnr] = oneDecimal(s.MicParams.MicSNR_dB);
+        c[kSnr] = cli::figureCell(s.MicParams.MicSNR_dB);
 
     const MatchingFigures f = matching(budget, chain, given);
     for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i)
         if (const std::optional<double> &v = f.*kMatchingFigureInfo[i].figure)
-            c[kFirstMatching + i] = oneDecimal(*v);
+            c[kFirstMatching + i] = cli::figureCell(*v);
     // The source clips the converter; the headroom at the maximum level has a
     // column of its own.
     if (f.converter_headroom_db)

@@ -18,6 +18,38 @@ int meterShown(const LevelBudget &budget) {
     return std::clamp(budget.meterPosition(), kMeterMinimum, kMeterMaximum);
 }
 
+// The figures of the status line, each with one decimal: the dynamic range
+// and SNR, and the microphone's and the amplifier's output at the source
+// level in the kind's unit.
+struct Figures {
+    double dynamic = 0, snr = 0, micOut = 0, ampOut = 0;
+    QString unit;
+};
+
+Figures figures(const LevelBudget &budget) {
+    const auto shown = [](double v) { return numfmt::roundHalfAway(v, 1); };
+    const ProgramState &s = budget.state();
+    Figures f;
+    f.dynamic = shown(s.MicParams.MicDynamic_dB);
+    f.snr = shown(s.MicParams.MicSNR_dB);
+    f.micOut = shown(micOutLevel(s, budget.kind()));
+    f.ampOut = shown(ampOutLevel(s, budget.kind()));
+    f.unit = levelUnit(budget.kind());
+    return f;
+}
+
+// The status line as a person reads it: the markup's text without its tags.
+QString statusText(const QString &markup) {
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString text = markup;
+    text.remove(tag);
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
 using Cells = std::vector<cli::Cell>;
 
 budgetcolumns::Given givenOf(const PresetShown *preset) {
@@ -224,18 +256,6 @@ QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Pr
 
 } // namespace
 
-Figures figures(const LevelBudget &budget) {
-    const auto shown = [](double v) { return numfmt::roundHalfAway(conv::finiteLinear(v), 1); };
-    const ProgramState &s = budget.state();
-    Figures f;
-    f.dynamic = shown(s.MicParams.MicDynamic_dB);
-    f.snr = shown(s.MicParams.MicSNR_dB);
-    f.micOut = shown(micOutLevel(s, budget.kind()));
-    f.ampOut = shown(ampOutLevel(s, budget.kind()));
-    f.unit = levelUnit(budget.kind());
-    return f;
-}
-
 PresetShown budgetWithPreset(LevelBudget &budget, const ProfileFile &file, const std::string &name,
                              const std::vector<cli::InputStep> &inputs) {
     const PresetLoad load = PickMicPresetInto(budget, file, name);
@@ -267,17 +287,6 @@ void applyInputs(LevelBudget &budget, const std::vector<cli::InputStep> &inputs)
         }
         }
     }
-}
-
-QString statusText(const QString &markup) {
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString text = markup;
-    text.remove(tag);
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text;
 }
 
 QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,

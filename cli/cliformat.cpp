@@ -68,16 +68,15 @@ QString jsonString(const QString &s) {
 
 QString oneLine(const QString &s) {
     QString out = s;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" / "));
     out.replace(QLatin1Char('\n'), QLatin1String(" / "));
+    out.replace(QLatin1Char('\r'), QLatin1String(" / "));
     return out;
 }
 
 QString csvField(const QString &s) {
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    QString out = s;
-    out.replace(QLatin1String("\r\n"), QLatin1String(" / "));
-    out.replace(QLatin1Char('\n'), QLatin1String(" / "));
-    out.replace(QLatin1Char('\r'), QLatin1String(" / "));
+    QString out = oneLine(s);
     if (!s.isEmpty() && formulaStarts.contains(s.front()))
         out.prepend(QLatin1Char('\''));
     out = printable(out);

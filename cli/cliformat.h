@@ -32,8 +32,8 @@ QString csvField(const QString &s);
 // as RFC 4180 asks.
 QString csvLine(const QStringList &fields);
 
-// A text of two lines (a preset's description) on one line of a report or a
-// table: the line break as " / ".
+// A text of two lines (a preset's description) on one line of a report, a
+// table or a CSV field: each line break (CRLF, LF or CR) as " / ".
 QString oneLine(const QString &s);
 
 // A text for the terminal: control characters become U+FFFD, so no text read

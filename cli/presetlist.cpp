@@ -41,14 +41,6 @@ cli::Table makeTable() {
     return table;
 }
 
-Cell oneDecimal(double v) {
-    Cell c;
-    c.present = true;
-    c.text = numfmt::oneDecimal(v);
-    c.number = numfmt::valueOf(c.text);
-    return c;
-}
-
 } // namespace
 
 const cli::Table &listingTable() {
@@ -73,8 +65,8 @@ std::vector<Cell> rowOf(const ProfileFile &file, const std::string &name) {
             cells.push_back(load.wrote(d.field)
                                 ? Cell{true, budget.text(d.field), budget.value(d.field)}
                                 : Cell());
-    cells.push_back(oneDecimal(m.MicSNR_dB));
-    cells.push_back(oneDecimal(m.MicDynamic_dB));
+    cells.push_back(cli::figureCell(m.MicSNR_dB));
+    cells.push_back(cli::figureCell(m.MicDynamic_dB));
     cells.push_back(cli::textCell(load.view.description));
     cells.push_back(cli::flagCell(load.view.error));
     return cells;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/table.h"
 
+#include "calc/numfmt.h"
 #include "cli/cliformat.h"
 
 namespace cli {
@@ -124,6 +125,11 @@ constexpr OutputFormatInfo kFormats[] = {
 
 Cell textCell(const QString &text) {
     return {true, text, 0};
+}
+
+Cell figureCell(double v) {
+    const numfmt::Rounded r = numfmt::rounded(v, 1);
+    return {true, r.text, r.value};
 }
 
 Cell flagCell(bool on) {
