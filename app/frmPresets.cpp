@@ -220,12 +220,10 @@ QString TfmMain::openGiven(const QString &path, const QString &presetName, bool 
     if (presetName.isNull())
         return {};
     // The list holds the file's presets in file order.
-    std::vector<std::string> sections;
-    named.file.readSections(sections);
-    const std::optional<size_t> index = FindMicPreset(sections, presetName.toStdString());
-    if (!index)
+    const std::size_t index = named.file.listedIndex(presetName.toStdString());
+    if (index == ProfileFile::npos)
         return missingPresetLine(presetName, path, named.file);
-    cbMicPresets->setCurrentIndex(static_cast<int>(*index));
+    cbMicPresets->setCurrentIndex(static_cast<int>(index));
     cbMicPresetsChange(cbMicPresets);
     return {};
 }

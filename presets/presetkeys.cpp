@@ -11,25 +11,37 @@ namespace {
 
 using T = PresetKeyType;
 
+using M = TMicParams;
+constexpr auto kMissing = static_cast<int32_t>(kMissingLevel);
+
 constexpr std::array<PresetKey, kPresetKeyCount> kKeys = {{
-    {"Digital", T::Boolean, "1 (digital) or 0 (analog)", "0 (analog)", "", ""},
-    {"Type", T::Text, "free text", "", "", ""},
-    {"PolarPattern", T::Text, "free text", "", "", ""},
-    {"Zout", T::Whole, "whole ohms", "0", "whole ohms", ""},
-    {"MaxLevel_dBSPL", T::Whole, "whole dBSPL", "0", "a whole dB", ""},
-    {"BandWidth_L", T::Band, "whole Hz from 0 to 65535", "0", "a whole Hz", ""},
-    {"BandWidth_H", T::Band, "whole Hz from 0 to 65535", "0", "a whole Hz", ""},
-    {"Sens_V", T::Decimal, "volts", "0 (not given)", "", ""},
-    {"Sens_dBu", T::Whole, "whole dBu", "-200 (not given)", "a whole dB", "Sens_V"},
-    {"Sens_dBV", T::Whole, "whole dBV", "-200 (not given)", "a whole dB", "Sens_V"},
-    {"Sens_dBFS", T::Whole, "whole dBFS", "-200 (not given)", "a whole dB", ""},
-    {"Noise_V", T::Decimal, "volts", "0 (not given)", "", ""},
-    {"Noise_dBu", T::Whole, "whole dBu", "-200 (not given)", "a whole dB", "Noise_V"},
-    {"Noise_dBV", T::Whole, "whole dBV", "-200 (not given)", "a whole dB", "Noise_V"},
-    {"Noise_dBFS", T::Whole, "whole dBFS", "-200 (not given)", "a whole dB", ""},
-    {"Noise_dBSPL", T::Whole, "whole dBSPL", "0 (not given)", "a whole dB", "Noise_V"},
-    {"SNR_dB", T::Whole, "whole dB", "0 (not given)", "a whole dB", ""},
-    {"Dynamic_dB", T::Whole, "whole dB", "0", "a whole dB", ""},
+    {"Digital", T::Boolean, &M::MicDigital, 0, "1 (digital) or 0 (analog)", "0 (analog)", "", ""},
+    {"Type", T::Text, &M::MicType, 0, "free text", "", "", ""},
+    {"PolarPattern", T::Text, &M::MicPolarPattern, 0, "free text", "", "", ""},
+    {"Zout", T::Whole, &M::MicZout, 0, "whole ohms", "0", "whole ohms", ""},
+    {"MaxLevel_dBSPL", T::Whole, &M::MicMaxLevel_dBSPL, 0, "whole dBSPL", "0", "a whole dB", ""},
+    {"BandWidth_L", T::Band, &M::MicBandWidth_L, 0, "whole Hz from 0 to 65535", "0", "a whole Hz",
+     ""},
+    {"BandWidth_H", T::Band, &M::MicBandWidth_H, 0, "whole Hz from 0 to 65535", "0", "a whole Hz",
+     ""},
+    {"Sens_V", T::Decimal, &M::MicSens_V, 0, "volts", "0 (not given)", "", ""},
+    {"Sens_dBu", T::Whole, &M::MicSens_dBu, kMissing, "whole dBu", "-200 (not given)", "a whole dB",
+     "Sens_V"},
+    {"Sens_dBV", T::Whole, &M::MicSens_dBV, kMissing, "whole dBV", "-200 (not given)", "a whole dB",
+     "Sens_V"},
+    {"Sens_dBFS", T::Whole, &M::MicSens_dBFS, kMissing, "whole dBFS", "-200 (not given)",
+     "a whole dB", ""},
+    {"Noise_V", T::Decimal, &M::MicNoise_V, 0, "volts", "0 (not given)", "", ""},
+    {"Noise_dBu", T::Whole, &M::MicNoise_dBu, kMissing, "whole dBu", "-200 (not given)",
+     "a whole dB", "Noise_V"},
+    {"Noise_dBV", T::Whole, &M::MicNoise_dBV, kMissing, "whole dBV", "-200 (not given)",
+     "a whole dB", "Noise_V"},
+    {"Noise_dBFS", T::Whole, &M::MicNoise_dBFS, kMissing, "whole dBFS", "-200 (not given)",
+     "a whole dB", ""},
+    {"Noise_dBSPL", T::Whole, &M::MicNoise_dBSPL, 0, "whole dBSPL", "0 (not given)", "a whole dB",
+     "Noise_V"},
+    {"SNR_dB", T::Whole, &M::MicSNR_dB, 0, "whole dB", "0 (not given)", "a whole dB", ""},
+    {"Dynamic_dB", T::Whole, &M::MicDynamic_dB, 0, "whole dB", "0", "a whole dB", ""},
 }};
 
 // Names from data sheets and other programs, and the key that holds that

@@ -5,6 +5,7 @@
 #include "presets/profilesyntax.h"
 #include "presets/textdecode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -164,6 +165,19 @@ bool ProfileFile::hasSection(std::string_view section) const {
 std::size_t ProfileFile::sectionIndex(std::string_view section) const {
     const Section *s = findSection(section);
     return s ? static_cast<std::size_t>(s - sections_.data()) : npos;
+}
+
+std::string_view ProfileFile::sectionName(std::size_t index) const {
+    return index < sections_.size() ? view(sections_[index].name) : std::string_view();
+}
+
+std::size_t ProfileFile::listedIndex(std::string_view section) const {
+    const std::size_t at = sectionIndex(section);
+    if (at == npos || sections_[at].name.len == 0)
+        return npos;
+    const auto unnamed = std::count_if(sections_.begin(), sections_.begin() + std::ptrdiff_t(at),
+                                       [](const Section &s) { return s.name.len == 0; });
+    return at - static_cast<std::size_t>(unnamed);
 }
 
 bool ProfileFile::sameName(std::string_view a, std::string_view b) noexcept {

@@ -37,7 +37,8 @@ public:
     // Only the first 16 MiB of a file are read; the rest counts as absent,
     // and so does the unfinished line at the cut. That bounds both the time
     // and the memory one file can take; a preset file is a few kilobytes.
-    static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+    static constexpr std::size_t kMaxFileMiB = 16;
+    static constexpr std::size_t kMaxFileBytes = kMaxFileMiB * 1024u * 1024u;
     // Text values are cut to this many characters (Unicode code points).
     static constexpr std::size_t kMaxValueChars = 2047;
 
@@ -81,6 +82,12 @@ public:
     // Which section reads of `section` go to, counting every section line of
     // the file from 0 in file order (an unnamed one too); npos for none.
     std::size_t sectionIndex(std::string_view section) const;
+    // The name of the section sectionIndex() counts as `index`, as the file
+    // writes it.
+    std::string_view sectionName(std::size_t index) const;
+    // Where the section reads of `section` go to stands among the names
+    // readSections() lists; npos for none, and for a section without a name.
+    std::size_t listedIndex(std::string_view section) const;
     // Whether two section names name the same section: blanks around them
     // and ASCII letter case do not count.
     static bool sameName(std::string_view a, std::string_view b) noexcept;

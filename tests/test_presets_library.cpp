@@ -166,7 +166,7 @@ TEST(MicrophoneLibrary, EverySectionLoadsCompleteForItsKind) {
     file.readSections(names);
     ASSERT_GE(names.size(), 60u);
     for (const auto &[name, gap] : unstated())
-        EXPECT_TRUE(FindMicPreset(names, name)) << "no [" << name << "] in the library";
+        EXPECT_TRUE(FindMicPreset(file, name)) << "no [" << name << "] in the library";
     for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
         LocaleGuard scope(locale);
         for (const std::string &name : names) {
