@@ -2,7 +2,9 @@
 #include "cli/helptext.h"
 
 #include "cli/commands.h"
+#include "cli/optionreaders.h"
 #include "cli/options.h"
+#include "presets/profilefile.h"
 
 #include <QTextStream>
 
@@ -65,7 +67,7 @@ constexpr const char *kNotes =
     "U+FFFD, as in text output; a cell that begins with =, +, -, @, a tab or a\n"
     "carriage return gets a single quote (') in front, so a spreadsheet does not\n"
     "take it for a formula. Numbers the program writes stay numbers.\n\n"
-    "chart: a PNG has at most 64 million pixels (width x height x scale x\n"
+    "chart: a PNG has at most %1 million pixels (width x height x scale x\n"
     "scale). OUT - writes the picture to standard output, and a device (such as\n"
     "/dev/null) is written in place: a PNG, or SVG with --svg.\n\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, a preset\n"
@@ -78,7 +80,7 @@ constexpr const char *kNotes =
     "presets FILE.dat --check lists what a load of the file loses, one line each:\n"
     "FILE:LINE: [SECTION] KEY=VALUE: what happens to it (keys that are not keys,\n"
     "values that do not read or are cut, names that stand twice, lines that are\n"
-    "neither, the 16 MiB cut); with --json an array of objects, with --csv a\n"
+    "neither, the %2 MiB cut); with --json an array of objects, with --csv a\n"
     "table. Exit status 0 when it finds nothing, 1 when it finds something.\n"
     "budget and chart, and the window, say on standard error when a preset they\n"
     "load has findings: 'Lav': 2 values not read; decibrix presets FILE --check\n"
@@ -161,7 +163,7 @@ QString helpText() {
             columns.option(o);
     columns.item(QStringLiteral("-h, --help"), QStringLiteral("this help"));
     columns.item(QStringLiteral("-v, --version"), QStringLiteral("the version"));
-    s << kNotes;
+    s << QString::fromLatin1(kNotes).arg(kMaxDevicePixelsMillions).arg(ProfileFile::kMaxFileMiB);
     return out;
 }
 

@@ -13,11 +13,6 @@
 namespace cli {
 namespace {
 
-// The picture a chart export may ask for: a size at which the chart lays out
-// (picturesize.h), and at most 64 million device pixels (256 MiB of image).
-constexpr double kMaxDevicePixels = 64.0 * 1024 * 1024;
-constexpr double kMaxScale = 8;
-
 bool parseSize(const QString &text, QSize &out) {
     const QStringList parts = text.split(QLatin1Char('x'));
     if (parts.size() != 2)
@@ -117,6 +112,12 @@ QString sizeHelp() {
                           "other or repeated labels");
 }
 
+QString scaleHelp() {
+    return QStringLiteral(", above 0 and up to %1 (chart; default 1); an SVG has no pixels and "
+                          "takes no --scale")
+        .arg(kMaxScale);
+}
+
 QString readScale(const Option &option, const QString &value, Invocation &inv) {
     double scale = 0;
     if (!numfmt::parse(value, scale, numfmt::Source::Argument) || !(scale > 0) || scale > kMaxScale)
@@ -178,7 +179,7 @@ QString checkPicture(const Option &, const Invocation &inv) {
         .arg(inv.size.width())
         .arg(inv.size.height())
         .arg(inv.scale)
-        .arg(int(kMaxDevicePixels / 1024 / 1024));
+        .arg(kMaxDevicePixelsMillions);
 }
 
 } // namespace cli

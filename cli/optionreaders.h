@@ -10,6 +10,13 @@ namespace cli {
 
 QString dashed(const QString &name); // "--json", "-h"
 
+// The picture a chart export may ask for: a size at which the chart lays out
+// (picturesize.h), at most 64 million device pixels (256 MiB of image), and a
+// scale above 0 and up to kMaxScale.
+inline constexpr int kMaxDevicePixelsMillions = 64;
+inline constexpr double kMaxDevicePixels = kMaxDevicePixelsMillions * 1024.0 * 1024.0;
+inline constexpr double kMaxScale = 8;
+
 // Readers (OptionReader).
 QString readField(const Option &option, const QString &value, Invocation &inv);
 QString readChainInput(const Option &option, const QString &value, Invocation &inv);
@@ -50,5 +57,6 @@ QString checkPicture(const Option &option, const Invocation &inv);
 
 // "; width 200 to 20000, ...": what --size takes, for its help.
 QString sizeHelp();
+QString scaleHelp();
 
 } // namespace cli

@@ -51,13 +51,16 @@ std::string wholeProblem(const PresetKey &k, std::string_view text) {
     return how;
 }
 
+const std::string kMaxValueText = std::to_string(ProfileFile::kMaxValueChars);
+
 // The problem with the value a load reads for `k`, or nothing.
 std::string valueProblem(const PresetKey &k, std::string_view raw, std::string_view separator) {
     const std::string_view text = profile::valueText(raw, ProfileFile::kMaxValueChars);
     if (k.type == PresetKeyType::Text) {
         const std::string_view whole = profile::valueText(raw, std::string_view::npos);
         if (profile::codePoints(whole, ProfileFile::kMaxValueChars) > ProfileFile::kMaxValueChars)
-            return cat({k.name, " is longer than 2047 characters, so it is cut to the first 2047"});
+            return cat({k.name, " is longer than ", kMaxValueText,
+                        " characters, so it is cut to the first ", kMaxValueText});
         return {};
     }
     if (text.empty())
@@ -98,7 +101,9 @@ public:
         if (file_.truncated()) {
             ProfileLine cut;
             cut.number = lines.nextNumber();
-            report(cut, {}, {}, "the file goes on past 16 MiB; nothing from this line on is read");
+            report(cut, {}, {},
+                   "the file goes on past " + std::to_string(ProfileFile::kMaxFileMiB) +
+                       " MiB; nothing from this line on is read");
         }
     }
 

@@ -9,6 +9,7 @@
 #include "cli/cliformat.h"
 #include "cli/commandline.h"
 #include "cli/helptext.h"
+#include "cli/optionreaders.h"
 #include "cli/picturesize.h"
 #include "cli/presetlist.h"
 #include "cli/table.h"
@@ -354,6 +355,28 @@ TEST(CommandLineOptions, OneOptionForEachLevelField) {
     std::sort(seen.begin(), seen.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(seen, all);
+}
+
+// The manual is written by hand; the limits it states are the code's, and the
+// help, which is made from the code, says the same.
+TEST(CommandLineOptions, TheManualAndTheHelpStateTheLimitsTheCodeHas) {
+    QFile f(qEnvironmentVariable("DECIBRIX_SOURCE_DIR") + QStringLiteral("/docs/decibrix.1"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString man = QString::fromUtf8(f.readAll())
+                            .replace(QStringLiteral("\\-"), QStringLiteral("-"))
+                            .simplified();
+    // Wrapped lines joined.
+    const QString help = cli::helpText().simplified();
+    const QString mib = QString::number(ProfileFile::kMaxFileMiB) + QStringLiteral(" MiB");
+    const QString pixels =
+        QString::number(cli::kMaxDevicePixelsMillions) + QStringLiteral(" million pixels");
+    const QString scale = QStringLiteral("up to ") + QString::number(cli::kMaxScale);
+    const QString chars =
+        QString::number(ProfileFile::kMaxValueChars) + QStringLiteral(" characters");
+    for (const QString &limit : {mib, pixels, scale, chars})
+        EXPECT_TRUE(man.contains(limit)) << limit.toStdString();
+    for (const QString &limit : {mib, pixels, scale})
+        EXPECT_TRUE(help.contains(limit)) << limit.toStdString();
 }
 
 // The rows are read by one validation: a name a row excludes must be an
