@@ -558,6 +558,9 @@ TEST(CommandLineProgram, EachTroubleIsSaidInTheLineThatNamesIt) {
         fileIn(dir, "long.dat",
                "[Before the cut]\nSens_dBV=-38\n" + comments.toLatin1().repeated(16 * 1024) +
                    "[After the cut]\nSens_dBV=-40\n");
+    const QString keyCut = fileIn(dir, "keycut.dat",
+                                  "[Before the cut]\nSens_dBV=-38\n" +
+                                      comments.toLatin1().repeated(16 * 1024) + "Zout=150\n");
     const QString binary =
         fileIn(dir, "logo.dat", QByteArray("[Logo]\nSens_dBV=-38\n\0\x01\x02PNG", 26));
     const QString cut = QStringLiteral("decibrix: warning: '%1' is longer than 16 MiB; only its "
@@ -587,17 +590,16 @@ TEST(CommandLineProgram, EachTroubleIsSaidInTheLineThatNamesIt) {
          cut + QStringLiteral("decibrix: no preset 'After the cut' in the first 16 MiB of '%1'; "
                               "reading stops there, and a preset past it is not read\n")
                    .arg(longFile)},
+        // The cut took only comments from the preset: it lost nothing.
         {{QStringLiteral("budget"), QStringLiteral("--preset-file"), longFile,
           QStringLiteral("--preset"), QStringLiteral("Before the cut")},
          0,
-         cut + lost("Before the cut", longFile)},
-        {{QStringLiteral("budget"), QStringLiteral("--preset-file"), longFile},
-         0,
-         cut + lost("Before the cut", longFile)},
-        {{QStringLiteral("chart"), png, QStringLiteral("--preset-file"), longFile,
+         cut},
+        {{QStringLiteral("budget"), QStringLiteral("--preset-file"), longFile}, 0, cut},
+        {{QStringLiteral("chart"), png, QStringLiteral("--preset-file"), keyCut,
           QStringLiteral("--preset"), QStringLiteral("before the cut")},
          0,
-         cut + lost("Before the cut", longFile)},
+         QString(cut).replace(longFile, keyCut) + lost("Before the cut", keyCut)},
         {{QStringLiteral("presets"), binary}, 0, notText},
         {{QStringLiteral("budget"), QStringLiteral("--preset-file"), binary},
          0,
