@@ -56,6 +56,7 @@ bool opensWindow(int argc, char **argv) {
 }
 
 int runCommandLine(int argc, char **argv) {
+    holdClosedOutput();
     const ParseResult parsed = parseCommandLine(argumentList(argc, argv));
     switch (parsed.action) {
     case ParseResult::Action::Help:
