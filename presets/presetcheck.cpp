@@ -185,9 +185,7 @@ private:
         target_ = file_.sectionIndex(line.name);
         read_ = !line.name.empty() && target_ == index;
         keyLines_.fill(0);
-        hiddenBy_.fill(nullptr);
-        if (read_)
-            findHidden(line.name);
+        hiddenKnown_ = false;
         if (line.name.empty())
             report(line, {}, {}, "a section without a name is not listed, so nothing in it loads");
         else if (target_ != index)
@@ -233,6 +231,12 @@ private:
         std::string problem = valueProblem(*key, line.value, separator_);
         if (!problem.empty())
             return report(line, line.name, line.value, std::move(problem));
+        // Worked out once per section, and only for one that gives a value
+        // at all: most sections of a large file hold none.
+        if (!hiddenKnown_) {
+            findHidden(name_);
+            hiddenKnown_ = true;
+        }
         if (const Hidden *by = hiddenBy_[indexOf(*key)])
             report(line, line.name, line.value,
                    cat({key->name, " is ignored: ", by->winner, " gives the ", by->quantity,
@@ -246,6 +250,7 @@ private:
     // Which keys of `section` a load passes over for one that comes first,
     // where they say other than what the load derives.
     void findHidden(std::string_view section) {
+        hiddenBy_.fill(nullptr);
         TMicParams preset, m;
         ReadMicPreset(file_, section, separator_, preset);
         ApplyMicPreset(preset, m);
@@ -290,6 +295,7 @@ private:
     };
     std::array<Hidden, kPresetKeyCount> hidden_{};
     std::array<const Hidden *, kPresetKeyCount> hiddenBy_{}; // for each key, what hides it
+    bool hiddenKnown_ = false; // hiddenBy_ holds the current section's
 };
 
 std::string foldedName(std::string_view name) {
