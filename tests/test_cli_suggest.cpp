@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a mistyped option is taken for.
+#include "cli/optionsuggest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kOptions = {
+    "sens-mv",
+    "sens-dbu",
+    "sens-dbv",
+    "sens-dbfs",
+    "noise-uv",
+    "noise-dbu",
+    "noise-dbv",
+    "noise-dbfs",
+    "noise-dbspl",
+    "max-spl",
+    "source-spl",
+    "source-pa",
+    "gain",
+    "analog",
+    "digital",
+    "json",
+    "csv",
+    "preset-file",
+    "preset",
+    "library",
+    "check",
+    "preamp-ein",
+    "preamp-max-input",
+    "preamp-max-gain",
+    "converter-ref",
+    "target",
+    "sort",
+    "size",
+    "scale",
+    "svg",
+    "help",
+    "version",
+};
+
+TEST(OptionSuggestions, ByDataSheetWordByWholePartAndBySpelling) {
+    const struct {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
+        // A data sheet's word for the quantity wins over a near spelling
+        // (noise-dbu and noise-dbv are one letter off).
+        {"--noise-dba", {"noise-dbspl"}},
+        {"--NOISE_DBA", {"noise-dbspl"}},
+        {"--max-level", {"max-spl"}},
+        // A whole part of a longer name.
+        {"--ein", {"preamp-ein"}},
+        {"--max-gain", {"preamp-max-gain"}},
+        {"--ref", {"converter-ref"}},
+        {"--dbfs", {"sens-dbfs", "noise-dbfs"}},
+        {"--max", {"max-spl", "preamp-max-input", "preamp-max-gain"}},
+        // Spelling: the nearest, all of them when they tie.
+        {"--sens-dvb", {"sens-dbv"}},
+        {"--gian", {"gain"}},
+        {"--gai", {"gain"}},
+        {"--presetfile", {"preset-file"}},
+        {"--jsno", {"json"}},
+        {"--sens-db", {"sens-dbu", "sens-dbv"}},
+        // Too far from anything, or too short to tell.
+        {"--verbose", {}},
+        {"--x", {}},
+        {"--ga", {}},
+        {"--in", {}},
+        {"--", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cli::suggestOptions(QString::fromLatin1(c.typed), kOptions), c.expected)
+            << c.typed << " gave "
+            << cli::suggestOptions(QString::fromLatin1(c.typed), kOptions).join(' ').toStdString();
+}
+
+TEST(OptionSuggestions, TheTextNamesOneTwoOrThree) {
+    EXPECT_EQ(cli::suggestionText({}), QString());
+    EXPECT_EQ(cli::suggestionText({"gain"}), QStringLiteral("; did you mean '--gain'?"));
+    EXPECT_EQ(cli::suggestionText({"sens-dbu", "sens-dbv"}),
+              QStringLiteral("; did you mean '--sens-dbu' or '--sens-dbv'?"));
+    EXPECT_EQ(cli::suggestionText({"a", "b", "c"}),
+              QStringLiteral("; did you mean '--a', '--b' or '--c'?"));
+}
+
+} // namespace
