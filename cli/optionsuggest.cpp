@@ -26,7 +26,21 @@ QString normalised(QString name) {
     return name.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
 }
 
-// Edits (a letter added, dropped, changed, or two neighbours swapped).
+// Whether the parts of `name` stand, in order and whole, among those of
+// `option`: "max-gain" in "preamp-max-gain", but not "gai" in it.
+bool isWholePart(const QString &name, const QString &option) {
+    const QStringList parts = name.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    const QStringList of = option.split(QLatin1Char('-'));
+    if (parts.isEmpty() || name.size() < 3 || parts.size() >= of.size())
+        return false;
+    for (qsizetype at = 0; at + parts.size() <= of.size(); ++at)
+        if (of.mid(at, parts.size()) == parts)
+            return true;
+    return false;
+}
+
+} // namespace
+
 qsizetype editDistance(const QString &a, const QString &b) {
     std::vector<std::vector<qsizetype>> d(size_t(a.size() + 1),
                                           std::vector<qsizetype>(size_t(b.size() + 1)));
@@ -44,21 +58,6 @@ qsizetype editDistance(const QString &a, const QString &b) {
         }
     return d[size_t(a.size())][size_t(b.size())];
 }
-
-// Whether the parts of `name` stand, in order and whole, among those of
-// `option`: "max-gain" in "preamp-max-gain", but not "gai" in it.
-bool isWholePart(const QString &name, const QString &option) {
-    const QStringList parts = name.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    const QStringList of = option.split(QLatin1Char('-'));
-    if (parts.isEmpty() || name.size() < 3 || parts.size() >= of.size())
-        return false;
-    for (qsizetype at = 0; at + parts.size() <= of.size(); ++at)
-        if (of.mid(at, parts.size()) == parts)
-            return true;
-    return false;
-}
-
-} // namespace
 
 QStringList suggestOptions(const QString &unknown, const QStringList &known) {
     const QString name = normalised(unknown);
