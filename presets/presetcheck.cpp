@@ -239,8 +239,8 @@ private:
         }
         if (const Hidden *by = hiddenBy_[indexOf(*key)])
             report(line, line.name, line.value,
-                   cat({key->name, " is ignored: ", by->winner, " gives the ", by->quantity,
-                        " and comes first"}));
+                   cat({key->name, " is ignored: ", by->winner, " wins over it for the ",
+                        by->quantity}));
     }
 
     static std::size_t indexOf(const PresetKey &key) {
