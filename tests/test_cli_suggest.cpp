@@ -1,45 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a mistyped option is taken for.
 #include "cli/optionsuggest.h"
+#include "cli/optiontable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QStringList kOptions = {
-    "sens-mv",
-    "sens-dbu",
-    "sens-dbv",
-    "sens-dbfs",
-    "noise-uv",
-    "noise-dbu",
-    "noise-dbv",
-    "noise-dbfs",
-    "noise-dbspl",
-    "max-spl",
-    "source-spl",
-    "source-pa",
-    "gain",
-    "analog",
-    "digital",
-    "json",
-    "csv",
-    "preset-file",
-    "preset",
-    "library",
-    "check",
-    "preamp-ein",
-    "preamp-max-input",
-    "preamp-max-gain",
-    "converter-ref",
-    "target",
-    "sort",
-    "size",
-    "scale",
-    "svg",
-    "help",
-    "version",
-};
+// The options the help lists.
+QStringList listedOptions() {
+    QStringList names;
+    for (const cli::Option &o : cli::options())
+        if (o.read && !o.help.isEmpty())
+            names << o.name;
+    return names;
+}
 
 TEST(OptionSuggestions, ByDataSheetWordByWholePartAndBySpelling) {
     const struct {
@@ -71,10 +46,11 @@ TEST(OptionSuggestions, ByDataSheetWordByWholePartAndBySpelling) {
         {"--in", {}},
         {"--", {}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(cli::suggestOptions(QString::fromLatin1(c.typed), kOptions), c.expected)
-            << c.typed << " gave "
-            << cli::suggestOptions(QString::fromLatin1(c.typed), kOptions).join(' ').toStdString();
+    const QStringList listed = listedOptions();
+    for (const auto &c : cases) {
+        const QStringList got = cli::suggestOptions(QString::fromLatin1(c.typed), listed);
+        EXPECT_EQ(got, c.expected) << c.typed << " gave " << got.join(' ').toStdString();
+    }
 }
 
 TEST(OptionSuggestions, TheTextNamesOneTwoOrThree) {
