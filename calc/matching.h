@@ -1,40 +1,59 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Will this microphone work with this preamp and converter? The three
-// questions of a data-sheet match (can the microphone overload the preamp's
-// input, does the preamp add noise, is there gain enough), and whether the
-// converter clips, as figures in dB.
+// Will this microphone work with this preamp and converter? The figures of a
+// data-sheet match in the engineer's terms: the gain the chain runs at, where
+// each part clips in dB SPL, the noise each part adds, and the problems found
+// at the level the user plans for.
 //
 // Every figure is optional: one whose inputs are not given stays empty and is
-// never filled with a guess. Nothing is rounded here; a view rounds as it shows.
+// never filled with a guess. Nothing is rounded here; a view rounds as it
+// shows, and a problem is found on the figure as shown (one decimal), so a
+// flag and its figure always agree.
+#include "calc/chainnoise.h"
 #include "calc/readouts.h"
 
+#include <QString>
 #include <QStringList>
 #include <optional>
 
 class LevelBudget;
 
-// The microphone's side, as a level budget holds it.
+// The microphone's side: only what the user or a preset gave.
 struct MicLevels {
     MicKind kind = MicKind::None;
-    // Output at the source level and at the maximum level: dBu for an analog
-    // microphone, dBFS for a digital one.
-    std::optional<double> out;
-    std::optional<double> outMax;
-    // Self-noise in dBu (analog only).
+    // Output at 94 dB SPL: dBu for an analog microphone, dBFS for a digital one.
+    std::optional<double> sens;
+    // Self-noise (A-weighted) in the sensitivity's unit, and in dB SPL.
     std::optional<double> noise;
-    // The amplifier gain after the microphone, dB.
-    double gain = 0;
+    std::optional<double> noiseSpl;
+    std::optional<double> maxSpl; // the sheet's maximum SPL, a distortion limit
+    // The level the user plans for, dB SPL: the peaks, since headroom and
+    // clip points are judged against it.
+    std::optional<double> sourceSpl;
+    std::optional<double> impedance; // ohms, for a microphone without a self-noise figure
+    std::optional<double> gain;      // the gain the user set, dB
 };
 
 // The preamp and converter the microphone is to meet; each one optional.
 struct ChainInputs {
-    std::optional<double> preampEin;      // equivalent input noise, dBu
-    std::optional<double> preampMaxInput; // maximum input level, dBu
-    std::optional<double> preampMaxGain;  // dB
-    std::optional<double> converterRef;   // the dBu level that reads 0 dBFS
+    std::optional<double> preampEin; // dBu
+    chainnoise::Weighting einWeighting = chainnoise::Weighting::A;
+    double einSourceOhms = chainnoise::kEinSourceOhms;
+    std::optional<double> preampMaxInput;        // the input stage's limit at minimum gain, dBu
+    std::optional<double> preampMaxOutput;       // dBu
+    std::optional<double> preampMinGain;         // dB; 0 where not given
+    std::optional<double> preampMaxGain;         // dB
+    std::optional<double> converterRef;          // the dBu level that reads 0 dBFS
+    std::optional<double> converterDynamicRange; // dB, A-weighted
     // The level the source should reach after the gain, in targetUnit().
     std::optional<double> target;
+    // The microphone's impedance where the user gives it (it then stands
+    // for a preset's): not a part of the chain.
+    std::optional<double> micImpedance;
+
+    // Whether anything of the chain is given: without, there is nothing to check.
+    bool anyGiven() const;
+    chainnoise::Ein ein() const { return {preampEin.value_or(0), einWeighting, einSourceOhms}; }
 };
 
 inline constexpr double kDefaultTargetDbfs = -18.0;
@@ -45,76 +64,175 @@ enum class LevelUnit { dBu, dBFS };
 // The target is in dBFS where a converter reference is given or the
 // microphone is digital, in dBu otherwise.
 LevelUnit targetUnit(MicKind kind, const ChainInputs &chain);
-// The target given, or the default of its unit.
-double targetLevel(MicKind kind, const ChainInputs &chain);
+// The target given, or the default of its unit; none above full scale.
+std::optional<double> targetLevel(MicKind kind, const ChainInputs &chain);
+
+enum class GainFrom { Given, Needed, PreampMax, PreampMin };
+enum class Part { Microphone, Preamp, Converter };
+// Where the microphone's own noise comes from.
+enum class MicNoiseFrom { None, SelfNoise, Impedance, EinSource };
+
+const char *gainFromName(GainFrom from); // "given", "needed", "preamp_max", "preamp_min"
+const char *partName(Part part);         // "microphone", "preamp", "converter"
 
 struct MatchingFigures {
     std::optional<double> gain_needed_db;
+    std::optional<double> gain_used_db;
     std::optional<double> gain_margin_db;
     std::optional<double> overload_margin_db;
     std::optional<double> overload_margin_at_source_db;
-    std::optional<double> noise_added_db;
-    std::optional<double> input_noise_dbu;
-    std::optional<double> chain_snr_db;
+    std::optional<double> mic_max_spl;
+    std::optional<double> mic_full_scale_spl;
+    std::optional<double> preamp_overload_spl;
+    std::optional<double> converter_clip_spl;
+    std::optional<double> clip_spl;
+    std::optional<double> headroom_db;
     std::optional<double> converter_headroom_db;
     std::optional<double> converter_headroom_at_max_db;
+    std::optional<double> mic_noise_dbu;
+    std::optional<double> preamp_noise_dbu;
+    std::optional<double> converter_noise_dbu;
+    std::optional<double> input_noise_dbu;
+    std::optional<double> noise_added_db;
+    std::optional<double> chain_snr_db;
+    std::optional<double> noise_floor_spl;
+    std::optional<double> usable_range_db;
+    std::optional<double> dynamic_range_db;
 
-    // A figure below zero; false where the figure is empty.
-    bool gainShort() const { return below0(gain_margin_db); }
-    bool overloadsAtMax() const { return below0(overload_margin_db); }
-    bool overloadsAtSource() const { return below0(overload_margin_at_source_db); }
-    bool clipsAtSource() const { return below0(converter_headroom_db); }
-    bool clipsAtMax() const { return below0(converter_headroom_at_max_db); }
-
-private:
-    static bool below0(const std::optional<double> &v) { return v && *v < 0; }
+    std::optional<GainFrom> gain_used_from;
+    std::optional<Part> clips_first;
+    std::optional<Part> noise_added_by;
+    MicNoiseFrom micNoiseFrom = MicNoiseFrom::None;
+    bool digital = false;
 };
 
-// Analog, with T the target in dBu (target + converter reference where one
-// is given), n the noise, E the EIN, M the maximum input, G the maximum gain,
-// R the converter reference and g the gain:
-//   gain_needed = T - out, gain_margin = G - gain_needed,
-//   overload_margin = M - outMax, overload_margin_at_source = M - out,
-//   noise_added = 10 log10(1 + 10^((E - n)/10)), input_noise = n (+) E (power sum),
-//   chain_snr = out - input_noise,
-//   converter_headroom = R - (out + g), converter_headroom_at_max = R - (outMax + g).
-// Digital (no preamp; the output is in dBFS already):
-//   gain_needed = target - out, converter_headroom = -(out + g),
-//   converter_headroom_at_max = -(outMax + g).
+// With s the sensitivity (dBu), S (dBFS), g the gain used, T the target in
+// dBu (target + R with a converter reference), out = s + source - 94:
+//   gain_needed = T - out; gain_used = the given gain, or gain_needed held
+//   within [min gain (0), max gain]; gain_margin = G - gain_needed;
+//   preamp limit L = min(M, Mo - g); overload margins L - out at the maximum
+//   level and at the source; preamp_overload_spl = L - s + 94;
+//   converter_clip_spl = R - g - s + 94 (digital: 94 - S - g);
+//   mic_full_scale_spl = 94 - S; clip_spl the lowest, headroom = clip - source;
+//   noise: the microphone's own, the preamp's own, R - DR - g, power-summed
+//   into input_noise; noise_floor_spl = input_noise - s + 94,
+//   usable_range = clip_spl - noise_floor_spl.
 MatchingFigures matchingFigures(const MicLevels &mic, const ChainInputs &chain);
 
-// The microphone's side of a budget: the output at the source level as its
-// record holds it, the output at the maximum level from the sensitivity and
-// maximum level the fields show, the "Mic Noise in dBu" field, the gain. A
-// sensitivity, noise or maximum level the budget marks as missing (the -200
-// sentinel, no sensitivity voltage, a maximum level of 0) leaves the levels
-// made from it empty.
-MicLevels micLevels(const LevelBudget &budget);
+// Which of the microphone's figures the user or a preset gave; anything else
+// is the start-up's and not used.
+struct Given {
+    bool sens = false;
+    bool noise = false;
+    bool noiseInSpl = false; // the noise was given in dB SPL, not as a voltage or level
+    bool maxLevel = false;
+    bool source = false;
+    bool gain = false;
+};
 
-// matchingFigures(micLevels(budget), chain).
-MatchingFigures matchingFigures(const LevelBudget &budget, const ChainInputs &chain);
+// The microphone's side of a budget, from the fields given: a sensitivity,
+// noise or maximum level the budget marks as missing (the -200 sentinel, no
+// sensitivity voltage, a maximum level of 0) stays empty too.
+MicLevels micLevels(const LevelBudget &budget, const Given &given);
 
-// The problems found, in words: "not enough gain", "overloads the preamp at
-// the maximum level", "overloads the preamp at the source level", "clips at
-// the source level", "clips at the maximum level". Empty where none is found
-// (which may be because the inputs to find one are not given).
-QStringList matchingProblems(const MatchingFigures &f);
+// What the figures find: clip problems (a part clipping below the source),
+// target notes (gain short, a pad needed), or, without any chain input,
+// nothing checked.
+struct MatchingFindings {
+    bool checked = false;
+    QStringList problems;
+    QStringList notes;
+};
+MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic,
+                                  const ChainInputs &chain);
 
-// Each figure with its key (JSON, CSV), in the order they stand, and the
-// direction that puts the better microphone first.
+// The inputs a figure needs before a comparison shows its column: any of them.
+enum FigureNeeds : unsigned {
+    kNeedsNothing = 0,
+    kNeedsChain = 1, // any chain input
+    kNeedsEin = 2,
+    kNeedsPreampLimit = 4, // maximum input or output
+    kNeedsMaxGain = 8,
+    kNeedsConverterNoise = 16, // a dynamic range
+    kNoColumn = 1u << 31,      // a figure another column already shows
+};
+
+// Each figure with its key (JSON, CSV), caption and unit (text), the
+// direction that puts the better microphone first, and what its column needs;
+// in the order they stand.
 struct MatchingFigureInfo {
     const char *key;
+    const char *header; // a comparison's column
+    const char *caption;
+    const char *unit;
     std::optional<double> MatchingFigures::*figure;
     bool higherIsBetter;
+    unsigned needs;
 };
 inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
-    {"gain_needed_db", &MatchingFigures::gain_needed_db, false},
-    {"gain_margin_db", &MatchingFigures::gain_margin_db, true},
-    {"overload_margin_db", &MatchingFigures::overload_margin_db, true},
-    {"overload_margin_at_source_db", &MatchingFigures::overload_margin_at_source_db, true},
-    {"noise_added_db", &MatchingFigures::noise_added_db, false},
-    {"input_noise_dbu", &MatchingFigures::input_noise_dbu, false},
-    {"chain_snr_db", &MatchingFigures::chain_snr_db, true},
-    {"converter_headroom_db", &MatchingFigures::converter_headroom_db, true},
-    {"converter_headroom_at_max_db", &MatchingFigures::converter_headroom_at_max_db, true},
+    {"gain_needed_db", "gain needed", "Gain needed", "dB", &MatchingFigures::gain_needed_db, false,
+     kNeedsChain},
+    {"gain_used_db", "gain used", "Gain used", "dB", &MatchingFigures::gain_used_db, false,
+     kNeedsChain},
+    {"gain_margin_db", "gain margin", "Gain margin", "dB", &MatchingFigures::gain_margin_db, true,
+     kNeedsMaxGain},
+    {"overload_margin_db", "overload margin", "Overload margin at the maximum SPL", "dB",
+     &MatchingFigures::overload_margin_db, true, kNeedsPreampLimit},
+    {"overload_margin_at_source_db", "overload at source", "Overload margin at the source", "dB",
+     &MatchingFigures::overload_margin_at_source_db, true, kNeedsPreampLimit},
+    {"mic_max_spl", "mic max SPL", "Microphone's maximum SPL (distortion limit)", "dB SPL",
+     &MatchingFigures::mic_max_spl, true, kNoColumn},
+    {"mic_full_scale_spl", "full scale SPL", "Microphone's full scale", "dB SPL",
+     &MatchingFigures::mic_full_scale_spl, true, kNeedsChain},
+    {"preamp_overload_spl", "preamp clip SPL", "Preamp overloads at", "dB SPL",
+     &MatchingFigures::preamp_overload_spl, true, kNeedsPreampLimit},
+    {"converter_clip_spl", "conv clip SPL", "Converter clips at", "dB SPL",
+     &MatchingFigures::converter_clip_spl, true, kNeedsChain},
+    {"clip_spl", "clip SPL", "First clip at", "dB SPL", &MatchingFigures::clip_spl, true,
+     kNeedsChain},
+    {"headroom_db", "headroom", "Headroom above the source", "dB", &MatchingFigures::headroom_db,
+     true, kNeedsChain},
+    {"converter_headroom_db", "converter headroom", "Converter headroom at the source", "dB",
+     &MatchingFigures::converter_headroom_db, true, kNeedsChain},
+    {"converter_headroom_at_max_db", "headroom at max", "Converter headroom at the maximum SPL",
+     "dB", &MatchingFigures::converter_headroom_at_max_db, true, kNeedsChain},
+    {"mic_noise_dbu", "mic noise dBu", "Microphone noise", "dBu", &MatchingFigures::mic_noise_dbu,
+     false, kNeedsEin | kNeedsConverterNoise},
+    {"preamp_noise_dbu", "preamp noise dBu", "Preamp's own noise", "dBu",
+     &MatchingFigures::preamp_noise_dbu, false, kNeedsEin},
+    {"converter_noise_dbu", "conv noise dBu", "Converter noise at the microphone's output", "dBu",
+     &MatchingFigures::converter_noise_dbu, false, kNeedsConverterNoise},
+    {"input_noise_dbu", "input noise dBu", "Input noise", "dBu", &MatchingFigures::input_noise_dbu,
+     false, kNeedsEin | kNeedsConverterNoise},
+    {"noise_added_db", "noise added", "Noise added", "dB", &MatchingFigures::noise_added_db, false,
+     kNeedsEin | kNeedsConverterNoise},
+    {"chain_snr_db", "chain SNR", "Chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
+     kNeedsEin | kNeedsConverterNoise},
+    {"noise_floor_spl", "noise floor SPL", "Noise floor", "dB SPL",
+     &MatchingFigures::noise_floor_spl, false, kNeedsChain},
+    {"usable_range_db", "usable range", "Usable range", "dB", &MatchingFigures::usable_range_db,
+     true, kNeedsChain},
+    {"dynamic_range_db", "dynamic range", "Dynamic range", "dB", &MatchingFigures::dynamic_range_db,
+     true, kNoColumn},
 };
+
+// The figures that are names, not numbers: their key and caption.
+enum class NamedFigure { GainUsedFrom, ClipsFirst, NoiseAddedBy };
+struct NamedFigureInfo {
+    NamedFigure figure;
+    const char *key;
+    const char *header;
+    const char *caption;
+    unsigned needs;
+};
+inline constexpr NamedFigureInfo kNamedFigureInfo[] = {
+    {NamedFigure::GainUsedFrom, "gain_used_from", "gain from", "Gain from", kNeedsChain},
+    {NamedFigure::ClipsFirst, "clips_first", "clips first", "Clips first", kNeedsChain},
+    {NamedFigure::NoiseAddedBy, "noise_added_by", "noise by", "Noise added by",
+     kNeedsEin | kNeedsConverterNoise},
+};
+// The figure's name ("preamp_max", "converter"), or none.
+std::optional<QString> namedFigure(const MatchingFigures &f, NamedFigure which);
+
+// The chain inputs' FigureNeeds bits.
+unsigned chainGiven(const ChainInputs &chain);
