@@ -297,12 +297,14 @@ MicLevels micLevels(const LevelBudget &budget, const Given &given) {
     if (given.noise && mic.kind != MicKind::None) {
         // A load without a noise clears the record's noise but leaves the
         // field's old text.
-        const Level record = present(digital ? m.MicNoise_dBFS : m.MicNoise_dBu);
-        // A noise in one unit converts to the other through the sensitivity,
-        // so without one only the unit it was given in holds.
-        if (record && (mic.sens || !given.noiseInSpl))
+        const Level electric = present(digital ? m.MicNoise_dBFS : m.MicNoise_dBu);
+        // A noise converts from one unit to the other through the
+        // sensitivity, so without one only the unit it came in holds: dB SPL
+        // where the user typed it so, or where the preset gave it so.
+        const bool inSpl = given.noiseInSpl || (!electric && s.MicPreset.MicNoise_dBSPL != 0);
+        if (electric && (mic.sens || !inSpl))
             mic.noise = present(budget.value(digital ? Field::MicNoise_dBFS : Field::MicNoise_dBu));
-        if (record && (mic.sens || given.noiseInSpl))
+        if (inSpl || (mic.sens && electric))
             mic.noiseSpl = givenLevel(budget.value(Field::MicNoise_dBSPL));
     }
     if (given.maxLevel && m.MicMaxLevel_dBSPL > 0)

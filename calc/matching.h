@@ -124,7 +124,7 @@ MatchingFigures matchingFigures(const MicLevels &mic, const ChainInputs &chain);
 struct Given {
     bool sens = false;
     bool noise = false;
-    bool noiseInSpl = false; // the noise was given in dB SPL, not as a voltage or level
+    bool noiseInSpl = false; // the noise was last typed in dB SPL
     bool maxLevel = false;
     bool source = false;
     bool gain = false;

@@ -25,55 +25,57 @@ enum Index : size_t {
     kMicOutDbfs,
     kAmpOutDbu,
     kAmpOutDbfs,
+    kTarget,
+    kTargetUnit,
     kFirstMatching,
-    kClip = kFirstMatching + std::size(kMatchingFigureInfo),
-    kError,
-    kColumnCount,
 };
-
-// The matching figures' headers and what each needs, in kMatchingFigureInfo's order.
-struct MatchingColumn {
-    const char *header;
-    unsigned needs;
-};
-constexpr MatchingColumn kMatchingColumns[] = {
-    {"gain needed", kAnyChainInput},
-    {"gain margin", kMaxGain},
-    {"overload margin", kMaxInput},
-    {"overload at source", kMaxInput},
-    {"noise added", kEin},
-    {"input noise dBu", kEin},
-    {"chain SNR", kEin},
-    {"converter headroom", kAnyChainInput},
-    {"headroom at max", kAnyChainInput},
-};
-static_assert(std::size(kMatchingColumns) == std::size(kMatchingFigureInfo));
 
 const std::vector<Column> &allColumns() {
     static const std::vector<Column> all = [] {
         // A level field's column is keyed as the field.
         std::vector<Column> v = {
-            {cli::kNameKey, cli::kNameKey, Type::Text, false, kAlways},
-            {cli::kKindKey, cli::kKindKey, Type::Text, false, kAlways},
-            {fieldDesign(Field::MicSens_dBu).key, "sens dBu", Type::Number, true, kAlways},
-            {fieldDesign(Field::MicSens_dBFS).key, "sens dBFS", Type::Number, true, kAlways},
-            {fieldDesign(Field::MicNoise_dBSPL).key, "noise dBSPL", Type::Number, false, kAlways},
-            {fieldDesign(Field::MicMaxLevel_dBSPL).key, "max dBSPL", Type::Number, true, kAlways},
-            {cli::kDynamicKey, cli::kDynamicHeader, Type::Number, true, kAlways},
-            {cli::kSnrKey, cli::kSnrHeader, Type::Number, true, kAlways},
-            {"mic_out_dbu", "mic out dBu", Type::Number, true, kAlways},
-            {"mic_out_dbfs", "mic out dBFS", Type::Number, true, kAlways},
-            {"amp_out_dbu", "amp out dBu", Type::Number, true, kAlways},
-            {"amp_out_dbfs", "amp out dBFS", Type::Number, true, kAlways},
+            {cli::kNameKey, cli::kNameKey, Type::Text, false, kNeedsNothing},
+            {cli::kKindKey, cli::kKindKey, Type::Text, false, kNeedsNothing},
+            {fieldDesign(Field::MicSens_dBu).key, "sens dBu", Type::Number, true, kNeedsNothing},
+            {fieldDesign(Field::MicSens_dBFS).key, "sens dBFS", Type::Number, true, kNeedsNothing},
+            {fieldDesign(Field::MicNoise_dBSPL).key, "noise dBSPL", Type::Number, false,
+             kNeedsNothing},
+            {fieldDesign(Field::MicMaxLevel_dBSPL).key, "max dBSPL", Type::Number, true,
+             kNeedsNothing},
+            {cli::kDynamicKey, cli::kDynamicHeader, Type::Number, true, kNeedsNothing},
+            {cli::kSnrKey, cli::kSnrHeader, Type::Number, true, kNeedsNothing},
+            {"mic_out_dbu", "mic out dBu", Type::Number, true, kNeedsNothing},
+            {"mic_out_dbfs", "mic out dBFS", Type::Number, true, kNeedsNothing},
+            {"amp_out_dbu", "amp out dBu", Type::Number, true, kNeedsNothing},
+            {"amp_out_dbfs", "amp out dBFS", Type::Number, true, kNeedsNothing},
+            // Each microphone's target: dBu for an analog one without a
+            // converter, dBFS otherwise.
+            {"target", "target", Type::Number, true, kNeedsChain},
+            {"target_unit", "unit", Type::Text, false, kNeedsChain},
         };
-        for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i)
-            v.push_back({kMatchingFigureInfo[i].key, kMatchingColumns[i].header, Type::Number,
-                         kMatchingFigureInfo[i].higherIsBetter, kMatchingColumns[i].needs, int(i)});
-        v.push_back({"clip", "clip", Type::Flag, false, kAlways});
-        v.push_back({cli::kErrorKey, cli::kErrorKey, Type::Flag, false, kAlways});
+        for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i) {
+            const MatchingFigureInfo &f = kMatchingFigureInfo[i];
+            if (!(f.needs & kNoColumn))
+                v.push_back({f.key, f.header, Type::Number, f.higherIsBetter, f.needs, int(i)});
+        }
+        for (size_t i = 0; i < std::size(kNamedFigureInfo); ++i) {
+            const NamedFigureInfo &f = kNamedFigureInfo[i];
+            v.push_back({f.key, f.header, Type::Text, false, f.needs, int(i), true});
+        }
+        // A part clips below the source.
+        v.push_back({"clip", "clip", Type::Flag, false, kNeedsChain});
+        v.push_back({cli::kErrorKey, cli::kErrorKey, Type::Flag, false, kNeedsNothing});
         return v;
     }();
     return all;
+}
+
+size_t columnOf(const char *key) {
+    const std::vector<Column> &all = allColumns();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (std::string_view(all[i].key) == key)
+            return i;
+    return 0;
 }
 
 bool inputOf(Field f, std::initializer_list<Field> fields) {
@@ -81,10 +83,10 @@ bool inputOf(Field f, std::initializer_list<Field> fields) {
 }
 
 // Any of `fields` written by the load or entered after it.
-bool givenAny(const PresetLoad &load, const std::vector<cli::InputStep> &inputs,
+bool givenAny(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
               std::initializer_list<Field> fields) {
     for (const Field f : fields)
-        if (load.wrote(f))
+        if (load && load->wrote(f))
             return true;
     for (const cli::InputStep &step : inputs)
         if (step.kind == cli::InputStep::Kind::Field && inputOf(step.field, fields))
@@ -108,34 +110,38 @@ Cell flag(bool on) {
 
 } // namespace
 
-Given givenBy(const PresetLoad &load, const std::vector<cli::InputStep> &inputs,
+Given givenBy(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
               const LevelBudget &budget) {
     using F = Field;
     const MicKind kind = budget.kind();
+    const auto any = [&](std::initializer_list<Field> fields) {
+        return givenAny(load, inputs, fields);
+    };
     Given g;
     if (kind == MicKind::Digital) {
-        g.sens = givenAny(load, inputs, {F::MicSens_dBFS});
-        g.noise = givenAny(load, inputs, {F::MicNoise_dBFS, F::MicNoise_dBSPL});
+        g.sens = any({F::MicSens_dBFS});
+        g.noise = any({F::MicNoise_dBFS, F::MicNoise_dBSPL});
     } else {
-        g.sens = givenAny(load, inputs, {F::MicSens_mV, F::MicSens_dBu, F::MicSens_dBV});
-        g.noise = givenAny(load, inputs,
-                           {F::MicNoise_uV, F::MicNoise_dBu, F::MicNoise_dBV, F::MicNoise_dBSPL});
+        g.sens = any({F::MicSens_mV, F::MicSens_dBu, F::MicSens_dBV});
+        g.noise = any({F::MicNoise_uV, F::MicNoise_dBu, F::MicNoise_dBV, F::MicNoise_dBSPL});
     }
+    // The unit the noise was typed in last; a load's shows in its record.
+    for (const cli::InputStep &step : inputs)
+        if (step.kind == cli::InputStep::Kind::Field && inputOrder(step) == 2)
+            g.noiseInSpl = step.field == F::MicNoise_dBSPL;
     // A section without a maximum level loads it as 0.
-    g.maxLevel = givenAny(load, inputs, {F::MicMaxLevel_dBSPL}) &&
-                 budget.state().MicParams.MicMaxLevel_dBSPL > 0;
+    g.maxLevel = any({F::MicMaxLevel_dBSPL}) && budget.state().MicParams.MicMaxLevel_dBSPL > 0;
+    g.source = any({F::SourceLevel_dBSPL, F::SourceLevel_Pa});
+    g.gain = any({F::AmpGain_dB});
     return g;
 }
 
-MatchingFigures matching(const LevelBudget &budget, const ChainInputs &chain, const Given &given) {
-    MicLevels mic = micLevels(budget);
-    if (!given.sens)
-        mic.out.reset();
-    if (!given.sens || !given.maxLevel)
-        mic.outMax.reset();
-    if (!given.noise)
-        mic.noise.reset();
-    return matchingFigures(mic, chain);
+Matched matched(const LevelBudget &budget, const ChainInputs &chain, const Given &given) {
+    Matched m;
+    m.mic = micLevels(budget, given);
+    m.figures = matchingFigures(m.mic, chain);
+    m.findings = matchingFindings(m.figures, m.mic, chain);
+    return m;
 }
 
 std::span<const Column> columns() {
@@ -158,61 +164,93 @@ QString columnNames() {
 }
 
 std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset) {
-    unsigned given = 0;
-    if (chain.preampEin)
-        given |= kEin;
-    if (chain.preampMaxInput)
-        given |= kMaxInput;
-    if (chain.preampMaxGain)
-        given |= kMaxGain;
-    if (given || chain.converterRef || chain.target)
-        given |= kAnyChainInput;
+    const unsigned given = chainGiven(chain);
     std::vector<size_t> shown;
     const std::vector<Column> &all = allColumns();
     for (size_t i = 0; i < all.size(); ++i) {
-        if (!preset && (i == kName || i == kError))
+        if (!preset && (i == kName || all[i].key == std::string_view(cli::kErrorKey)))
             continue;
-        if ((all[i].needs & given) == all[i].needs)
+        if (all[i].needs == kNeedsNothing || (all[i].needs & given))
             shown.push_back(i);
     }
     return shown;
 }
 
-std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
-                          const PresetCells *preset) {
-    std::vector<Cell> c(kColumnCount);
+QString whyHidden(size_t column) {
+    const unsigned needs = allColumns()[column].needs;
+    QStringList options;
+    if (needs & kNeedsChain)
+        options << QStringLiteral("an option of the preamp, the converter or the target");
+    if (needs & kNeedsEin)
+        options << QStringLiteral("'--preamp-ein'");
+    if (needs & kNeedsPreampLimit)
+        options << QStringLiteral("'--preamp-max-input'")
+                << QStringLiteral("'--preamp-max-output'");
+    if (needs & kNeedsMaxGain)
+        options << QStringLiteral("'--preamp-max-gain'");
+    if (needs & kNeedsConverterNoise)
+        options << QStringLiteral("'--converter-ref' with '--converter-dynamic-range'");
+    return QStringLiteral("it needs ") + options.join(QStringLiteral(" or "));
+}
+
+std::optional<size_t> figureColumn(size_t i, bool named) {
+    const std::vector<Column> &all = allColumns();
+    for (size_t c = 0; c < all.size(); ++c)
+        if (all[c].figure == int(i) && all[c].named == named)
+            return c;
+    return std::nullopt;
+}
+
+std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Matched &m,
+                          const Given &given, const PresetCells *preset) {
+    const std::vector<Column> &all = allColumns();
+    std::vector<Cell> c(all.size());
     const MicKind kind = budget.kind();
     const bool digital = kind == MicKind::Digital;
     const ProgramState &s = budget.state();
+    const MicLevels &mic = m.mic;
+    const MatchingFigures &f = m.figures;
     if (preset) {
         c[kName] = {true, preset->name, 0};
-        c[kError] = flag(preset->error);
+        c[columnOf(cli::kErrorKey)] = flag(preset->error);
     }
     c[kKind] = {true, cli::kindName(kind), 0};
-    if (given.sens && kind != MicKind::None) {
+    if (mic.sens) {
         c[digital ? kSensDbfs : kSensDbu] = field(budget, sensitivityField(kind));
-        c[digital ? kMicOutDbfs : kMicOutDbu] = oneDecimal(micOutLevel(s, kind));
-        c[digital ? kAmpOutDbfs : kAmpOutDbu] = oneDecimal(ampOutLevel(s, kind));
+        if (mic.sourceSpl) {
+            c[digital ? kMicOutDbfs : kMicOutDbu] = oneDecimal(micOutLevel(s, kind));
+            if (given.gain)
+                c[digital ? kAmpOutDbfs : kAmpOutDbu] = oneDecimal(ampOutLevel(s, kind));
+        }
     }
-    if (given.noise)
+    if (mic.noiseSpl)
         c[kNoiseDbspl] = field(budget, Field::MicNoise_dBSPL);
-    if (given.maxLevel)
+    if (mic.maxSpl)
         c[kMaxSpl] = field(budget, Field::MicMaxLevel_dBSPL);
-    // The dynamic range of an analog microphone rests on its maximum level;
-    // a digital one's may come from its noise in dBFS alone.
-    if (given.noise && (digital || given.maxLevel))
-        c[kDynamic] = oneDecimal(s.MicParams.MicDynamic_dB);
-    if (given.noise && (!digital || given.sens))
-        c[kSnr] = oneDecimal(s.MicParams.MicSNR_dB);
+    // The microphone's own range, from the two figures it was given.
+    if (f.dynamic_range_db)
+        c[kDynamic] = oneDecimal(*f.dynamic_range_db);
+    if (mic.noiseSpl)
+        c[kSnr] = oneDecimal(94.0 - *mic.noiseSpl);
 
-    const MatchingFigures f = matching(budget, chain, given);
+    if (kind != MicKind::None) {
+        if (const std::optional<double> target = targetLevel(kind, chain)) {
+            c[kTarget] = oneDecimal(*target);
+            c[kTargetUnit] = {true,
+                              targetUnit(kind, chain) == LevelUnit::dBFS ? QStringLiteral("dBFS")
+                                                                         : QStringLiteral("dBu"),
+                              0};
+        }
+    }
     for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i)
-        if (const std::optional<double> &v = f.*kMatchingFigureInfo[i].figure)
-            c[kFirstMatching + i] = oneDecimal(*v);
-    // The source clips the converter; the headroom at the maximum level has a
-    // column of its own.
-    if (f.converter_headroom_db)
-        c[kClip] = flag(f.clipsAtSource());
+        if (const std::optional<size_t> col = figureColumn(i))
+            if (const std::optional<double> &v = f.*kMatchingFigureInfo[i].figure)
+                c[*col] = oneDecimal(*v);
+    for (size_t i = 0; i < std::size(kNamedFigureInfo); ++i)
+        if (const std::optional<QString> name = namedFigure(f, kNamedFigureInfo[i].figure))
+            c[*figureColumn(i, true)] = {true, *name, 0};
+    if (m.findings.checked && f.clip_spl && mic.sourceSpl)
+        c[columnOf("clip")] = flag(!m.findings.problems.isEmpty());
     return c;
 }
 

@@ -22,30 +22,14 @@ struct PresetLoad;
 
 namespace budgetcolumns {
 
-// Which of the microphone's data-sheet figures were given, by the preset
-// loaded or by the inputs after it. Without a preset all of them: the
-// start-up values are then the user's own. A maximum level of 0 is none.
-struct Given {
-    bool sens = true;
-    bool noise = true;
-    bool maxLevel = true;
-};
-Given givenBy(const PresetLoad &load, const std::vector<cli::InputStep> &inputs,
+using ::Given;
+
+// Which of the microphone's figures were given, by the preset loaded (if
+// any) or by the inputs after it; the start-up's values are nobody's.
+Given givenBy(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
               const LevelBudget &budget);
 
-// The matching figures of `budget`, none made from a figure not given.
-MatchingFigures matching(const LevelBudget &budget, const ChainInputs &chain, const Given &given);
-
 enum class Type { Text, Number, Flag };
-
-// What a matching column needs among the inputs before it is shown.
-enum Needs : unsigned {
-    kAlways = 0,
-    kAnyChainInput = 1,
-    kEin = 2,
-    kMaxInput = 4,
-    kMaxGain = 8,
-};
 
 struct Column {
     const char *key;    // CSV header, JSON member, --sort name
@@ -54,9 +38,11 @@ struct Column {
     // The order that puts the better microphone first: higher numbers first,
     // or lower; a flag's "no" counts 0 and "yes" 1; text A to Z.
     bool higherFirst;
-    unsigned needs; // Needs bits
-    // The index of its figure in kMatchingFigureInfo; -1 for the others.
+    unsigned needs; // FigureNeeds bits: shown when any of them is given (0: always)
+    // The index of its figure in kMatchingFigureInfo or kNamedFigureInfo; -1
+    // for the others.
     int figure = -1;
+    bool named = false;
 };
 std::span<const Column> columns();
 // The column's index, if `key` names one.
@@ -66,6 +52,10 @@ QString columnNames();
 
 // The columns shown for `chain`; without a preset, neither name nor error.
 std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset);
+// Why a column is not shown: the inputs it needs.
+QString whyHidden(size_t column);
+// The column of matching figure `i` of kMatchingFigureInfo (or kNamedFigureInfo).
+std::optional<size_t> figureColumn(size_t i, bool named = false);
 
 struct Cell {
     bool present = false;
@@ -79,9 +69,17 @@ struct PresetCells {
     bool error = false;
 };
 
+// One budget's comparison: the microphone as given, its figures and findings.
+struct Matched {
+    MicLevels mic;
+    MatchingFigures figures;
+    MatchingFindings findings;
+};
+Matched matched(const LevelBudget &budget, const ChainInputs &chain, const Given &given);
+
 // Every column's cell for `budget`, in the order of columns().
-std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
-                          const PresetCells *preset);
+std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Matched &m,
+                          const Given &given, const PresetCells *preset);
 
 QString textCell(size_t column, const Cell &cell);                           // "-" where empty
 QString csvCell(size_t column, const Cell &cell);                            // empty where empty

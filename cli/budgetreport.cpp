@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string_view>
 
@@ -20,70 +21,89 @@ int meterShown(const LevelBudget &budget) {
     return std::clamp(budget.meterPosition(), kMeterMinimum, kMeterMaximum);
 }
 
-// The matching figures' captions in the text report, in kMatchingFigureInfo's
-// order, with their units.
-struct FigureCaption {
-    const char *caption;
-    const char *unit;
-};
-constexpr FigureCaption kFigureCaptions[] = {
-    {"Gain needed", "dB"},
-    {"Gain margin", "dB"},
-    {"Overload margin at the maximum level", "dB"},
-    {"Overload margin at the source level", "dB"},
-    {"Noise added by the preamp", "dB"},
-    {"Input noise", "dBu"},
-    {"Chain SNR", "dB"},
-    {"Converter headroom", "dB"},
-    {"Converter headroom at the maximum level", "dB"},
-};
-static_assert(std::size(kFigureCaptions) == std::size(kMatchingFigureInfo));
-
 using Cells = std::vector<budgetcolumns::Cell>;
 
-budgetcolumns::Given givenOf(const PresetShown *preset) {
-    return preset ? preset->given : budgetcolumns::Given();
-}
-
-Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset) {
+Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
+              const budgetcolumns::Matched &m, const PresetShown *preset) {
     const budgetcolumns::PresetCells named{preset ? preset->name : QString(),
                                            preset && preset->error};
-    return budgetcolumns::cellsOf(budget, chain, givenOf(preset), preset ? &named : nullptr);
+    return budgetcolumns::cellsOf(budget, chain, m, given, preset ? &named : nullptr);
 }
 
-// The column of matching figure `i`.
-size_t figureColumn(size_t i) {
-    const auto all = budgetcolumns::columns();
-    for (size_t c = 0; c < all.size(); ++c)
-        if (all[c].figure == int(i))
-            return c;
-    return 0;
+QString unitText(LevelUnit unit) {
+    return unit == LevelUnit::dBFS ? QStringLiteral("dBFS") : QStringLiteral("dBu");
 }
 
 QString targetText(const LevelBudget &budget, const ChainInputs &chain) {
-    const bool dbfs = targetUnit(budget.kind(), chain) == LevelUnit::dBFS;
-    return numfmt::oneDecimal(targetLevel(budget.kind(), chain)) +
-           (dbfs ? QStringLiteral(" dBFS") : QStringLiteral(" dBu"));
+    const std::optional<double> target = targetLevel(budget.kind(), chain);
+    if (!target || budget.kind() == MicKind::None)
+        return QStringLiteral("-");
+    return numfmt::oneDecimal(*target) + QLatin1Char(' ') +
+           unitText(targetUnit(budget.kind(), chain));
+}
+
+QString ohms(double v) {
+    return numfmt::general(v) + QStringLiteral(" ohm");
+}
+
+// The EIN as it was taken, so a reader sees the weighting and source assumed.
+QString einText(const ChainInputs &chain) {
+    return numfmt::general(*chain.preampEin) + QStringLiteral(" dBu, taken as ") +
+           (chain.einWeighting == chainnoise::Weighting::A ? QStringLiteral("A-weighted")
+                                                           : QStringLiteral("flat")) +
+           (chain.einSourceOhms > 0 ? QStringLiteral(", measured with a ") +
+                                          ohms(chain.einSourceOhms) + QStringLiteral(" source")
+                                    : QStringLiteral(", the preamp's own noise"));
+}
+
+QString micNoiseNote(const budgetcolumns::Matched &m, const ChainInputs &chain) {
+    switch (m.figures.micNoiseFrom) {
+    case MicNoiseFrom::Impedance:
+        return QStringLiteral(" (no self-noise given: the thermal noise of its %1 impedance)")
+            .arg(ohms(chain.micImpedance ? *chain.micImpedance : *m.mic.impedance));
+    case MicNoiseFrom::EinSource:
+        return QStringLiteral(" (no self-noise or impedance given: the microphone taken as the "
+                              "EIN's %1 source, so the whole EIN counts)")
+            .arg(ohms(chainnoise::kEinSourceOhms));
+    case MicNoiseFrom::None:
+    case MicNoiseFrom::SelfNoise:
+        break;
+    }
+    return {};
 }
 
 // The answers to "will this microphone work with this preamp and converter",
 // under a heading of their own, aligned among themselves.
 QString matchingBlock(const LevelBudget &budget, const ChainInputs &chain,
-                      const PresetShown *preset, const Cells &cells) {
+                      const budgetcolumns::Matched &m) {
+    const MatchingFigures &f = m.figures;
     std::vector<std::pair<QString, QString>> lines;
     lines.emplace_back(QStringLiteral("Target"), targetText(budget, chain));
-    for (size_t i = 0; i < std::size(kFigureCaptions); ++i) {
-        const budgetcolumns::Cell &cell = cells[figureColumn(i)];
-        lines.emplace_back(QLatin1String(kFigureCaptions[i].caption),
-                           cell.present ? cell.text + QLatin1Char(' ') +
-                                              QLatin1String(kFigureCaptions[i].unit)
-                                        : QStringLiteral("-"));
+    if (chain.preampEin)
+        lines.emplace_back(QStringLiteral("EIN"), einText(chain));
+    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
+        const std::optional<double> &v = f.*info.figure;
+        QString text = v ? numfmt::oneDecimal(numfmt::roundHalfAway(*v, 1)) + QLatin1Char(' ') +
+                               QLatin1String(info.unit)
+                         : QStringLiteral("-");
+        if (info.figure == &MatchingFigures::gain_used_db)
+            text = gainUsedText(f);
+        else if (info.figure == &MatchingFigures::mic_noise_dbu && v)
+            text += micNoiseNote(m, chain);
+        lines.emplace_back(QLatin1String(info.caption), text);
     }
-    const QStringList problems =
-        matchingProblems(budgetcolumns::matching(budget, chain, givenOf(preset)));
-    lines.emplace_back(QStringLiteral("Problems"), problems.isEmpty()
-                                                       ? QStringLiteral("none found")
-                                                       : problems.join(QStringLiteral("; ")));
+    // The gain's origin stands in its line's words.
+    for (const NamedFigureInfo &info : kNamedFigureInfo)
+        if (info.figure != NamedFigure::GainUsedFrom)
+            lines.emplace_back(QLatin1String(info.caption),
+                               namedFigure(f, info.figure).value_or(QStringLiteral("-")));
+    const MatchingFindings &found = m.findings;
+    lines.emplace_back(QStringLiteral("Problems"),
+                       !found.checked             ? QStringLiteral("nothing to check")
+                       : found.problems.isEmpty() ? QStringLiteral("none found")
+                                                  : found.problems.join(QStringLiteral("; ")));
+    if (!found.notes.isEmpty())
+        lines.emplace_back(QStringLiteral("Notes"), found.notes.join(QStringLiteral("; ")));
     qsizetype width = 0;
     for (const auto &line : lines)
         width = std::max(width, line.first.size());
@@ -93,7 +113,8 @@ QString matchingBlock(const LevelBudget &budget, const ChainInputs &chain,
     return out;
 }
 
-QString textReport(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset) {
+QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
+                   const PresetShown *preset) {
     std::vector<std::pair<QString, QString>> lines;
     if (preset) {
         QString description = preset->description;
@@ -123,7 +144,7 @@ QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Pr
     QString out;
     for (const auto &[caption, text] : lines)
         out += caption.leftJustified(width + 2) + text + QLatin1Char('\n');
-    return out + matchingBlock(budget, chain, preset, cellsOf(budget, chain, preset));
+    return out + matchingBlock(budget, chain, budgetcolumns::matched(budget, chain, given));
 }
 
 // The comparison's columns, by their CSV names, null where not given; the
@@ -134,7 +155,8 @@ void jsonColumns(cliformat::JsonWriter &json, const Cells &cells) {
     const auto all = budgetcolumns::columns();
     for (size_t c = 0; c < all.size(); ++c) {
         if (all[c].type == budgetcolumns::Type::Text || all[c].figure >= 0 ||
-            all[c].key == std::string_view(cli::kErrorKey))
+            all[c].key == std::string_view(cli::kErrorKey) ||
+            all[c].key == std::string_view("target"))
             continue;
         json.key(QLatin1String(all[c].key));
         budgetcolumns::jsonCell(json, c, cells[c]);
@@ -143,31 +165,50 @@ void jsonColumns(cliformat::JsonWriter &json, const Cells &cells) {
 }
 
 void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const ChainInputs &chain,
-                  const PresetShown *preset, const Cells &cells) {
+                  const budgetcolumns::Matched &m) {
+    const MatchingFigures &f = m.figures;
     json.key(QStringLiteral("matching"));
     json.beginObject();
+    const std::optional<double> target = targetLevel(budget.kind(), chain);
     json.key(QStringLiteral("target"));
-    json.value(numfmt::roundHalfAway(targetLevel(budget.kind(), chain), 1));
+    if (target && budget.kind() != MicKind::None)
+        json.value(numfmt::roundHalfAway(*target, 1));
+    else
+        json.null();
     json.key(QStringLiteral("target_unit"));
-    json.value(targetUnit(budget.kind(), chain) == LevelUnit::dBFS ? QStringLiteral("dBFS")
-                                                                   : QStringLiteral("dBu"));
-    for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i) {
-        const size_t c = figureColumn(i);
-        json.key(QLatin1String(kMatchingFigureInfo[i].key));
-        budgetcolumns::jsonCell(json, c, cells[c]);
+    json.value(unitText(targetUnit(budget.kind(), chain)));
+    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
+        json.key(QLatin1String(info.key));
+        if (const std::optional<double> &v = f.*info.figure)
+            json.value(numfmt::roundHalfAway(*v, 1));
+        else
+            json.null();
     }
-    json.key(QStringLiteral("problems"));
-    json.beginArray();
-    for (const QString &problem :
-         matchingProblems(budgetcolumns::matching(budget, chain, givenOf(preset))))
-        json.value(problem);
-    json.endArray();
+    for (const NamedFigureInfo &info : kNamedFigureInfo) {
+        json.key(QLatin1String(info.key));
+        if (const std::optional<QString> name = namedFigure(f, info.figure))
+            json.value(*name);
+        else
+            json.null();
+    }
+    json.key(QStringLiteral("checked"));
+    json.value(m.findings.checked);
+    for (const auto &[key, list] :
+         {std::pair{"problems", &m.findings.problems}, std::pair{"notes", &m.findings.notes}}) {
+        json.key(QLatin1String(key));
+        json.beginArray();
+        for (const QString &text : *list)
+            json.value(text);
+        json.endArray();
+    }
     json.endObject();
 }
 
 // The comparison's header and the budget's row.
-QString csvReport(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset) {
-    const Cells cells = cellsOf(budget, chain, preset);
+QString csvReport(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
+                  const PresetShown *preset) {
+    const Cells cells =
+        cellsOf(budget, chain, given, budgetcolumns::matched(budget, chain, given), preset);
     QStringList header, row;
     for (const size_t c : budgetcolumns::shownColumns(chain, preset != nullptr)) {
         header << QLatin1String(budgetcolumns::columns()[c].key);
@@ -176,8 +217,8 @@ QString csvReport(const LevelBudget &budget, const ChainInputs &chain, const Pre
     return cliformat::csvLine(header) + cliformat::csvLine(row);
 }
 
-QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset,
-                   int depth) {
+QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
+                   const PresetShown *preset, int depth) {
     cliformat::JsonWriter json(depth);
     json.beginObject();
     if (preset) {
@@ -238,9 +279,9 @@ QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Pr
     json.endObject();
     json.key(QStringLiteral("status_line"));
     json.value(statusText(budget.statusLine()));
-    const Cells cells = cellsOf(budget, chain, preset);
-    jsonColumns(json, cells);
-    jsonMatching(json, budget, chain, preset, cells);
+    const budgetcolumns::Matched m = budgetcolumns::matched(budget, chain, given);
+    jsonColumns(json, cellsOf(budget, chain, given, m, preset));
+    jsonMatching(json, budget, chain, m);
     json.endObject();
     return json.text();
 }
@@ -264,7 +305,7 @@ PresetShown budgetWithPreset(LevelBudget &budget, const ProfileFile &file, const
     const PresetLoad load = PickMicPresetInto(budget, file, name);
     applyInputs(budget, inputs);
     return {QString::fromStdString(name), load.view.description, load.view.error,
-            budgetcolumns::givenBy(load, inputs, budget)};
+            budgetcolumns::givenBy(&load, inputs, budget)};
 }
 
 void applyInputs(LevelBudget &budget, const std::vector<cli::InputStep> &inputs) {
@@ -304,16 +345,42 @@ QString statusText(const QString &markup) {
 }
 
 QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
-               const PresetShown *preset, int depth) {
+               const Given &given, const PresetShown *preset, int depth) {
     switch (format) {
     case cli::OutputFormat::Json:
-        return jsonReport(budget, chain, preset, depth);
+        return jsonReport(budget, chain, given, preset, depth);
     case cli::OutputFormat::Csv:
-        return csvReport(budget, chain, preset);
+        return csvReport(budget, chain, given, preset);
     case cli::OutputFormat::Text:
         break;
     }
-    return textReport(budget, chain, preset);
+    return textReport(budget, chain, given, preset);
+}
+
+QString gainUsedText(const MatchingFigures &f) {
+    if (!f.gain_used_db || !f.gain_used_from)
+        return QStringLiteral("-");
+    const double g = *f.gain_used_db;
+    // A gain the user set (or the preamp's limit) as written; one worked out
+    // with one decimal.
+    const QString gain =
+        (*f.gain_used_from == GainFrom::Needed ? numfmt::oneDecimal(numfmt::roundHalfAway(g, 1))
+                                               : numfmt::general(g)) +
+        QStringLiteral(" dB");
+    const double off = f.gain_needed_db ? std::fabs(*f.gain_needed_db - g) : 0.0;
+    const QString by = numfmt::oneDecimal(numfmt::roundHalfAway(off, 1)) + QStringLiteral(" dB");
+    switch (*f.gain_used_from) {
+    case GainFrom::Given:
+        return QStringLiteral("as given, ") + gain;
+    case GainFrom::Needed:
+        return QStringLiteral("at the gain needed, ") + gain;
+    case GainFrom::PreampMax:
+        return QStringLiteral("at the preamp's maximum, %1: %2 short of the target").arg(gain, by);
+    case GainFrom::PreampMin:
+        return QStringLiteral("at the preamp's minimum, %1: %2 too hot for the target")
+            .arg(gain, by);
+    }
+    return {};
 }
 
 } // namespace budgetreport

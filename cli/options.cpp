@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/options.h"
 
+#include "calc/chainnoise.h"
 #include "calc/numfmt.h"
 #include "cli/atomicfile.h"
 #include "cli/budgetcolumns.h"
@@ -164,12 +165,19 @@ struct ChainInput {
     InputRange range;
 };
 constexpr ChainInput kChainInputs[] = {
-    {"preamp-ein", &ChainInputs::preampEin, {-160, 0}},
+    {"preamp-ein", &ChainInputs::preampEin, {-200, 0}},
     {"preamp-max-input", &ChainInputs::preampMaxInput, {-60, 60}},
+    {"preamp-max-output", &ChainInputs::preampMaxOutput, {-60, 60}},
+    {"preamp-min-gain", &ChainInputs::preampMinGain, {-60, 120}},
     {"preamp-max-gain", &ChainInputs::preampMaxGain, {0, 120}},
     {"converter-ref", &ChainInputs::converterRef, {-20, 40}},
+    {"converter-dynamic-range", &ChainInputs::converterDynamicRange, {0, 200}},
     {"target", &ChainInputs::target, {-160, 40}},
 };
+// Resistances: a source resistor (0 for a shorted input) and a microphone's
+// impedance.
+constexpr InputRange kSourceOhms{0, 1e6};
+constexpr InputRange kMicOhms{1, 1e6};
 
 const ChainInput &chainInput(const QString &name) {
     for (const ChainInput &c : kChainInputs)
@@ -187,8 +195,51 @@ QString readChainInput(const Option &option, const QString &value, Invocation &i
     return {};
 }
 
+// Sheets often print an EIN as "128 dB", meaning -128 dBu.
+QString readEin(const Option &option, const QString &value, Invocation &inv) {
+    double v = 0;
+    if (QString error = readNumber(option, value, {-kLevelInputLimit, kLevelInputLimit}, "it", v);
+        !error.isEmpty())
+        return error;
+    if (v > 0)
+        return optionError(option, value,
+                           QStringLiteral("is above 0 dBu; an EIN is a level far below it: a "
+                                          "sheet's \"128 dB\" is -128"));
+    return readChainInput(option, value, inv);
+}
+
+QString readEinWeighting(const Option &option, const QString &value, Invocation &inv) {
+    if (value == QLatin1String("a"))
+        inv.chain.einWeighting = chainnoise::Weighting::A;
+    else if (value == QLatin1String("flat"))
+        inv.chain.einWeighting = chainnoise::Weighting::Flat;
+    else
+        return optionError(option, value, QStringLiteral("is neither 'a' nor 'flat'"));
+    return {};
+}
+
+QString readEinSource(const Option &option, const QString &value, Invocation &inv) {
+    return readNumber(option, value, kSourceOhms, "it", inv.chain.einSourceOhms);
+}
+
+QString readMicImpedance(const Option &option, const QString &value, Invocation &inv) {
+    double v = 0;
+    if (QString error = readNumber(option, value, kMicOhms, "it", v); !error.isEmpty())
+        return error;
+    inv.chain.micImpedance = v;
+    return {};
+}
+
 template <size_t I> QString chainRange() {
     return QStringLiteral("; ") + describe(kChainInputs[I].range);
+}
+
+QString sourceOhmsRange() {
+    return QStringLiteral("; ") + describe(kSourceOhms);
+}
+
+QString micOhmsRange() {
+    return QStringLiteral("; ") + describe(kMicOhms);
 }
 
 QString readSort(const Option &option, const QString &value, Invocation &inv) {
@@ -257,20 +308,42 @@ constexpr OptionRow kOptions[] = {
      "header line and one row, in the comparison's columns)",
      kCsvOption, readCsv},
     {"preamp-ein", "DBU",
-     "the preamp's equivalent input noise in dBu, as its data sheet gives it (budget)",
-     kMatchingOptions, readChainInput, chainRange<0>},
-    {"preamp-max-input", "DBU", "the preamp's maximum input level in dBu (budget)",
+     "the preamp's equivalent input noise in dBu, negative, as its data sheet gives it "
+     "(budget)",
+     kMatchingOptions, readEin, chainRange<0>},
+    {"preamp-ein-weighting", "a|flat",
+     "whether the EIN is A-weighted or flat (budget; default a); a flat figure is A-weighted "
+     "by the weighting's effect on white noise",
+     kMatchingOptions, readEinWeighting},
+    {"preamp-ein-source", "OHMS",
+     "the source resistor the EIN was measured with, whose thermal noise it includes (budget; "
+     "default 150; 0 for a shorted input)",
+     kMatchingOptions, readEinSource, sourceOhmsRange},
+    {"preamp-max-input", "DBU",
+     "the preamp's maximum input level in dBu, its input stage's limit at minimum gain (budget)",
      kMatchingOptions, readChainInput, chainRange<1>},
+    {"preamp-max-output", "DBU",
+     "the preamp's maximum output level in dBu; it overloads at this less the gain (budget)",
+     kMatchingOptions, readChainInput, chainRange<2>},
+    {"preamp-min-gain", "DB", "the preamp's minimum gain in dB (budget; default 0)",
+     kMatchingOptions, readChainInput, chainRange<3>},
     {"preamp-max-gain", "DB", "the preamp's maximum gain in dB (budget)", kMatchingOptions,
-     readChainInput, chainRange<2>},
+     readChainInput, chainRange<4>},
     {"converter-ref", "DBU",
      "the level in dBu that reads 0 dBFS on the converter, such as 18 or "
      "24 (budget)",
-     kMatchingOptions, readChainInput, chainRange<3>},
+     kMatchingOptions, readChainInput, chainRange<5>},
+    {"converter-dynamic-range", "DB",
+     "the converter's dynamic range in dB, A-weighted, as interface sheets give it (budget)",
+     kMatchingOptions, readChainInput, chainRange<6>},
+    {"mic-impedance", "OHMS",
+     "the microphone's output impedance, whose thermal noise stands for a self-noise the "
+     "microphone has no figure for (budget; a preset's Zout otherwise)",
+     kMatchingOptions, readMicImpedance, micOhmsRange},
     {"target", "LEVEL",
      "the level the source should reach after the gain: dBFS with --converter-ref or a digital "
      "microphone, dBu otherwise (budget; default -18 dBFS or +4 dBu)",
-     kMatchingOptions, readChainInput, chainRange<4>},
+     kMatchingOptions, readChainInput, chainRange<7>},
     {"sort", "COLUMN",
      "order the comparison of a file's presets by a column of its CSV header, the better "
      "microphone first (higher SNR, lower noise, larger margins; name and kind A to Z); "
@@ -502,6 +575,47 @@ QString readOptions(const QCommandLineParser &parser, Invocation &inv) {
         if (!error.isEmpty())
             return error;
     }
+    // Within one group (two sensitivities, say) the last given still wins.
+    std::stable_sort(
+        inv.inputs.begin(), inv.inputs.end(),
+        [](const InputStep &a, const InputStep &b) { return inputOrder(a) < inputOrder(b); });
+    return {};
+}
+
+// What the chain inputs say together: an EIN that its own source resistor
+// already accounts for, a gain range upside down, a target past full scale.
+QString checkChain(const Invocation &inv) {
+    const ChainInputs &chain = inv.chain;
+    if (chain.preampEin) {
+        const std::optional<double> floor = chainnoise::einSourceNoise(chain.ein());
+        if (floor && *chain.preampEin <= *floor)
+            return QStringLiteral(
+                       "option '--preamp-ein': %1 dBu is at or below the thermal noise of its "
+                       "%2 ohm source resistor, %3 dBu %4 over 20 Hz-20 kHz at 290 K, which the "
+                       "EIN includes; check its weighting (--preamp-ein-weighting) and source "
+                       "(--preamp-ein-source)")
+                .arg(numfmt::general(*chain.preampEin), numfmt::general(chain.einSourceOhms),
+                     numfmt::fixed(*floor, 2),
+                     chain.einWeighting == chainnoise::Weighting::A ? QStringLiteral("A-weighted")
+                                                                    : QStringLiteral("flat"));
+    }
+    if (chain.preampMinGain && chain.preampMaxGain && *chain.preampMinGain > *chain.preampMaxGain)
+        return QStringLiteral("option '--preamp-min-gain': %1 dB is above the maximum gain, %2 dB")
+            .arg(numfmt::general(*chain.preampMinGain), numfmt::general(*chain.preampMaxGain));
+    const bool digital = std::any_of(inv.inputs.begin(), inv.inputs.end(), [](const InputStep &s) {
+        return s.kind == InputStep::Kind::Digital;
+    });
+    if (chain.target && *chain.target > 0 && (chain.converterRef || digital))
+        return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS "
+                              "is 0 or below")
+            .arg(numfmt::general(*chain.target));
+    if (inv.sort) {
+        const size_t column = *budgetcolumns::findColumn(inv.sort->column);
+        const std::vector<size_t> shown = budgetcolumns::shownColumns(chain, true);
+        if (std::find(shown.begin(), shown.end(), column) == shown.end())
+            return QStringLiteral("option '--sort': the column %1 is not shown: %2")
+                .arg(quoted(inv.sort->column), budgetcolumns::whyHidden(column));
+    }
     return {};
 }
 
@@ -596,6 +710,37 @@ QString checkSvgScale(const QCommandLineParser &parser, const Invocation &inv) {
 
 } // namespace
 
+int inputOrder(const InputStep &step) {
+    switch (step.kind) {
+    case InputStep::Kind::Analog:
+    case InputStep::Kind::Digital:
+        return 0;
+    case InputStep::Kind::Field:
+        break;
+    }
+    switch (step.field) {
+    case Field::MicSens_mV:
+    case Field::MicSens_dBu:
+    case Field::MicSens_dBV:
+    case Field::MicSens_dBFS:
+        return 1;
+    case Field::MicNoise_uV:
+    case Field::MicNoise_dBu:
+    case Field::MicNoise_dBV:
+    case Field::MicNoise_dBFS:
+    case Field::MicNoise_dBSPL:
+        return 2;
+    case Field::MicMaxLevel_dBSPL:
+        return 3;
+    case Field::SourceLevel_dBSPL:
+    case Field::SourceLevel_Pa:
+        return 4;
+    case Field::AmpGain_dB:
+        break;
+    }
+    return 5;
+}
+
 const std::vector<Option> &options() {
     static const std::vector<Option> all = [] {
         std::vector<Option> v;
@@ -685,6 +830,8 @@ ParseResult parseCommandLine(const QStringList &arguments) {
         error = readOptions(parser, r.invocation);
     if (error.isEmpty())
         error = checkPreset(r.invocation);
+    if (error.isEmpty())
+        error = checkChain(r.invocation);
     if (error.isEmpty())
         error = checkPicture(r.invocation);
     if (error.isEmpty())

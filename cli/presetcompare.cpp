@@ -43,10 +43,13 @@ public:
             budgetreport::budgetWithPreset(budget, m_file, name, m_inv.inputs);
         Row r;
         if (m_inv.format == cli::OutputFormat::Json)
-            r.json = budgetreport::report(budget, cli::OutputFormat::Json, m_inv.chain, &preset, 1);
+            r.json = budgetreport::report(budget, cli::OutputFormat::Json, m_inv.chain,
+                                          preset.given, &preset, 1);
         if (m_inv.format != cli::OutputFormat::Json || m_inv.sort) {
             const budgetcolumns::PresetCells named{preset.name, preset.error};
-            r.cells = budgetcolumns::cellsOf(budget, m_inv.chain, preset.given, &named);
+            r.cells = budgetcolumns::cellsOf(
+                budget, m_inv.chain, budgetcolumns::matched(budget, m_inv.chain, preset.given),
+                preset.given, &named);
         }
         if (m_inv.format == cli::OutputFormat::Text)
             for (const size_t c : m_shown)

@@ -397,7 +397,7 @@ protected:
         return p;
     }
     LevelBudget budget;
-    static constexpr Given all{true, true, true, true, true, true};
+    static constexpr Given all{true, true, false, true, true, true};
 };
 
 } // namespace

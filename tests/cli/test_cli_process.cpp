@@ -69,10 +69,18 @@ TEST(CommandLineProgram, HelpNamesEveryCommandAndOptionAsTheManPageDoes) {
         QStringLiteral("--version"),
     };
     // The preamp and converter a microphone is matched to, and the comparison's order.
-    const QStringList matching = {
-        QStringLiteral("--preamp-ein"),      QStringLiteral("--preamp-max-input"),
-        QStringLiteral("--preamp-max-gain"), QStringLiteral("--converter-ref"),
-        QStringLiteral("--target"),          QStringLiteral("--sort")};
+    const QStringList matching = {QStringLiteral("--preamp-ein"),
+                                  QStringLiteral("--preamp-ein-weighting"),
+                                  QStringLiteral("--preamp-ein-source"),
+                                  QStringLiteral("--preamp-max-input"),
+                                  QStringLiteral("--preamp-max-output"),
+                                  QStringLiteral("--preamp-min-gain"),
+                                  QStringLiteral("--preamp-max-gain"),
+                                  QStringLiteral("--converter-ref"),
+                                  QStringLiteral("--converter-dynamic-range"),
+                                  QStringLiteral("--mic-impedance"),
+                                  QStringLiteral("--target"),
+                                  QStringLiteral("--sort")};
     for (const QString &name : names + matching) {
         EXPECT_TRUE(r.out.contains(name)) << name.toStdString();
         EXPECT_TRUE(man.contains(name)) << "man page lacks " << name.toStdString();
