@@ -2,6 +2,7 @@
 #include "cli/presetlist.h"
 
 #include "calc/levelbudget.h"
+#include "calc/matching.h"
 #include "calc/numfmt.h"
 #include "cli/cliformat.h"
 #include "cli/output.h"
@@ -88,7 +89,7 @@ QStringList textCells(const Row &r) {
     QStringList cells = {cliformat::printable(r.name), kindOf(r)};
     for (const Column &c : kNumberColumns) {
         const Shown &s = r.*c.number;
-        cells << (s.written ? s.text : QStringLiteral("-"));
+        cells << (s.listed() ? s.text : QStringLiteral("-"));
     }
     QString description = r.description;
     description.replace(QLatin1Char('\n'), QLatin1String(" / "));
@@ -107,7 +108,7 @@ QString jsonRow(const Row &r) {
     for (const Column &c : kNumberColumns) {
         const Shown &s = r.*c.number;
         json.key(keyOf(c));
-        if (s.written)
+        if (s.listed())
             json.value(s.value);
         else
             json.null();
@@ -132,7 +133,7 @@ QString csvRow(const Row &r) {
     QStringList fields = {cliformat::csvField(r.name), kindOf(r)};
     for (const Column &c : kNumberColumns) {
         const Shown &s = r.*c.number;
-        fields << (s.written ? cliformat::plainNumber(s.value) : QString());
+        fields << (s.listed() ? cliformat::plainNumber(s.value) : QString());
     }
     fields << cliformat::csvField(r.description)
            << (r.error ? QStringLiteral("true") : QStringLiteral("false"));
@@ -146,7 +147,6 @@ Row rowOf(const ProfileFile &file, const std::string &name) {
     // are the row's.
     LevelBudget budget;
     const PresetLoad load = LoadMicPresetInto(budget, file, name);
-    const TMicParams &m = budget.state().MicParams;
 
     Row r;
     r.name = QString::fromStdString(name);
@@ -154,8 +154,23 @@ Row rowOf(const ProfileFile &file, const std::string &name) {
     for (const Column &c : kNumberColumns)
         if (c.field && load.wrote(*c.field))
             r.*c.number = shownIn(budget, *c.field);
-    r.snr = oneDecimal(m.MicSNR_dB);
-    r.dynamic = oneDecimal(m.MicDynamic_dB);
+    // What the preset gives as budget's comparison reads it: no maximum level
+    // of 0, no sensitivity or noise made from the -200 mark, and the dynamic
+    // range and SNR only from figures given.
+    Given given;
+    given.sens = load.wrote(sensitivityField(budget.kind()));
+    given.noise = load.view.noiseWritten;
+    given.maxLevel = true;
+    const MicLevels mic = micLevels(budget, given);
+    r.maxSpl.absent = !mic.maxSpl;
+    r.sensDbfs.absent = !mic.sens;
+    r.noiseDbspl.absent = !mic.noiseSpl;
+    for (Shown Row::*noise : {&Row::noiseUv, &Row::noiseDbu, &Row::noiseDbv, &Row::noiseDbfs})
+        (r.*noise).absent = !mic.noise;
+    if (mic.noiseSpl)
+        r.snr = oneDecimal(94.0 - *mic.noiseSpl);
+    if (mic.noiseSpl && mic.maxSpl)
+        r.dynamic = oneDecimal(*mic.maxSpl - *mic.noiseSpl);
     r.description = load.view.description;
     r.error = load.view.error;
     return r;

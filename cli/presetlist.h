@@ -27,6 +27,10 @@ struct Shown {
     bool written = false;
     QString text;     // the field's text, with the user's decimal separator
     double value = 0; // the number that text shows
+    // A field the load wrote with a mark for "none" (a maximum level of 0, a
+    // level made from -200): listed as absent, as budget lists it.
+    bool absent = false;
+    bool listed() const { return written && !absent; }
 };
 
 struct Row {
