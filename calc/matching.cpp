@@ -81,9 +81,11 @@ void analogNoise(MatchingFigures &f, const MicLevels &mic, const ChainInputs &ch
                  const Level &out) {
     const double aWeighting = chainnoise::aWeightingOnWhiteNoise();
     const Level impedance = chain.micImpedance ? chain.micImpedance : mic.impedance;
-    if (mic.noise) {
+    if (mic.noise || mic.noiseSpl) {
+        // A self-noise in dB SPL alone has no level without a sensitivity;
+        // it still is no microphone without a self-noise figure.
         f.mic_noise_dbu = mic.noise;
-        f.micNoiseFrom = MicNoiseFrom::SelfNoise;
+        f.micNoiseFrom = mic.noise ? MicNoiseFrom::SelfNoise : MicNoiseFrom::None;
     } else if (const Level thermal =
                    impedance ? chainnoise::thermalNoiseDbu(*impedance) : std::nullopt) {
         f.mic_noise_dbu = *thermal + aWeighting;

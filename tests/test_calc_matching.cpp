@@ -190,6 +190,15 @@ TEST(Matching, FiguresOfTheWorkedExamples) {
          analog(-54, 94, none),
          Chain().ein(-128, kFlat).c,
          {{"mic_noise_dbu", -133.022}, {"input_noise_dbu", -130.048}}},
+        {"a self-noise in dB SPL without a sensitivity is no missing self-noise",
+         [] {
+             MicLevels m = analog(none, 94, none);
+             m.noiseSpl = 14;
+             m.impedance = 200;
+             return m;
+         }(),
+         Chain().ein(-128).c,
+         {{"mic_noise_dbu", none}, {"input_noise_dbu", none}, {"preamp_noise_dbu", -129.641}}},
         {"a target above full scale gives no gain",
          analog(-40, 94, none),
          Chain().converter(18).target(3).c,
