@@ -195,18 +195,18 @@ bool ChainInputs::anyGiven() const {
            converterRef || converterDynamicRange || target;
 }
 
-unsigned chainGiven(const ChainInputs &chain) {
+unsigned chainNeedsMet(const ChainInputs &chain) {
     unsigned given = 0;
     if (chain.preampEin)
         given |= kNeedsEin;
     if (chain.preampMaxInput || chain.preampMaxOutput)
-        given |= kNeedsPreampLimit;
+        given |= kNeedsMaxInput;
     if (chain.preampMaxGain)
         given |= kNeedsMaxGain;
     if (chain.converterRef && chain.converterDynamicRange)
         given |= kNeedsConverterNoise;
     if (chain.anyGiven())
-        given |= kNeedsChain;
+        given |= kNeedsAnyChainInput;
     return given;
 }
 

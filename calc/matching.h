@@ -147,11 +147,11 @@ MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic
                                   const ChainInputs &chain);
 
 // The inputs a figure needs before a comparison shows its column: any of them.
-enum FigureNeeds : unsigned {
+enum ChainNeed : unsigned {
     kNeedsNothing = 0,
-    kNeedsChain = 1, // any chain input
+    kNeedsAnyChainInput = 1, // any chain input
     kNeedsEin = 2,
-    kNeedsPreampLimit = 4, // maximum input or output
+    kNeedsMaxInput = 4, // maximum input or output
     kNeedsMaxGain = 8,
     kNeedsConverterNoise = 16, // a dynamic range
     kNoColumn = 1u << 31,      // a figure another column already shows
@@ -161,58 +161,58 @@ enum FigureNeeds : unsigned {
 // direction that puts the better microphone first, and what its column needs;
 // in the order they stand.
 struct MatchingFigureInfo {
-    const char *key;
-    const char *header; // a comparison's column
-    const char *caption;
+    const char *key;     // JSON member, CSV column, --sort name
+    const char *caption; // a report's line
+    const char *header;  // a table's column
     const char *unit;
     std::optional<double> MatchingFigures::*figure;
     bool higherIsBetter;
     unsigned needs;
 };
 inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
-    {"gain_needed_db", "gain needed", "Gain needed", "dB", &MatchingFigures::gain_needed_db, false,
-     kNeedsChain},
-    {"gain_used_db", "gain used", "Gain used", "dB", &MatchingFigures::gain_used_db, false,
-     kNeedsChain},
-    {"gain_margin_db", "gain margin", "Gain margin", "dB", &MatchingFigures::gain_margin_db, true,
+    {"gain_needed_db", "Gain needed", "gain needed", "dB", &MatchingFigures::gain_needed_db, false,
+     kNeedsAnyChainInput},
+    {"gain_used_db", "Gain used", "gain used", "dB", &MatchingFigures::gain_used_db, false,
+     kNeedsAnyChainInput},
+    {"gain_margin_db", "Gain margin", "gain margin", "dB", &MatchingFigures::gain_margin_db, true,
      kNeedsMaxGain},
-    {"overload_margin_db", "overload margin", "Overload margin at the maximum SPL", "dB",
-     &MatchingFigures::overload_margin_db, true, kNeedsPreampLimit},
-    {"overload_margin_at_source_db", "overload at source", "Overload margin at the source", "dB",
-     &MatchingFigures::overload_margin_at_source_db, true, kNeedsPreampLimit},
-    {"mic_max_spl", "mic max SPL", "Microphone's maximum SPL (distortion limit)", "dB SPL",
+    {"overload_margin_db", "Overload margin at the maximum SPL", "overload margin", "dB",
+     &MatchingFigures::overload_margin_db, true, kNeedsMaxInput},
+    {"overload_margin_at_source_db", "Overload margin at the source", "overload at source", "dB",
+     &MatchingFigures::overload_margin_at_source_db, true, kNeedsMaxInput},
+    {"mic_max_spl", "Microphone's maximum SPL (distortion limit)", "mic max SPL", "dB SPL",
      &MatchingFigures::mic_max_spl, true, kNoColumn},
-    {"mic_full_scale_spl", "full scale SPL", "Microphone's full scale", "dB SPL",
-     &MatchingFigures::mic_full_scale_spl, true, kNeedsChain},
-    {"preamp_overload_spl", "preamp clip SPL", "Preamp overloads at", "dB SPL",
-     &MatchingFigures::preamp_overload_spl, true, kNeedsPreampLimit},
-    {"converter_clip_spl", "conv clip SPL", "Converter clips at", "dB SPL",
-     &MatchingFigures::converter_clip_spl, true, kNeedsChain},
-    {"clip_spl", "clip SPL", "First clip at", "dB SPL", &MatchingFigures::clip_spl, true,
-     kNeedsChain},
-    {"headroom_db", "headroom", "Headroom above the source", "dB", &MatchingFigures::headroom_db,
-     true, kNeedsChain},
-    {"converter_headroom_db", "converter headroom", "Converter headroom at the source", "dB",
-     &MatchingFigures::converter_headroom_db, true, kNeedsChain},
-    {"converter_headroom_at_max_db", "headroom at max", "Converter headroom at the maximum SPL",
-     "dB", &MatchingFigures::converter_headroom_at_max_db, true, kNeedsChain},
-    {"mic_noise_dbu", "mic noise dBu", "Microphone noise", "dBu", &MatchingFigures::mic_noise_dbu,
+    {"mic_full_scale_spl", "Microphone's full scale", "full scale SPL", "dB SPL",
+     &MatchingFigures::mic_full_scale_spl, true, kNeedsAnyChainInput},
+    {"preamp_overload_spl", "Preamp overloads at", "preamp clip SPL", "dB SPL",
+     &MatchingFigures::preamp_overload_spl, true, kNeedsMaxInput},
+    {"converter_clip_spl", "Converter clips at", "conv clip SPL", "dB SPL",
+     &MatchingFigures::converter_clip_spl, true, kNeedsAnyChainInput},
+    {"clip_spl", "First clip at", "clip SPL", "dB SPL", &MatchingFigures::clip_spl, true,
+     kNeedsAnyChainInput},
+    {"headroom_db", "Headroom above the source", "headroom", "dB", &MatchingFigures::headroom_db,
+     true, kNeedsAnyChainInput},
+    {"converter_headroom_db", "Converter headroom at the source", "converter headroom", "dB",
+     &MatchingFigures::converter_headroom_db, true, kNeedsAnyChainInput},
+    {"converter_headroom_at_max_db", "Converter headroom at the maximum SPL", "headroom at max",
+     "dB", &MatchingFigures::converter_headroom_at_max_db, true, kNeedsAnyChainInput},
+    {"mic_noise_dbu", "Microphone noise", "mic noise dBu", "dBu", &MatchingFigures::mic_noise_dbu,
      false, kNeedsEin | kNeedsConverterNoise},
-    {"preamp_noise_dbu", "preamp noise dBu", "Preamp's own noise", "dBu",
+    {"preamp_noise_dbu", "Preamp's own noise", "preamp noise dBu", "dBu",
      &MatchingFigures::preamp_noise_dbu, false, kNeedsEin},
-    {"converter_noise_dbu", "conv noise dBu", "Converter noise at the microphone's output", "dBu",
+    {"converter_noise_dbu", "Converter noise at the microphone's output", "conv noise dBu", "dBu",
      &MatchingFigures::converter_noise_dbu, false, kNeedsConverterNoise},
-    {"input_noise_dbu", "input noise dBu", "Input noise", "dBu", &MatchingFigures::input_noise_dbu,
+    {"input_noise_dbu", "Input noise", "input noise dBu", "dBu", &MatchingFigures::input_noise_dbu,
      false, kNeedsEin | kNeedsConverterNoise},
-    {"noise_added_db", "noise added", "Noise added", "dB", &MatchingFigures::noise_added_db, false,
+    {"noise_added_db", "Noise added", "noise added", "dB", &MatchingFigures::noise_added_db, false,
      kNeedsEin | kNeedsConverterNoise},
-    {"chain_snr_db", "chain SNR", "Chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
+    {"chain_snr_db", "Chain SNR", "chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
      kNeedsEin | kNeedsConverterNoise},
-    {"noise_floor_spl", "noise floor SPL", "Noise floor", "dB SPL",
-     &MatchingFigures::noise_floor_spl, false, kNeedsChain},
-    {"usable_range_db", "usable range", "Usable range", "dB", &MatchingFigures::usable_range_db,
-     true, kNeedsChain},
-    {"dynamic_range_db", "dynamic range", "Dynamic range", "dB", &MatchingFigures::dynamic_range_db,
+    {"noise_floor_spl", "Noise floor", "noise floor SPL", "dB SPL",
+     &MatchingFigures::noise_floor_spl, false, kNeedsAnyChainInput},
+    {"usable_range_db", "Usable range", "usable range", "dB", &MatchingFigures::usable_range_db,
+     true, kNeedsAnyChainInput},
+    {"dynamic_range_db", "Dynamic range", "dynamic range", "dB", &MatchingFigures::dynamic_range_db,
      true, kNoColumn},
 };
 
@@ -221,18 +221,18 @@ enum class NamedFigure { GainUsedFrom, ClipsFirst, NoiseAddedBy };
 struct NamedFigureInfo {
     NamedFigure figure;
     const char *key;
-    const char *header;
     const char *caption;
+    const char *header;
     unsigned needs;
 };
 inline constexpr NamedFigureInfo kNamedFigureInfo[] = {
-    {NamedFigure::GainUsedFrom, "gain_used_from", "gain from", "Gain from", kNeedsChain},
-    {NamedFigure::ClipsFirst, "clips_first", "clips first", "Clips first", kNeedsChain},
-    {NamedFigure::NoiseAddedBy, "noise_added_by", "noise by", "Noise added by",
+    {NamedFigure::GainUsedFrom, "gain_used_from", "Gain from", "gain from", kNeedsAnyChainInput},
+    {NamedFigure::ClipsFirst, "clips_first", "Clips first", "clips first", kNeedsAnyChainInput},
+    {NamedFigure::NoiseAddedBy, "noise_added_by", "Noise added by", "noise by",
      kNeedsEin | kNeedsConverterNoise},
 };
 // The figure's name ("preamp_max", "converter"), or none.
 std::optional<QString> namedFigure(const MatchingFigures &f, NamedFigure which);
 
-// The chain inputs' FigureNeeds bits.
-unsigned chainGiven(const ChainInputs &chain);
+// The chain inputs' ChainNeed bits.
+unsigned chainNeedsMet(const ChainInputs &chain);

@@ -50,8 +50,8 @@ const std::vector<Column> &allColumns() {
             {"amp_out_dbfs", "amp out dBFS", Type::Number, true, kNeedsNothing},
             // Each microphone's target: dBu for an analog one without a
             // converter, dBFS otherwise.
-            {"target", "target", Type::Number, true, kNeedsChain},
-            {"target_unit", "unit", Type::Text, false, kNeedsChain},
+            {"target", "target", Type::Number, true, kNeedsAnyChainInput},
+            {"target_unit", "unit", Type::Text, false, kNeedsAnyChainInput},
         };
         for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i) {
             const MatchingFigureInfo &f = kMatchingFigureInfo[i];
@@ -63,7 +63,7 @@ const std::vector<Column> &allColumns() {
             v.push_back({f.key, f.header, Type::Text, false, f.needs, int(i), true});
         }
         // A part clips below the source.
-        v.push_back({"clip", "clip", Type::Flag, false, kNeedsChain});
+        v.push_back({"clip", "clip", Type::Flag, false, kNeedsAnyChainInput});
         v.push_back({cli::kErrorKey, cli::kErrorKey, Type::Flag, false, kNeedsNothing});
         return v;
     }();
@@ -164,7 +164,7 @@ QString columnNames() {
 }
 
 std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset) {
-    const unsigned given = chainGiven(chain);
+    const unsigned given = chainNeedsMet(chain);
     std::vector<size_t> shown;
     const std::vector<Column> &all = allColumns();
     for (size_t i = 0; i < all.size(); ++i) {
@@ -179,11 +179,11 @@ std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset) {
 QString whyHidden(size_t column) {
     const unsigned needs = allColumns()[column].needs;
     QStringList options;
-    if (needs & kNeedsChain)
+    if (needs & kNeedsAnyChainInput)
         options << QStringLiteral("an option of the preamp, the converter or the target");
     if (needs & kNeedsEin)
         options << QStringLiteral("'--preamp-ein'");
-    if (needs & kNeedsPreampLimit)
+    if (needs & kNeedsMaxInput)
         options << QStringLiteral("'--preamp-max-input'")
                 << QStringLiteral("'--preamp-max-output'");
     if (needs & kNeedsMaxGain)

@@ -38,7 +38,7 @@ struct Column {
     // The order that puts the better microphone first: higher numbers first,
     // or lower; a flag's "no" counts 0 and "yes" 1; text A to Z.
     bool higherFirst;
-    unsigned needs; // FigureNeeds bits: shown when any of them is given (0: always)
+    unsigned needs; // ChainNeed bits: shown when any of them is given (0: always)
     // The index of its figure in kMatchingFigureInfo or kNamedFigureInfo; -1
     // for the others.
     int figure = -1;
