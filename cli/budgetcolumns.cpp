@@ -3,7 +3,6 @@
 
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
-#include "cli/cliformat.h"
 #include "cli/outputnames.h"
 
 #include <algorithm>
@@ -30,52 +29,59 @@ enum Index : size_t {
     kFirstMatching,
 };
 
+using cli::Cell;
+using cli::CellKind;
+using cli::Column;
+using cli::ColumnPart;
+
+// A level field's column is keyed and headed as the catalogue says.
+Column fieldColumn(Field f, bool higherFirst) {
+    const FieldDesign &d = fieldDesign(f);
+    return {QLatin1String(d.key), columnHeader(d), CellKind::Number, higherFirst};
+}
+
+Column column(const char *key, const char *header, CellKind kind, bool higherFirst,
+              ColumnPart part = ColumnPart::Microphone) {
+    return {QLatin1String(key), QLatin1String(header), kind, higherFirst, kNeedsNothing, part};
+}
+
 const std::vector<Column> &allColumns() {
     static const std::vector<Column> all = [] {
-        // A level field's column is keyed as the field.
+        using K = CellKind;
         std::vector<Column> v = {
-            {cli::kNameKey, cli::kNameKey, Type::Text, false, kNeedsNothing},
-            {cli::kKindKey, cli::kKindKey, Type::Text, false, kNeedsNothing},
-            {fieldDesign(Field::MicSens_dBu).key, "sens dBu", Type::Number, true, kNeedsNothing},
-            {fieldDesign(Field::MicSens_dBFS).key, "sens dBFS", Type::Number, true, kNeedsNothing},
-            {fieldDesign(Field::MicNoise_dBSPL).key, "noise dBSPL", Type::Number, false,
-             kNeedsNothing},
-            {fieldDesign(Field::MicMaxLevel_dBSPL).key, "max dBSPL", Type::Number, true,
-             kNeedsNothing},
-            {cli::kDynamicKey, cli::kDynamicHeader, Type::Number, true, kNeedsNothing},
-            {cli::kSnrKey, cli::kSnrHeader, Type::Number, true, kNeedsNothing},
-            {"mic_out_dbu", "mic out dBu", Type::Number, true, kNeedsNothing},
-            {"mic_out_dbfs", "mic out dBFS", Type::Number, true, kNeedsNothing},
-            {"amp_out_dbu", "amp out dBu", Type::Number, true, kNeedsNothing},
-            {"amp_out_dbfs", "amp out dBFS", Type::Number, true, kNeedsNothing},
-            // Each microphone's target: dBu for an analog one without a
-            // converter, dBFS otherwise.
-            {"target", "target", Type::Number, true, kNeedsAnyChainInput},
-            {"target_unit", "unit", Type::Text, false, kNeedsAnyChainInput},
+            column(cli::kNameKey, cli::kNameKey, K::Text, false, ColumnPart::Preset),
+            column(cli::kKindKey, cli::kKindKey, K::Text, false),
+            fieldColumn(Field::MicSens_dBu, true),
+            fieldColumn(Field::MicSens_dBFS, true),
+            fieldColumn(Field::MicNoise_dBSPL, false),
+            fieldColumn(Field::MicMaxLevel_dBSPL, true),
+            column(cli::kDynamicKey, cli::kDynamicHeader, K::Number, true),
+            column(cli::kSnrKey, cli::kSnrHeader, K::Number, true),
+            column("mic_out_dbu", "mic out dBu", K::Number, true),
+            column("mic_out_dbfs", "mic out dBFS", K::Number, true),
+            column("amp_out_dbu", "amp out dBu", K::Number, true),
+            column("amp_out_dbfs", "amp out dBFS", K::Number, true),
         };
-        for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i) {
-            const MatchingFigureInfo &f = kMatchingFigureInfo[i];
+        // Each microphone's target: dBu for an analog one without a
+        // converter, dBFS otherwise.
+        v.push_back({QStringLiteral("target"), QStringLiteral("target"), K::Number, true,
+                     kNeedsAnyChainInput, ColumnPart::Matching});
+        v.push_back({QStringLiteral("target_unit"), QStringLiteral("unit"), K::Text, false,
+                     kNeedsAnyChainInput, ColumnPart::Matching});
+        for (const MatchingFigureInfo &f : kMatchingFigureInfo)
             if (!(f.needs & kNoColumn))
-                v.push_back({f.key, f.header, Type::Number, f.higherIsBetter, f.needs, int(i)});
-        }
-        for (size_t i = 0; i < std::size(kNamedFigureInfo); ++i) {
-            const NamedFigureInfo &f = kNamedFigureInfo[i];
-            v.push_back({f.key, f.header, Type::Text, false, f.needs, int(i), true});
-        }
-        // A part clips below the source.
-        v.push_back({"clip", "clip", Type::Flag, false, kNeedsAnyChainInput});
-        v.push_back({cli::kErrorKey, cli::kErrorKey, Type::Flag, false, kNeedsNothing});
+                v.push_back({QLatin1String(f.key), QLatin1String(f.header), K::Number,
+                             f.higherIsBetter, f.needs, ColumnPart::Matching});
+        for (const NamedFigureInfo &f : kNamedFigureInfo)
+            v.push_back({QLatin1String(f.key), QLatin1String(f.header), K::Text, false, f.needs,
+                         ColumnPart::Matching});
+        // A part clips below the source; JSON keeps it among the `columns`.
+        v.push_back({QStringLiteral("clip"), QStringLiteral("clip"), K::Flag, false,
+                     kNeedsAnyChainInput, ColumnPart::Microphone});
+        v.push_back(column(cli::kErrorKey, cli::kErrorKey, K::Flag, false, ColumnPart::Preset));
         return v;
     }();
     return all;
-}
-
-size_t columnOf(const char *key) {
-    const std::vector<Column> &all = allColumns();
-    for (size_t i = 0; i < all.size(); ++i)
-        if (std::string_view(all[i].key) == key)
-            return i;
-    return 0;
 }
 
 bool inputOf(Field f, std::initializer_list<Field> fields) {
@@ -104,10 +110,6 @@ Cell field(const LevelBudget &budget, Field f) {
     return {true, budget.text(f), budget.value(f)};
 }
 
-Cell flag(bool on) {
-    return {true, QString(), on ? 1.0 : 0.0};
-}
-
 } // namespace
 
 Given givenBy(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
@@ -127,7 +129,7 @@ Given givenBy(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
     }
     // The unit the noise was typed in last; a load's shows in its record.
     for (const cli::InputStep &step : inputs)
-        if (step.kind == cli::InputStep::Kind::Field && inputOrder(step) == 2)
+        if (step.kind == cli::InputStep::Kind::Field && cli::inputOrder(step) == 2)
             g.noiseInSpl = step.field == F::MicNoise_dBSPL;
     // A section without a maximum level loads it as 0.
     g.maxLevel = any({F::MicMaxLevel_dBSPL}) && budget.state().MicParams.MicMaxLevel_dBSPL > 0;
@@ -151,7 +153,7 @@ std::span<const Column> columns() {
 std::optional<size_t> findColumn(const QString &key) {
     const std::vector<Column> &all = allColumns();
     for (size_t i = 0; i < all.size(); ++i)
-        if (key == QLatin1String(all[i].key))
+        if (key == all[i].key)
             return i;
     return std::nullopt;
 }
@@ -159,18 +161,18 @@ std::optional<size_t> findColumn(const QString &key) {
 QString columnNames() {
     QStringList names;
     for (const Column &c : allColumns())
-        names << QLatin1String(c.key);
+        names << c.key;
     return names.join(QStringLiteral(", "));
 }
 
 std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset) {
-    const unsigned given = chainNeedsMet(chain);
+    const unsigned met = chainNeedsMet(chain);
     std::vector<size_t> shown;
     const std::vector<Column> &all = allColumns();
     for (size_t i = 0; i < all.size(); ++i) {
-        if (!preset && (i == kName || all[i].key == std::string_view(cli::kErrorKey)))
+        if (!preset && all[i].part == ColumnPart::Preset)
             continue;
-        if (all[i].needs == kNeedsNothing || (all[i].needs & given))
+        if (all[i].needs == kNeedsNothing || (all[i].needs & met))
             shown.push_back(i);
     }
     return shown;
@@ -193,12 +195,19 @@ QString whyHidden(size_t column) {
     return QStringLiteral("it needs ") + options.join(QStringLiteral(" or "));
 }
 
-std::optional<size_t> figureColumn(size_t i, bool named) {
-    const std::vector<Column> &all = allColumns();
-    for (size_t c = 0; c < all.size(); ++c)
-        if (all[c].figure == int(i) && all[c].named == named)
-            return c;
-    return std::nullopt;
+cli::Table shownTable(const std::vector<size_t> &shown) {
+    cli::Table table;
+    for (const size_t c : shown)
+        table.columns.push_back(allColumns()[c]);
+    return table;
+}
+
+cli::TableRow shownRow(const std::vector<Cell> &cells, const std::vector<size_t> &shown) {
+    cli::TableRow row;
+    row.cells.reserve(shown.size());
+    for (const size_t c : shown)
+        row.cells.push_back(cells[c]);
+    return row;
 }
 
 std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Matched &m,
@@ -211,10 +220,10 @@ std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, c
     const MicLevels &mic = m.mic;
     const MatchingFigures &f = m.figures;
     if (preset) {
-        c[kName] = {true, preset->name, 0};
-        c[columnOf(cli::kErrorKey)] = flag(preset->error);
+        c[kName] = cli::textCell(preset->name);
+        c[all.size() - 1] = cli::flagCell(preset->error);
     }
-    c[kKind] = {true, cli::kindName(kind), 0};
+    c[kKind] = cli::textCell(cli::kindName(kind));
     if (mic.sens) {
         c[digital ? kSensDbfs : kSensDbu] = field(budget, sensitivityField(kind));
         if (mic.sourceSpl) {
@@ -227,71 +236,35 @@ std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, c
         c[kNoiseDbspl] = field(budget, Field::MicNoise_dBSPL);
     if (mic.maxSpl)
         c[kMaxSpl] = field(budget, Field::MicMaxLevel_dBSPL);
-    // The microphone's own range, from the two figures it was given.
+    // The microphone's own range and SNR, from the figures it was given.
     if (f.dynamic_range_db)
         c[kDynamic] = oneDecimal(*f.dynamic_range_db);
     if (mic.noiseSpl)
         c[kSnr] = oneDecimal(94.0 - *mic.noiseSpl);
 
-    if (kind != MicKind::None) {
+    if (kind != MicKind::None)
         if (const std::optional<double> target = targetLevel(kind, chain)) {
             c[kTarget] = oneDecimal(*target);
-            c[kTargetUnit] = {true,
-                              targetUnit(kind, chain) == LevelUnit::dBFS ? QStringLiteral("dBFS")
-                                                                         : QStringLiteral("dBu"),
-                              0};
+            c[kTargetUnit] =
+                cli::textCell(targetUnit(kind, chain) == LevelUnit::dBFS ? QStringLiteral("dBFS")
+                                                                         : QStringLiteral("dBu"));
         }
+    size_t col = kFirstMatching;
+    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
+        if (info.needs & kNoColumn)
+            continue;
+        if (const std::optional<double> &v = f.*info.figure)
+            c[col] = oneDecimal(*v);
+        ++col;
     }
-    for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i)
-        if (const std::optional<size_t> col = figureColumn(i))
-            if (const std::optional<double> &v = f.*kMatchingFigureInfo[i].figure)
-                c[*col] = oneDecimal(*v);
-    for (size_t i = 0; i < std::size(kNamedFigureInfo); ++i)
-        if (const std::optional<QString> name = namedFigure(f, kNamedFigureInfo[i].figure))
-            c[*figureColumn(i, true)] = {true, *name, 0};
+    for (const NamedFigureInfo &info : kNamedFigureInfo) {
+        if (const std::optional<QString> name = namedFigure(f, info.figure))
+            c[col] = cli::textCell(*name);
+        ++col;
+    }
     if (m.findings.checked && f.clip_spl && mic.sourceSpl)
-        c[columnOf("clip")] = flag(!m.findings.problems.isEmpty());
+        c[col] = cli::flagCell(!m.findings.problems.isEmpty());
     return c;
-}
-
-QString textCell(size_t column, const Cell &cell) {
-    if (!cell.present)
-        return QStringLiteral("-");
-    if (allColumns()[column].type == Type::Flag)
-        return cell.number != 0 ? QStringLiteral("yes") : QStringLiteral("no");
-    return column == kName ? cliformat::printable(cell.text) : cell.text;
-}
-
-QString csvCell(size_t column, const Cell &cell) {
-    if (!cell.present)
-        return QString();
-    switch (allColumns()[column].type) {
-    case Type::Text:
-        return cliformat::csvField(cell.text);
-    case Type::Flag:
-        return cell.number != 0 ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Number:
-        break;
-    }
-    return cliformat::plainNumber(cell.number);
-}
-
-void jsonCell(cliformat::JsonWriter &json, size_t column, const Cell &cell) {
-    if (!cell.present) {
-        json.null();
-        return;
-    }
-    switch (allColumns()[column].type) {
-    case Type::Text:
-        json.value(cell.text);
-        return;
-    case Type::Flag:
-        json.value(cell.number != 0);
-        return;
-    case Type::Number:
-        break;
-    }
-    json.value(cell.number);
 }
 
 bool sortsBefore(size_t column, bool reversed, const Cell &a, const Cell &b) {
@@ -299,7 +272,7 @@ bool sortsBefore(size_t column, bool reversed, const Cell &a, const Cell &b) {
         return a.present && !b.present;
     const Column &c = allColumns()[column];
     int order = 0;
-    if (c.type == Type::Text)
+    if (c.kind == CellKind::Text)
         order = a.text.compare(b.text, Qt::CaseInsensitive);
     else if (a.number != b.number)
         order = (a.number < b.number) == c.higherFirst ? 1 : -1;

@@ -10,8 +10,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <string_view>
 
 namespace budgetreport {
 namespace {
@@ -21,7 +19,7 @@ int meterShown(const LevelBudget &budget) {
     return std::clamp(budget.meterPosition(), kMeterMinimum, kMeterMaximum);
 }
 
-using Cells = std::vector<budgetcolumns::Cell>;
+using Cells = std::vector<cli::Cell>;
 
 Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
               const budgetcolumns::Matched &m, const PresetShown *preset) {
@@ -117,10 +115,9 @@ QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Gi
                    const PresetShown *preset) {
     std::vector<std::pair<QString, QString>> lines;
     if (preset) {
-        QString description = preset->description;
-        description.replace(QLatin1Char('\n'), QLatin1String(" / "));
         lines.emplace_back(QStringLiteral("Preset"), cliformat::printable(preset->name));
-        lines.emplace_back(QStringLiteral("Description"), cliformat::printable(description));
+        lines.emplace_back(QStringLiteral("Description"),
+                           cliformat::printable(cliformat::oneLine(preset->description)));
         lines.emplace_back(QStringLiteral("Preset error"),
                            preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
     }
@@ -154,12 +151,10 @@ void jsonColumns(cliformat::JsonWriter &json, const Cells &cells) {
     json.beginObject();
     const auto all = budgetcolumns::columns();
     for (size_t c = 0; c < all.size(); ++c) {
-        if (all[c].type == budgetcolumns::Type::Text || all[c].figure >= 0 ||
-            all[c].key == std::string_view(cli::kErrorKey) ||
-            all[c].key == std::string_view("target"))
+        if (all[c].kind == cli::CellKind::Text || all[c].part != cli::ColumnPart::Microphone)
             continue;
-        json.key(QLatin1String(all[c].key));
-        budgetcolumns::jsonCell(json, c, cells[c]);
+        json.key(all[c].key);
+        cli::jsonValue(json, all[c], cells[c]);
     }
     json.endObject();
 }
@@ -205,16 +200,21 @@ void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const 
 }
 
 // The comparison's header and the budget's row.
-QString csvReport(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
-                  const PresetShown *preset) {
-    const Cells cells =
-        cellsOf(budget, chain, given, budgetcolumns::matched(budget, chain, given), preset);
-    QStringList header, row;
-    for (const size_t c : budgetcolumns::shownColumns(chain, preset != nullptr)) {
-        header << QLatin1String(budgetcolumns::columns()[c].key);
-        row << budgetcolumns::csvCell(c, cells[c]);
-    }
-    return cliformat::csvLine(header) + cliformat::csvLine(row);
+QString tableReport(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
+                    const Given &given, const PresetShown *preset) {
+    const std::vector<size_t> shown = budgetcolumns::shownColumns(chain, preset != nullptr);
+    const cli::Table table = budgetcolumns::shownTable(shown);
+    QString out;
+    const auto writer = cli::tableWriter(format, table, [&](const QString &text) {
+        out += text;
+        return true;
+    });
+    writer->begin();
+    writer->write(budgetcolumns::shownRow(
+        cellsOf(budget, chain, given, budgetcolumns::matched(budget, chain, given), preset),
+        shown));
+    writer->end();
+    return out;
 }
 
 QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
@@ -346,15 +346,12 @@ QString statusText(const QString &markup) {
 
 QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
                const Given &given, const PresetShown *preset, int depth) {
-    switch (format) {
-    case cli::OutputFormat::Json:
+    // Text and JSON say more than a row; every other format is the table's.
+    if (format == cli::OutputFormat::Text)
+        return textReport(budget, chain, given, preset);
+    if (format == cli::OutputFormat::Json)
         return jsonReport(budget, chain, given, preset, depth);
-    case cli::OutputFormat::Csv:
-        return csvReport(budget, chain, given, preset);
-    case cli::OutputFormat::Text:
-        break;
-    }
-    return textReport(budget, chain, given, preset);
+    return tableReport(budget, format, chain, given, preset);
 }
 
 QString gainUsedText(const MatchingFigures &f) {

@@ -159,11 +159,11 @@ QString helpText() {
         columns.item(QLatin1String(c.synopsis), QLatin1String(c.summary));
     s << kInputs;
     for (const Option &o : options())
-        if (o.groups == kInputOptions)
+        if (o.input)
             columns.option(o);
     s << kMatching << "\nOptions:\n";
     for (const Option &o : options())
-        if (o.groups != kInputOptions && !o.help.isEmpty())
+        if (!o.input && !o.help.isEmpty())
             columns.option(o);
     columns.item(QStringLiteral("-h, --help"), QStringLiteral("this help"));
     columns.item(QStringLiteral("-v, --version"), QStringLiteral("the version"));

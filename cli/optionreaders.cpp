@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/optionreaders.h"
+
+#include "calc/chainnoise.h"
+#include "calc/numfmt.h"
+#include "cli/budgetcolumns.h"
+#include "cli/inputrange.h"
+#include "cli/picturesize.h"
+#include "presets/namedfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace cli {
+namespace {
+
+// The picture a chart export may ask for: a size at which the chart lays out
+// (picturesize.h), and at most 64 million device pixels (256 MiB of image).
+constexpr double kMaxDevicePixels = 64.0 * 1024 * 1024;
+constexpr double kMaxScale = 8;
+
+bool parseSize(const QString &text, QSize &out) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return false;
+    int side[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const QString &p = parts[i];
+        if (p.isEmpty() || p.size() > 9)
+            return false;
+        for (const QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        side[i] = p.toInt();
+    }
+    out = QSize(side[0], side[1]);
+    return true;
+}
+
+QString pictureSizes() {
+    return QStringLiteral("width %1 to %2, height %3 to %4")
+        .arg(kMinPictureSize.width())
+        .arg(kMaxPictureSize.width())
+        .arg(kMinPictureSize.height())
+        .arg(kMaxPictureSize.height());
+}
+
+QString optionError(const Option &option, const QString &value, const QString &what) {
+    return QStringLiteral("option %1: %2 %3").arg(quoted(dashed(option.name)), quoted(value), what);
+}
+
+// A number an option takes, within its range; `taker` names who takes it in
+// the message ("the field", "it"). A number below the smallest normal double
+// has no digits a field could show but hundreds of zeros: where the range
+// runs through 0 it reads as 0; where 0 stands alone for "none" (a voltage
+// or pressure) it is refused.
+QString readNumber(const Option &option, const QString &value, const char *taker, double &out) {
+    const InputRange &range = *option.range;
+    if (!numfmt::parse(value, out, numfmt::Source::Argument)) {
+        const std::optional<double> far = beyondDouble(value);
+        if (!far)
+            return optionError(option, value, QStringLiteral("is not a number"));
+        out = *far;
+    }
+    if (out != 0 && std::fabs(out) < std::numeric_limits<double>::min() && range.low <= 0 &&
+        range.high >= 0)
+        out = 0.0;
+    if (!accepts(range, out))
+        return optionError(option, value,
+                           QStringLiteral("is out of range; %1 takes %2")
+                               .arg(QLatin1String(taker), describe(range)));
+    return {};
+}
+
+} // namespace
+
+int inputOrder(const InputStep &step) {
+    switch (step.kind) {
+    case InputStep::Kind::Analog:
+    case InputStep::Kind::Digital:
+        return 0;
+    case InputStep::Kind::Field:
+        break;
+    }
+    switch (step.field) {
+    case Field::MicSens_mV:
+    case Field::MicSens_dBu:
+    case Field::MicSens_dBV:
+    case Field::MicSens_dBFS:
+        return 1;
+    case Field::MicNoise_uV:
+    case Field::MicNoise_dBu:
+    case Field::MicNoise_dBV:
+    case Field::MicNoise_dBFS:
+    case Field::MicNoise_dBSPL:
+        return 2;
+    case Field::MicMaxLevel_dBSPL:
+        return 3;
+    case Field::SourceLevel_dBSPL:
+    case Field::SourceLevel_Pa:
+        return 4;
+    case Field::AmpGain_dB:
+        break;
+    }
+    return 5;
+}
+
+QString dashed(const QString &name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// A level field: its number, typed into the field; only a number whose
+// results every field can show (the catalogue's range).
+QString readField(const Option &option, const QString &value, Invocation &inv) {
+    InputStep step;
+    step.field = *option.field;
+    if (QString error = readNumber(option, value, "the field", step.value); !error.isEmpty())
+        return error;
+    inv.inputs.push_back(step);
+    return {};
+}
+
+QString readChainInput(const Option &option, const QString &value, Invocation &inv) {
+    double v = 0;
+    if (QString error = readNumber(option, value, "it", v); !error.isEmpty())
+        return error;
+    inv.chain.*option.chain = v;
+    return {};
+}
+
+// Sheets often print an EIN as "128 dB", meaning -128 dBu.
+QString readEin(const Option &option, const QString &value, Invocation &inv) {
+    double v = 0;
+    if (numfmt::parse(value, v, numfmt::Source::Argument) && v > 0)
+        return optionError(option, value,
+                           QStringLiteral("is above 0 dBu; an EIN is a level far below it: a "
+                                          "sheet's \"128 dB\" is -128"));
+    return readChainInput(option, value, inv);
+}
+
+QString readEinWeighting(const Option &option, const QString &value, Invocation &inv) {
+    if (value == QLatin1String("a"))
+        inv.chain.einWeighting = chainnoise::Weighting::A;
+    else if (value == QLatin1String("flat"))
+        inv.chain.einWeighting = chainnoise::Weighting::Flat;
+    else
+        return optionError(option, value, QStringLiteral("is neither 'a' nor 'flat'"));
+    return {};
+}
+
+QString readEinSource(const Option &option, const QString &value, Invocation &inv) {
+    return readNumber(option, value, "it", inv.chain.einSourceOhms);
+}
+
+QString readSize(const Option &option, const QString &value, Invocation &inv) {
+    if (!parseSize(value, inv.size))
+        return optionError(
+            option, value,
+            QStringLiteral("is not WIDTHxHEIGHT in pixels (%1)").arg(pictureSizes()));
+    const QSize &size = inv.size;
+    if (size.width() < kMinPictureSize.width() || size.height() < kMinPictureSize.height() ||
+        size.width() > kMaxPictureSize.width() || size.height() > kMaxPictureSize.height())
+        return optionError(option, value,
+                           QStringLiteral("is not a size the chart lays out in without "
+                                          "texts over each other or repeated labels (%1)")
+                               .arg(pictureSizes()));
+    return {};
+}
+
+QString sizeHelp() {
+    return QStringLiteral("; ") + pictureSizes() +
+           QStringLiteral(", the sizes the chart lays out in without texts over each "
+                          "other or repeated labels");
+}
+
+QString readScale(const Option &option, const QString &value, Invocation &inv) {
+    double scale = 0;
+    if (!numfmt::parse(value, scale, numfmt::Source::Argument) || !(scale > 0) || scale > kMaxScale)
+        return optionError(option, value,
+                           QStringLiteral("is not a number above 0 and up to %1").arg(kMaxScale));
+    inv.scale = scale;
+    return {};
+}
+
+QString readSort(const Option &option, const QString &value, Invocation &inv) {
+    SortRequest sort;
+    sort.reversed = value.startsWith(QLatin1Char('-'));
+    sort.column = sort.reversed ? value.mid(1) : value;
+    if (!budgetcolumns::findColumn(sort.column))
+        return optionError(option, value,
+                           QStringLiteral("is not a column; it takes one of %1, or one of them "
+                                          "after '-' for the other way round")
+                               .arg(budgetcolumns::columnNames()));
+    inv.sort = sort;
+    return {};
+}
+
+QString readPresetFile(const Option &, const QString &value, Invocation &inv) {
+    inv.presetFile = value;
+    return {};
+}
+
+QString readPresetName(const Option &, const QString &value, Invocation &inv) {
+    inv.presetName = value;
+    return {};
+}
+
+QString checkPresetNamed(const Option &, const Invocation &inv) {
+    if (!presetFileGiven(inv) || inv.presetName || inv.command->comparesFile)
+        return {};
+    return QStringLiteral("option %1 needs '--preset' for %2")
+        .arg(quoted(inv.library ? QStringLiteral("--library") : QStringLiteral("--preset-file")),
+             quoted(QLatin1String(inv.command->name)));
+}
+
+QString checkPresetFileGiven(const Option &, const Invocation &inv) {
+    if (presetFileGiven(inv))
+        return {};
+    return QStringLiteral("option '--preset' needs '--preset-file'");
+}
+
+QString checkComparison(const Option &, const Invocation &inv) {
+    if (!presetFileGiven(inv) || inv.presetName)
+        return QStringLiteral("option '--sort' applies to 'budget' only when it compares every "
+                              "preset of a file ('--preset-file' without '--preset')");
+    const size_t column = *budgetcolumns::findColumn(inv.sort->column);
+    const std::vector<size_t> shown = budgetcolumns::shownColumns(inv.chain, true);
+    if (std::find(shown.begin(), shown.end(), column) == shown.end())
+        return QStringLiteral("option '--sort': the column %1 is not shown: %2")
+            .arg(quoted(inv.sort->column), budgetcolumns::whyHidden(column));
+    return {};
+}
+
+QString checkEin(const Option &, const Invocation &inv) {
+    const ChainInputs &chain = inv.chain;
+    const std::optional<double> floor = chainnoise::einSourceNoise(chain.ein());
+    if (!floor || *chain.preampEin > *floor)
+        return {};
+    return QStringLiteral("option '--preamp-ein': %1 dBu is at or below the thermal noise of its "
+                          "%2 ohm source resistor, %3 dBu %4 over 20 Hz-20 kHz at 290 K, which "
+                          "the EIN includes; check its weighting (--preamp-ein-weighting) and "
+                          "source (--preamp-ein-source)")
+        .arg(numfmt::general(*chain.preampEin), numfmt::general(chain.einSourceOhms),
+             numfmt::fixed(*floor, 2),
+             chain.einWeighting == chainnoise::Weighting::A ? QStringLiteral("A-weighted")
+                                                            : QStringLiteral("flat"));
+}
+
+QString checkGainRange(const Option &, const Invocation &inv) {
+    const ChainInputs &chain = inv.chain;
+    if (!chain.preampMaxGain || !(*chain.preampMinGain > *chain.preampMaxGain))
+        return {};
+    return QStringLiteral("option '--preamp-min-gain': %1 dB is above the maximum gain, %2 dB")
+        .arg(numfmt::general(*chain.preampMinGain), numfmt::general(*chain.preampMaxGain));
+}
+
+QString checkTarget(const Option &, const Invocation &inv) {
+    const bool digital = std::any_of(inv.inputs.begin(), inv.inputs.end(), [](const InputStep &s) {
+        return s.kind == InputStep::Kind::Digital;
+    });
+    if (!(*inv.chain.target > 0) || !(inv.chain.converterRef || digital))
+        return {};
+    return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS is 0 "
+                          "or below")
+        .arg(numfmt::general(*inv.chain.target));
+}
+
+QString checkPicture(const Option &, const Invocation &inv) {
+    const double pixels = double(inv.size.width()) * inv.size.height() * inv.scale * inv.scale;
+    if (pixels <= kMaxDevicePixels)
+        return {};
+    return QStringLiteral("a picture of %1x%2 at scale %3 has more than %4 million pixels")
+        .arg(inv.size.width())
+        .arg(inv.size.height())
+        .arg(inv.scale)
+        .arg(int(kMaxDevicePixels / 1024 / 1024));
+}
+
+} // namespace cli
