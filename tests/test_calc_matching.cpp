@@ -331,6 +331,11 @@ TEST(Matching, NoClipProblemWhereEveryClipPointLiesAboveTheSource) {
         chain.target = uniform(0, 1) < 0.5 ? Level(uniform(-30, -6)) : none;
         const MatchingFigures f = matchingFigures(mic, chain);
         const MatchingFindings findings = matchingFindings(f, mic, chain);
+        // The flag and the headroom shown (one decimal) agree.
+        if (findings.checked && f.headroom_db) {
+            const bool negative = std::round(*f.headroom_db * 10) < 0;
+            EXPECT_EQ(!findings.problems.isEmpty(), negative) << *f.headroom_db;
+        }
         const bool allAbove = !f.clip_spl || *f.clip_spl > *mic.sourceSpl;
         if (allAbove) {
             ++above;
