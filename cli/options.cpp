@@ -185,6 +185,11 @@ QString readOptions(const QCommandLineParser &parser, unsigned taker, const QStr
         if (!error.isEmpty())
             return error;
     }
+    // Inputs apply in one order whatever their order given; within one group
+    // (two sensitivities, say) the last given still wins.
+    std::stable_sort(
+        inv.inputs.begin(), inv.inputs.end(),
+        [](const InputStep &a, const InputStep &b) { return inputOrder(a) < inputOrder(b); });
     return {};
 }
 
