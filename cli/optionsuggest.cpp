@@ -26,17 +26,18 @@ QString normalised(QString name) {
     return name.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
 }
 
-// Whether the parts of `name` stand, in order and whole, among those of
-// `option`: "max-gain" in "preamp-max-gain", but not "gai" in it.
-bool isWholePart(const QString &name, const QString &option) {
+// How many parts `option` has besides those of `name`, when the parts of
+// `name` stand in it in order and whole ("max-gain" in "preamp-max-gain": 1,
+// but not "gai" in it); -1 when they do not.
+qsizetype partsBesides(const QString &name, const QString &option) {
     const QStringList parts = name.split(QLatin1Char('-'), Qt::SkipEmptyParts);
     const QStringList of = option.split(QLatin1Char('-'));
     if (parts.isEmpty() || name.size() < 3 || parts.size() >= of.size())
-        return false;
+        return -1;
     for (qsizetype at = 0; at + parts.size() <= of.size(); ++at)
         if (of.mid(at, parts.size()) == parts)
-            return true;
-    return false;
+            return of.size() - parts.size();
+    return -1;
 }
 
 } // namespace
@@ -67,10 +68,20 @@ QStringList suggestOptions(const QString &unknown, const QStringList &known) {
     for (const Alias &a : kAliases)
         if (name == QLatin1String(a.name) && known.contains(QLatin1String(a.option)))
             found << QLatin1String(a.option);
-    if (found.isEmpty())
-        for (const QString &option : known)
-            if (isWholePart(name, option))
-                found << option;
+    if (found.isEmpty()) {
+        // The names that add least to it: "ein" is "preamp-ein" sooner than
+        // "preamp-ein-source".
+        qsizetype fewest = -1;
+        for (const QString &option : known) {
+            const qsizetype besides = partsBesides(name, option);
+            if (besides < 0 || (fewest >= 0 && besides > fewest))
+                continue;
+            if (besides != fewest)
+                found.clear();
+            fewest = besides;
+            found << option;
+        }
+    }
     if (found.isEmpty()) {
         // Near enough that the rest of the name still says which: at most two
         // edits, and fewer than half the letters.

@@ -10,9 +10,9 @@ namespace cli {
 // stands for, best first, at most three; empty when none is near. In order of
 // trust: a name data sheets use for an option's quantity ("noise-dba" is the
 // A-weighted noise, --noise-dbspl); options that hold the name as a whole part
-// ("ein" in "preamp-ein", "max-gain" in "preamp-max-gain"); options within a
-// few edits ("sens-dvb"). Letter case, the dashes in front and "_" for "-" do
-// not count.
+// and add least to it ("ein" in "preamp-ein", "max-gain" in
+// "preamp-max-gain"); options within a few edits ("sens-dvb"). Letter case, the dashes in front and
+// "_" for "-" do not count.
 QStringList suggestOptions(const QString &unknown, const QStringList &known);
 
 // Edits (a letter added, dropped, changed, or two neighbours swapped) from a to b.

@@ -31,7 +31,8 @@ TEST(OptionSuggestions, ByDataSheetWordByWholePartAndBySpelling) {
         {"--max-gain", {"preamp-max-gain"}},
         {"--ref", {"converter-ref"}},
         {"--dbfs", {"sens-dbfs", "noise-dbfs"}},
-        {"--max", {"max-spl", "preamp-max-input", "preamp-max-gain"}},
+        {"--max", {"max-spl"}},
+        {"--ein-source", {"preamp-ein-source"}},
         // Spelling: the nearest, all of them when they tie.
         {"--sens-dvb", {"sens-dbv"}},
         {"--gian", {"gain"}},
