@@ -35,7 +35,9 @@ constexpr const char *kUsage =
     "Commands:\n";
 constexpr const char *kInputs =
     "\nInputs (budget, chart): start from the window's start-up values (after the\n"
-    "preset, if one is named) and apply each option in the order given, with the\n"
+    "preset, if one is named) and apply the options in one fixed order, whatever\n"
+    "their order on the command line: kind, sensitivity, self-noise, maximum\n"
+    "level, source, gain (of two in one group, the last given). Each has the\n"
     "effect of typing its number into its field: the field's handler runs with it\n"
     "even where the field already shows that text, then the field is left and its\n"
     "text rewritten in its format. Numbers take a full stop or the decimal\n"
@@ -44,15 +46,19 @@ constexpr const char *kInputs =
     "level, whose range holds 0, and out of range for a voltage or a pressure.\n";
 constexpr const char *kMatching =
     "\nMatching (budget): with the preamp's and the converter's figures below, the\n"
-    "report answers whether the microphone suits them; a figure whose inputs are\n"
-    "not given is \"-\" (null, an empty cell). For an analog microphone, out and\n"
-    "outMax its output at the source and at the maximum level, n its noise in\n"
-    "dBu, T the target in dBu (target + converter-ref with a converter):\n"
-    "  gain_needed_db = T - out          gain_margin_db = max-gain - gain_needed\n"
-    "  overload_margin_db = max-input - outMax (_at_source_db: - out)\n"
-    "  noise_added_db = 10 log10(1 + 10^((ein - n)/10)), input_noise_dbu = n (+) ein\n"
-    "  chain_snr_db = out - input_noise  converter_headroom_db = ref - (out + gain)\n"
-    "A digital microphone's headroom is -(out + gain). The man page has them all.\n";
+    "report answers whether the microphone suits them, from given values only; a\n"
+    "figure whose inputs are not given is \"-\" (null, an empty cell). Give the\n"
+    "source level as the peaks you plan for: headroom and clip points are judged\n"
+    "against it. The gain used is --gain, or the gain needed to bring the source\n"
+    "to the target, held within the preamp's gains. With s the sensitivity in dBu,\n"
+    "g the gain used, M the max input, Mo the max output, R the converter-ref:\n"
+    "  preamp_overload_spl = min(M, Mo - g) - s + 94\n"
+    "  converter_clip_spl = R - g - s + 94   (digital: 94 - S - g, S in dBFS)\n"
+    "  clip_spl = the lowest clip point, clips_first names its part\n"
+    "  input_noise_dbu = mic (+) preamp's own (EIN less its source's thermal\n"
+    "  noise) (+) converter (R - DR - g), all A-weighted, 20 Hz-20 kHz\n"
+    "  noise_floor_spl = input_noise - s + 94, usable_range_db = clip - floor\n"
+    "Problems are parts clipping below the source; the man page has it all.\n";
 constexpr const char *kNotes =
     "\nText output writes numbers with the locale's decimal separator, as the\n"
     "window does; --json and --csv always write numbers with a full stop. One\n"
@@ -60,14 +66,14 @@ constexpr const char *kNotes =
     "field's text and the status_line are the texts the window shows, with the\n"
     "locale's separator. A preset file's values with a fraction (presets, and\n"
     "budget and chart with --preset-file) are read as the window reads them:\n"
-    "with the locale's separator, else a full stop or a comma between digits,\n"
-    "which read in every locale.\n\n"
+    "with the locale's separator, else a full stop, else a comma, so a full stop\n"
+    "or a comma reads in every locale, with a digit before it or not (,5 = 0.5).\n\n"
     "CSV keeps text from a preset file (names, descriptions) inert: a line break\n"
     "becomes \" / \", so each record is one line; control characters become\n"
     "U+FFFD, as in text output; a cell that begins with =, +, -, @, a tab or a\n"
     "carriage return gets a single quote (') in front, so a spreadsheet does not\n"
     "take it for a formula. Numbers the program writes stay numbers.\n\n"
-    "chart: a PNG has at most %1 million pixels (width x height x scale x\n"
+    "chart: a PNG has at most %1 pixels (%2 Mi: width x height x scale x\n"
     "scale). OUT - writes the picture to standard output, and a device (such as\n"
     "/dev/null) is written in place: a PNG, or SVG with --svg.\n\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, a preset\n"
@@ -79,9 +85,10 @@ constexpr const char *kNotes =
     "it is in neither place, one line says where it was looked for (status 1).\n\n"
     "presets FILE.dat --check lists what a load of the file loses, one line each:\n"
     "FILE:LINE: [SECTION] KEY=VALUE: what happens to it (keys that are not keys,\n"
-    "values that do not read or are cut, names that stand twice, lines that are\n"
-    "neither, the %2 MiB cut); with --json an array of objects, with --csv a\n"
-    "table. Exit status 0 when it finds nothing, 1 when it finds something.\n"
+    "values that do not read or are cut, values a key read first hides, names\n"
+    "that stand twice, lines that are neither, the %3 MiB cut); with --json an\n"
+    "array of objects, with --csv a table. Exit status 0 when it finds nothing,\n"
+    "1 when it finds something.\n"
     "budget and chart, and the window, say on standard error when a preset they\n"
     "load has findings: 'Lav': 2 values not read; decibrix presets FILE --check\n"
     "lists them (a comparison: one such line per preset, after the table).\n\n"
@@ -163,7 +170,10 @@ QString helpText() {
             columns.option(o);
     columns.item(QStringLiteral("-h, --help"), QStringLiteral("this help"));
     columns.item(QStringLiteral("-v, --version"), QStringLiteral("the version"));
-    s << QString::fromLatin1(kNotes).arg(kMaxDevicePixelsMillions).arg(ProfileFile::kMaxFileMiB);
+    s << QString::fromLatin1(kNotes)
+             .arg(groupedPixels(kMaxDevicePixels))
+             .arg(kMaxDevicePixelsMi)
+             .arg(ProfileFile::kMaxFileMiB);
     return out;
 }
 

@@ -11,15 +11,21 @@ namespace cli {
 QString dashed(const QString &name); // "--json", "-h"
 
 // The picture a chart export may ask for: a size at which the chart lays out
-// (picturesize.h), at most 64 million device pixels (256 MiB of image), and a
+// (picturesize.h), at most 64 Mi device pixels (256 MiB of image), and a
 // scale above 0 and up to kMaxScale.
-inline constexpr int kMaxDevicePixelsMillions = 64;
-inline constexpr double kMaxDevicePixels = kMaxDevicePixelsMillions * 1024.0 * 1024.0;
+inline constexpr int kMaxDevicePixelsMi = 64;
+inline constexpr double kMaxDevicePixels = kMaxDevicePixelsMi * 1024.0 * 1024.0;
 inline constexpr double kMaxScale = 8;
+// "67,108,864": a count of pixels as the help and the messages write it.
+QString groupedPixels(double pixels);
 
 // Readers (OptionReader).
 QString readField(const Option &option, const QString &value, Invocation &inv);
 QString readChainInput(const Option &option, const QString &value, Invocation &inv);
+// An EIN: a negative level, a positive one refused with a hint.
+QString readEin(const Option &option, const QString &value, Invocation &inv);
+QString readEinWeighting(const Option &option, const QString &value, Invocation &inv);
+QString readEinSource(const Option &option, const QString &value, Invocation &inv);
 QString readSize(const Option &option, const QString &value, Invocation &inv);
 QString readScale(const Option &option, const QString &value, Invocation &inv);
 QString readSort(const Option &option, const QString &value, Invocation &inv);
@@ -50,8 +56,14 @@ QString setFlag(const Option &, const QString &, Invocation &inv) {
 QString checkPresetNamed(const Option &option, const Invocation &inv);
 // A preset is named in a file.
 QString checkPresetFileGiven(const Option &option, const Invocation &inv);
-// Sorting orders the comparison of a whole file.
+// Sorting orders the comparison of a whole file, by a column it shows.
 QString checkComparison(const Option &option, const Invocation &inv);
+// An EIN lies above its source resistor's thermal noise, which it includes.
+QString checkEin(const Option &option, const Invocation &inv);
+// The preamp's minimum gain is not above its maximum.
+QString checkGainRange(const Option &option, const Invocation &inv);
+// A target in dBFS (with a converter, or a digital microphone) is 0 or below.
+QString checkTarget(const Option &option, const Invocation &inv);
 // The picture fits in memory.
 QString checkPicture(const Option &option, const Invocation &inv);
 

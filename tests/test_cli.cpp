@@ -48,8 +48,15 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         const char *args;
         const char *message;
     } cases[] = {
-        {"--bogus", "unknown option '--bogus'"},
-        {"presets mics.dat -x", "unknown option '-x'"},
+        {"--bogus", "unknown option '--bogus' (see 'decibrix --help')"},
+        {"presets mics.dat -x", "unknown option '-x' (see"},
+        // A mistyped option with what it most likely meant.
+        {"budget --noise-dba 20",
+         "unknown option '--noise-dba'; did you mean '--noise-dbspl'? (see 'decibrix --help')"},
+        {"budget --max-gain 60", "unknown option '--max-gain'; did you mean '--preamp-max-gain'?"},
+        {"budget --ein -128", "unknown option '--ein'; did you mean '--preamp-ein'?"},
+        {"budget --sens-dvb -38", "unknown option '--sens-dvb'; did you mean '--sens-dbv'?"},
+        {"budget -platfrom xcb", "unknown option '-platfrom' (see"},
         {"frobnicate --json", "unknown command 'frobnicate'"},
         {"budget --sens-dbu", "option '--sens-dbu' needs a value"},
         {"budget --sens-dbu abc", "option '--sens-dbu': 'abc' is not a number"},
@@ -69,9 +76,14 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"budget --preset-file a.dat --sort snr", "option '--sort': 'snr' is not a column"},
         {"budget --preset-file a.dat --sort --snr_db", "'--snr_db' is not a column"},
         {"chart out.png --preamp-ein -128", "option '--preamp-ein' does not apply to 'chart'"},
-        {"budget --preamp-ein -161", "option '--preamp-ein': '-161' is out of range; it takes "
-                                     "-160 to 0"},
-        {"budget --preamp-ein 0.5", "'0.5' is out of range; it takes -160 to 0"},
+        {"budget --preamp-ein -201", "option '--preamp-ein': '-201' is out of range; it takes "
+                                     "-200 to 0"},
+        // Sheets print an EIN as "128 dB".
+        {"budget --preamp-ein 0.5", "'0.5' is above 0 dBu; an EIN is a level far below it"},
+        {"budget --preamp-ein-source -1", "it takes 0 to 1000000"},
+        {"budget --mic-impedance 0", "it takes 1 to 1000000"},
+        {"budget --converter-dynamic-range 201", "it takes 0 to 200"},
+        {"budget --preamp-max-output 61", "it takes -60 to 60"},
         {"budget --preamp-max-input 60.1", "it takes -60 to 60"},
         {"budget --preamp-max-input -61", "it takes -60 to 60"},
         {"budget --preamp-max-gain -1", "it takes 0 to 120"},
@@ -81,7 +93,7 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"budget --target 1e999", "'1e999' is out of range; it takes -160 to 40"},
         {"budget --target -161", "it takes -160 to 40"},
         {"budget --target x", "option '--target': 'x' is not a number"},
-        {"budget --preset A", "option '--preset' needs '--preset-file'"},
+        {"budget --preset A", "option '--preset' needs '--preset-file' or '--library'"},
         {"chart out.png --preset-file a.dat",
          "option '--preset-file' needs '--preset' for 'chart'"},
         {"presets a.dat --preset A", "option '--preset' does not apply to 'presets'"},
@@ -116,7 +128,7 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"chart out.png --size 980x-1", "option '--size': '980x-1' is not WIDTHxHEIGHT"},
         {"chart out.png --scale 0", "option '--scale': '0' is not a number above 0"},
         {"chart out.png --scale two", "option '--scale': 'two' is not a number above 0"},
-        {"chart out.png --size 16384x1328 --scale 2", "more than 64 million pixels"},
+        {"chart out.png --size 16384x1328 --scale 2", "more than 67,108,864 pixels (64 Mi)"},
         // The library stands for a preset file, never beside one.
         {"budget --library --preset-file a.dat",
          "options '--library' and '--preset-file' exclude each other"},
@@ -203,7 +215,9 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
     EXPECT_EQ(library.presetName, QStringLiteral("A"));
 }
 
-TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
+// Applied in one order whatever the order given: kind, sensitivity, noise,
+// maximum level, source, gain; within one of them as given.
+TEST(CommandLineParse, InputsTakeOneOrderWithTheirValues) {
     const ParseResult r = parse(words("budget --gain 20 --digital --sens-dbfs=-26.5 --analog "
                                       "--gain +30 --source-pa .5 --max-spl 1e2"));
     ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
@@ -214,13 +228,13 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
         const char *field;
         double value;
     } expected[] = {
-        {InputStep::Kind::Field, "seAmpGain_dB", 20},
         {InputStep::Kind::Digital, nullptr, 0},
-        {InputStep::Kind::Field, "seMicSens_dBFS", -26.5},
         {InputStep::Kind::Analog, nullptr, 0},
-        {InputStep::Kind::Field, "seAmpGain_dB", 30},
-        {InputStep::Kind::Field, "seSourceLevel_Pa", 0.5},
+        {InputStep::Kind::Field, "seMicSens_dBFS", -26.5},
         {InputStep::Kind::Field, "seMicMaxLevel_dBSPL", 100},
+        {InputStep::Kind::Field, "seSourceLevel_Pa", 0.5},
+        {InputStep::Kind::Field, "seAmpGain_dB", 20},
+        {InputStep::Kind::Field, "seAmpGain_dB", 30},
     };
     for (size_t i = 0; i < s.size(); ++i) {
         EXPECT_EQ(s[i].kind, expected[i].kind) << i;
@@ -251,15 +265,18 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
 
 TEST(CommandLineParse, MatchingInputsTakeTheEndsOfTheirRangesAndSortTakesAColumnEitherWay) {
     const ParseResult r =
-        parse(words("budget --preset-file m.dat --preamp-ein -160 --preamp-max-input 60 "
-                    "--preamp-max-gain 0 --converter-ref -20 --target 40 --sort -gain_margin_db"));
+        parse(words("budget --preset-file m.dat --preamp-ein -200 --preamp-ein-source 0 "
+                    "--preamp-max-input 60 "
+                    "--preamp-max-gain 0 --converter-ref -20 --target 0 --sort -gain_margin_db"));
     ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
     const ChainInputs &c = r.invocation.chain;
-    EXPECT_EQ(c.preampEin, -160);
+    EXPECT_EQ(c.preampEin, -200);
     EXPECT_EQ(c.preampMaxInput, 60);
     EXPECT_EQ(c.preampMaxGain, 0);
     EXPECT_EQ(c.converterRef, -20);
-    EXPECT_EQ(c.target, 40);
+    EXPECT_EQ(c.target, 0);
+    // A target in dBu may lie above 0.
+    EXPECT_EQ(parse(words("budget --target 40")).invocation.chain.target, 40);
     ASSERT_TRUE(r.invocation.sort);
     EXPECT_EQ(r.invocation.sort->column, QStringLiteral("gain_margin_db"));
     EXPECT_TRUE(r.invocation.sort->reversed);
@@ -368,8 +385,8 @@ TEST(CommandLineOptions, TheManualAndTheHelpStateTheLimitsTheCodeHas) {
     // Wrapped lines joined.
     const QString help = cli::helpText().simplified();
     const QString mib = QString::number(ProfileFile::kMaxFileMiB) + QStringLiteral(" MiB");
-    const QString pixels =
-        QString::number(cli::kMaxDevicePixelsMillions) + QStringLiteral(" million pixels");
+    const QString pixels = cli::groupedPixels(cli::kMaxDevicePixels) + QStringLiteral(" pixels (") +
+                           QString::number(cli::kMaxDevicePixelsMi) + QStringLiteral(" Mi");
     const QString scale = QStringLiteral("up to ") + QString::number(cli::kMaxScale);
     const QString chars =
         QString::number(ProfileFile::kMaxValueChars) + QStringLiteral(" characters");

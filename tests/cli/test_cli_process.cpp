@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,10 +72,18 @@ TEST(CommandLineProgram, HelpNamesEveryCommandAndOptionAsTheManPageDoes) {
         QStringLiteral("--version"),
     };
     // The preamp and converter a microphone is matched to, and the comparison's order.
-    const QStringList matching = {
-        QStringLiteral("--preamp-ein"),      QStringLiteral("--preamp-max-input"),
-        QStringLiteral("--preamp-max-gain"), QStringLiteral("--converter-ref"),
-        QStringLiteral("--target"),          QStringLiteral("--sort")};
+    const QStringList matching = {QStringLiteral("--preamp-ein"),
+                                  QStringLiteral("--preamp-ein-weighting"),
+                                  QStringLiteral("--preamp-ein-source"),
+                                  QStringLiteral("--preamp-max-input"),
+                                  QStringLiteral("--preamp-max-output"),
+                                  QStringLiteral("--preamp-min-gain"),
+                                  QStringLiteral("--preamp-max-gain"),
+                                  QStringLiteral("--converter-ref"),
+                                  QStringLiteral("--converter-dynamic-range"),
+                                  QStringLiteral("--mic-impedance"),
+                                  QStringLiteral("--target"),
+                                  QStringLiteral("--sort")};
     for (const QString &name : names + matching) {
         EXPECT_TRUE(r.out.contains(name)) << name.toStdString();
         EXPECT_TRUE(man.contains(name)) << "man page lacks " << name.toStdString();
@@ -221,7 +232,7 @@ TEST(CommandLineProgram, PresetsAsTextInTheUsersLocale) {
 "name                           kind     sens mV  sens dBu  sens dBV  sens dBFS  noise uV  noise dBu  noise dBV  noise dBFS  noise dBSPL  max dBSPL  SNR dB  dyn dB  description                           error\n"
 "Studio condenser               analog      12.6     -35.8     -38.0          -       1.3     -115.8     -118.0           -         14.0        132    80.0   118.0  Condenser  -  Cardioid / 20-20000 Hz  no\n"
 "Lab \"MEMS\", digital            digital        -         -         -      -26.0         -          -          -       -90.0         30.0        120    64.0    90.0  MEMS  -  Omni / 50-15000 Hz           no\n"
-"Bändchen ohne Empfindlichkeit  analog         -         -         -          -       0.0     -280.0     -282.2           -         14.0          0    80.0   -14.0  Bändchen  -  Acht / 30-18000 Hz       yes\n"));
+"Bändchen ohne Empfindlichkeit  analog         -         -         -          -         -          -          -           -         14.0          -    80.0       -  Bändchen  -  Acht / 30-18000 Hz       yes\n"));
     // clang-format on
 
     const Result de = run({QStringLiteral("presets"), fixture()}, "de_DE.UTF-8");
@@ -272,8 +283,12 @@ TEST(CommandLineProgram, PresetsAsJsonAndCsvReadTheSameInEveryLocale) {
     EXPECT_EQ(flagged[QStringLiteral("name")].toString(),
               QStringLiteral("B\u00e4ndchen ohne Empfindlichkeit"));
     EXPECT_TRUE(flagged[QStringLiteral("sens_dbu")].isNull());
-    EXPECT_EQ(flagged[QStringLiteral("noise_dbu")].toDouble(), -280);
-    EXPECT_EQ(flagged[QStringLiteral("noise_dbv")].toDouble(), -282.2);
+    // Without a sensitivity its noise holds in dBSPL only, and a maximum
+    // level of 0 is none: absent, as budget has them.
+    for (const char *key : {"noise_dbu", "noise_dbv", "noise_uv", "max_spl", "dynamic_db"})
+        EXPECT_TRUE(flagged[QLatin1String(key)].isNull()) << key;
+    EXPECT_EQ(flagged[QStringLiteral("noise_dbspl")].toDouble(), 14);
+    EXPECT_EQ(flagged[QStringLiteral("snr_db")].toDouble(), 80);
     EXPECT_EQ(flagged[QStringLiteral("error")], QJsonValue(true));
 
     const Result csv = run({QStringLiteral("presets"), fixture(), QStringLiteral("--csv")});
@@ -334,6 +349,82 @@ TEST(CommandLineProgram, OutputThatCannotBeWrittenIsAFileError) {
     struct stat st {};
     ASSERT_EQ(::stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A picture is never written to a terminal, whatever names it: "-", the
+// terminal's own path, /dev/stdout on it. The terminal is a pseudo-terminal
+// the run's standard output goes to.
+TEST(CommandLineProgram, APictureIsNeverWrittenToATerminal) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        GTEST_SKIP() << "no pseudo-terminal";
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    const auto refused = [](const QString &what) {
+        return QStringLiteral("decibrix: chart: %1 is a terminal; send the picture to a file or a "
+                              "pipe\n")
+            .arg(what);
+    };
+    const struct {
+        QStringList args;
+        QString err;
+    } cases[] = {
+        {{QStringLiteral("chart"), QStringLiteral("-")},
+         QStringLiteral("decibrix: chart: standard output is a terminal; send the picture to a "
+                        "file or a pipe\n")},
+        {{QStringLiteral("chart"), QStringLiteral("/dev/stdout")},
+         refused(QStringLiteral("'/dev/stdout'"))},
+        {{QStringLiteral("chart"), terminal, QStringLiteral("--svg")},
+         refused(QLatin1Char('\'') + terminal + QLatin1Char('\''))},
+    };
+    for (const auto &c : cases) {
+        const Result r = run(c.args, "C.UTF-8", terminal);
+        EXPECT_EQ(r.status, 1) << describe(c.args).toStdString();
+        EXPECT_EQ(r.err, c.err) << describe(c.args).toStdString();
+    }
+    char bytes[64];
+    EXPECT_LE(::read(master, bytes, sizeof bytes), 0) << "the terminal was written";
+    ::close(master);
+}
+
+// With standard output closed, a command that writes there says so; one that
+// writes a file writes it whole, though the first file it opens gets the
+// descriptor standard output had.
+TEST(CommandLineProgram, AClosedStandardOutputIsSaidAsSuch) {
+    QTemporaryDir dir;
+    const auto runClosed = [](const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        p.start(qEnvironmentVariable("DECIBRIX_EXE"), args);
+        Result r;
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit) {
+            r.status = p.exitCode();
+            r.err = QString::fromUtf8(p.readAllStandardError());
+        }
+        return r;
+    };
+    const QString closed = QStringLiteral("decibrix: cannot write the output: standard output is "
+                                          "closed\n");
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("chart"), QStringLiteral("-")},
+          QStringList{QStringLiteral("presets"), fixture()},
+          QStringList{QStringLiteral("budget"), QStringLiteral("--json")}}) {
+        const Result r = runClosed(args);
+        EXPECT_EQ(r.status, 1) << describe(args).toStdString();
+        EXPECT_EQ(r.err, closed) << describe(args).toStdString();
+    }
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    const Result r =
+        runClosed({QStringLiteral("chart"), png, QStringLiteral("--preset-file"), fixture(),
+                   QStringLiteral("--preset"), QStringLiteral("Studio condenser")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    QFile written(png);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("\x89PNG\r\n"));
 }
 
 TEST(CommandLineProgram, APresetFileCutAt16MiBIsReadWithAOneLineWarning) {
@@ -558,6 +649,9 @@ TEST(CommandLineProgram, EachTroubleIsSaidInTheLineThatNamesIt) {
         fileIn(dir, "long.dat",
                "[Before the cut]\nSens_dBV=-38\n" + comments.toLatin1().repeated(16 * 1024) +
                    "[After the cut]\nSens_dBV=-40\n");
+    const QString keyCut = fileIn(dir, "keycut.dat",
+                                  "[Before the cut]\nSens_dBV=-38\n" +
+                                      comments.toLatin1().repeated(16 * 1024) + "Zout=150\n");
     const QString binary =
         fileIn(dir, "logo.dat", QByteArray("[Logo]\nSens_dBV=-38\n\0\x01\x02PNG", 26));
     const QString cut = QStringLiteral("decibrix: warning: '%1' is longer than 16 MiB; only its "
@@ -587,17 +681,16 @@ TEST(CommandLineProgram, EachTroubleIsSaidInTheLineThatNamesIt) {
          cut + QStringLiteral("decibrix: no preset 'After the cut' in the first 16 MiB of '%1'; "
                               "reading stops there, and a preset past it is not read\n")
                    .arg(longFile)},
+        // The cut took only comments from the preset: it lost nothing.
         {{QStringLiteral("budget"), QStringLiteral("--preset-file"), longFile,
           QStringLiteral("--preset"), QStringLiteral("Before the cut")},
          0,
-         cut + lost("Before the cut", longFile)},
-        {{QStringLiteral("budget"), QStringLiteral("--preset-file"), longFile},
-         0,
-         cut + lost("Before the cut", longFile)},
-        {{QStringLiteral("chart"), png, QStringLiteral("--preset-file"), longFile,
+         cut},
+        {{QStringLiteral("budget"), QStringLiteral("--preset-file"), longFile}, 0, cut},
+        {{QStringLiteral("chart"), png, QStringLiteral("--preset-file"), keyCut,
           QStringLiteral("--preset"), QStringLiteral("before the cut")},
          0,
-         cut + lost("Before the cut", longFile)},
+         QString(cut).replace(longFile, keyCut) + lost("Before the cut", keyCut)},
         {{QStringLiteral("presets"), binary}, 0, notText},
         {{QStringLiteral("budget"), QStringLiteral("--preset-file"), binary},
          0,
