@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets/presetkeys.h"
 
+#include "calc/editdistance.h"
+
 #include "presets/profilesyntax.h"
 
 #include <algorithm>
@@ -62,23 +64,6 @@ constexpr Alias kAliases[] = {
 // Longer names are no key misspelt; they are not compared.
 constexpr std::size_t kLongestGuess = 64;
 
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::array<std::size_t, kLongestGuess + 1> row;
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            const bool same = profile::foldCase(a[i - 1]) == profile::foldCase(b[j - 1]);
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
     return prefix.size() >= 3 && text.size() >= prefix.size() &&
            profile::equalFolded(text.substr(0, prefix.size()), prefix);
@@ -94,17 +79,19 @@ std::size_t distance(std::string_view name, std::string_view candidate, std::siz
                                                              : candidate.size() - name.size();
     if (apart > limit) // the distance is at least the difference in length
         return SIZE_MAX;
-    const std::size_t d = editDistance(name, candidate);
+    const std::size_t d = editDistance(name, candidate, [](char x, char y) {
+        return profile::foldCase(x) == profile::foldCase(y);
+    });
     return d <= limit ? d : SIZE_MAX;
 }
 
 } // namespace
 
-std::span<const PresetKey> PresetKeys() {
+std::span<const PresetKey> presetKeys() {
     return kKeys;
 }
 
-const PresetKey *FindPresetKey(std::string_view name) {
+const PresetKey *findPresetKey(std::string_view name) {
     name = profile::trimmed(name);
     for (const PresetKey &key : kKeys)
         if (profile::equalFolded(key.name, name))
@@ -112,7 +99,7 @@ const PresetKey *FindPresetKey(std::string_view name) {
     return nullptr;
 }
 
-const PresetKey *NearestPresetKey(std::string_view name) {
+const PresetKey *nearestPresetKey(std::string_view name) {
     name = profile::trimmed(name);
     if (name.empty() || name.size() > kLongestGuess)
         return nullptr;
@@ -124,7 +111,7 @@ const PresetKey *NearestPresetKey(std::string_view name) {
         const std::size_t d = distance(name, candidate, limit);
         if (d != SIZE_MAX && d < bestDistance) {
             bestDistance = d;
-            best = FindPresetKey(key);
+            best = findPresetKey(key);
         }
     };
     for (const PresetKey &key : kKeys)
