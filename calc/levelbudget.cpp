@@ -327,7 +327,7 @@ PresetLoad LevelBudget::pickPreset(const QString &name, const TMicParams &preset
 }
 
 QString levelUnit(MicKind kind) {
-    return kind == MicKind::Digital ? QStringLiteral("dBFS") : QStringLiteral("dBu");
+    return unitName(levelUnitOf(kind == MicKind::Digital));
 }
 
 Field sensitivityField(MicKind kind) {

@@ -239,9 +239,7 @@ std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, c
     if (kind != MicKind::None)
         if (const std::optional<double> target = targetLevel(kind, chain)) {
             c[kTarget] = cli::figureCell(*target);
-            c[kTargetUnit] =
-                cli::textCell(targetUnit(kind, chain) == LevelUnit::dBFS ? QStringLiteral("dBFS")
-                                                                         : QStringLiteral("dBu"));
+            c[kTargetUnit] = cli::textCell(unitName(targetUnit(kind, chain)));
         }
     size_t col = kFirstMatching;
     for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
