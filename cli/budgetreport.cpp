@@ -6,6 +6,7 @@
 #include "cli/cliformat.h"
 #include "cli/outputnames.h"
 #include "presets/micpreset.h"
+#include "presets/namedfile.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -60,16 +61,12 @@ Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &
     return budgetcolumns::cellsOf(budget, chain, m, given, preset ? &named : nullptr);
 }
 
-QString unitText(LevelUnit unit) {
-    return unit == LevelUnit::dBFS ? QStringLiteral("dBFS") : QStringLiteral("dBu");
-}
-
 QString targetText(const LevelBudget &budget, const ChainInputs &chain) {
     const std::optional<double> target = targetLevel(budget.kind(), chain);
     if (!target || budget.kind() == MicKind::None)
         return QStringLiteral("-");
     return numfmt::oneDecimal(*target) + QLatin1Char(' ') +
-           unitText(targetUnit(budget.kind(), chain));
+           unitName(targetUnit(budget.kind(), chain));
 }
 
 QString ohms(double v) {
@@ -147,9 +144,9 @@ QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Gi
                    const PresetShown *preset) {
     std::vector<std::pair<QString, QString>> lines;
     if (preset) {
-        lines.emplace_back(QStringLiteral("Preset"), cliformat::printable(preset->name));
+        lines.emplace_back(QStringLiteral("Preset"), printableText(preset->name));
         lines.emplace_back(QStringLiteral("Description"),
-                           cliformat::printable(cliformat::oneLine(preset->description)));
+                           printableText(cliformat::oneLine(preset->description)));
         lines.emplace_back(QStringLiteral("Preset error"),
                            preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
     }
@@ -205,7 +202,7 @@ void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const 
     else
         json.null();
     json.key(QStringLiteral("target_unit"));
-    json.value(unitText(targetUnit(budget.kind(), chain)));
+    json.value(unitName(targetUnit(budget.kind(), chain)));
     for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
         json.key(QLatin1String(info.key));
         if (const std::optional<double> &v = f.*info.figure)

@@ -81,7 +81,7 @@ QString csvField(const QString &s) {
     QString out = oneLine(s);
     if (!s.isEmpty() && formulaStarts.contains(s.front()))
         out.prepend(QLatin1Char('\''));
-    out = printable(out);
+    out = printableText(out);
     const bool quote = out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) ||
                        (!out.isEmpty() && (out.front().isSpace() || out.back().isSpace()));
     if (!quote)
@@ -92,10 +92,6 @@ QString csvField(const QString &s) {
 
 QString csvLine(const QStringList &fields) {
     return fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
-}
-
-QString printable(const QString &s) {
-    return printableText(s);
 }
 
 // ---------------------------------------------------------------- JsonWriter

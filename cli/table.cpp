@@ -3,6 +3,7 @@
 
 #include "calc/numfmt.h"
 #include "cli/cliformat.h"
+#include "presets/namedfile.h"
 
 namespace cli {
 namespace {
@@ -201,7 +202,7 @@ QString shownText(const Column &column, const Cell &cell) {
     case CellKind::Flag:
         return cell.number != 0 ? QStringLiteral("yes") : QStringLiteral("no");
     case CellKind::Text:
-        return cliformat::printable(cliformat::oneLine(cell.text));
+        return printableText(cliformat::oneLine(cell.text));
     case CellKind::Number:
         break;
     }

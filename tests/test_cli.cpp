@@ -14,6 +14,7 @@
 #include "cli/presetlist.h"
 #include "cli/table.h"
 #include "locale_guard.h"
+#include "presets/namedfile.h"
 #include "presets/profilefile.h"
 
 #include <QDir>
@@ -496,7 +497,8 @@ TEST(CommandLineFormat, NumbersAndTextsForScriptsAndTerminals) {
     };
     for (const auto &[text, cell] : csvCases)
         EXPECT_EQ(csvField(text), cell) << text.toStdString();
-    EXPECT_EQ(printable(QStringLiteral("red\x1B[31m\tx")), QStringLiteral("red\uFFFD[31m\uFFFDx"));
+    EXPECT_EQ(printableText(QStringLiteral("red\x1B[31m\tx")),
+              QStringLiteral("red\uFFFD[31m\uFFFDx"));
 
     JsonWriter json;
     json.beginObject();
