@@ -121,15 +121,15 @@ public:
     // `presetName`, if given, is picked as the user picks it. Otherwise
     // nothing changes. Returns one line for the user when something could not
     // be done.
-    QString OpenGivenPresetFile(const QString &path, const QString &presetName = QString());
+    QString openGivenPresetFile(const QString &path, const QString &presetName = QString());
     // The microphone library, opened as a given preset file is.
-    QString OpenLibrary(const QString &presetName = QString());
-    // Finds the library in place of FindMicrophoneLibrary() (tests, whose
+    QString openLibrary(const QString &presetName = QString());
+    // Finds the library in place of findMicrophoneLibrary() (tests, whose
     // executables are not the program's).
     std::function<MicrophoneLibrary()> findLibraryHook;
     // What the command line asks of the window at start: the preset file or
     // the library (at most one), and the preset to pick.
-    QString OpenFromCommandLine(const QString &presetFile, bool library, const QString &presetName);
+    QString openFromCommandLine(const QString &presetFile, bool library, const QString &presetName);
     // Says, in one line, that a picked preset loses values of its file (the
     // line of presets/presetcheck.h), or warns of a given file that is cut or
     // not text. Standard error unless replaced.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Every number the program writes into a text goes through here, so that
-// rounding and the decimal separator are the same everywhere.
+// Every number the program writes into a text, and every number it reads from
+// one (a field, an argument, a preset file), goes through here, so that
+// rounding, the form of a number and the decimal separator are the same
+// everywhere.
 #include <QLocale>
 #include <QString>
 #include <string_view>

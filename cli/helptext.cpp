@@ -113,13 +113,13 @@ constexpr const char *kNotes =
 // Two columns: the left indented, the right wrapped at word boundaries.
 class HelpColumns {
 public:
-    explicit HelpColumns(QTextStream &s) : s_(s) {}
+    explicit HelpColumns(QTextStream &s) : m_stream(s) {}
 
     void item(const QString &left, const QString &right) {
         if (left.size() + 2 > kColumn - 2)
-            s_ << "  " << left << "\n" << margin() << wrapped(right) << "\n";
+            m_stream << "  " << left << "\n" << margin() << wrapped(right) << "\n";
         else
-            s_ << "  " << left.leftJustified(kColumn - 2) << wrapped(right) << "\n";
+            m_stream << "  " << left.leftJustified(kColumn - 2) << wrapped(right) << "\n";
     }
 
     void option(const Option &o) {
@@ -148,7 +148,7 @@ private:
         return lines.join(QLatin1Char('\n') + margin());
     }
 
-    QTextStream &s_;
+    QTextStream &m_stream;
 };
 
 } // namespace

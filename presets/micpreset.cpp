@@ -5,13 +5,13 @@
 #include "presets/presetkeys.h"
 #include "presets/profilenumbers.h"
 
-std::string UserDecimalSeparator() {
+std::string userDecimalSeparator() {
     return QString(numfmt::decimalSeparator()).toStdString();
 }
 
 void ReadMicPreset(const ProfileFile &file, std::string_view name,
                    std::string_view decimalSeparator, TMicParams &preset) {
-    for (const PresetKey &k : PresetKeys()) {
+    for (const PresetKey &k : presetKeys()) {
         // The member of the record the key names, as a `V`.
         const auto member = [&]<typename V>(V) -> V & {
             return preset.*std::get<V TMicParams::*>(k.target);
@@ -49,7 +49,7 @@ QString nameOf(std::string_view name) {
 // The section read with the user's decimal separator, as the window reads it.
 TMicParams readForUser(const ProfileFile &file, std::string_view name) {
     TMicParams preset;
-    ReadMicPreset(file, name, UserDecimalSeparator(), preset);
+    ReadMicPreset(file, name, userDecimalSeparator(), preset);
     return preset;
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 // The user's decimal separator as UTF-8, the one preset files are read with.
-std::string UserDecimalSeparator();
+std::string userDecimalSeparator();
 
 // Reads section `name` into `preset`, every key with its default; other fields
 // of `preset` are left alone. Sens_V and Noise_V are read with the user's

@@ -35,11 +35,11 @@ struct PresetKey {
 
 inline constexpr std::size_t kPresetKeyCount = 18;
 // Every key, in the order ReadMicPreset reads them.
-std::span<const PresetKey> PresetKeys();
+std::span<const PresetKey> presetKeys();
 // The key that a read of `name` finds (blanks around it and ASCII letter case
 // do not count), or nullptr when no key of the format is called so.
-const PresetKey *FindPresetKey(std::string_view name);
+const PresetKey *findPresetKey(std::string_view name);
 // For a name that is not a key: the key a user most likely meant, or nullptr
 // when none is near. Nearest by edit distance without letter case, among the
 // keys and a few names data sheets use ("MaxSPL", "Noise_dBA").
-const PresetKey *NearestPresetKey(std::string_view name);
+const PresetKey *nearestPresetKey(std::string_view name);

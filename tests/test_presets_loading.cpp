@@ -322,7 +322,7 @@ TEST(MicPresetLoading, VoltsReadTheSameInEveryLocale) {
     const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
     for (const QLocale &locale : locales) {
         LocaleGuard scope(locale);
-        const std::string separator = UserDecimalSeparator();
+        const std::string separator = userDecimalSeparator();
         for (const Case &c : cases) {
             const std::string where = locale.name().toStdString() + " \"" + c.text + '"';
             TMicParams p;
