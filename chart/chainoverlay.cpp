@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "chart/chainoverlay.h"
+
+#include "chart/chartcanvas.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace overlays {
+namespace {
+
+const QColor kClipColour(0xFF, 0x40, 0xFF);
+const QColor kTargetColour(0xFF, 0xFF, 0xFF);
+const QColor kNoiseFloorColour(0x40, 0xC0, 0xFF);
+// The chain's zone: its own hatch background beside the red, orange and
+// grey of the microphone's zones.
+const QColor kChainZoneColour(0x80, 0x00, 0x80);
+const QColor kAnswerColour(0xFF, 0xFF, 0xFF);
+
+constexpr int kLabelInset = 4;  // from the plot area's side edges
+constexpr int kArrowRoom = 12;  // an arrow and the space after it
+constexpr int kLabelGap = 8;    // between a level's two labels on one row
+constexpr int kCaptionGap = 16; // between the answer line and the side captions
+constexpr int kLabelPoints = 8;
+constexpr int kAnswerPoints = 9;
+
+QColor roleColour(ChainRole role) {
+    switch (role) {
+    case ChainRole::ClipPoint:
+        return kClipColour;
+    case ChainRole::Target:
+        return kTargetColour;
+    case ChainRole::NoiseFloor:
+        return kNoiseFloorColour;
+    }
+    return kClipColour;
+}
+
+Qt::PenStyle rolePen(ChainRole role) {
+    switch (role) {
+    case ChainRole::ClipPoint:
+        return Qt::SolidLine;
+    case ChainRole::Target:
+        return Qt::DashLine;
+    case ChainRole::NoiseFloor:
+        return Qt::DotLine;
+    }
+    return Qt::SolidLine;
+}
+
+QRect textBox(const Text &t, const TextWidth &width, const TextHeight &height) {
+    if (t.text.isEmpty())
+        return {};
+    return QRect(t.pos, QSize(width(t.text, t.font), height(t.font)));
+}
+
+// The other overlays' texts inside the plot area, which labels keep clear of.
+std::vector<QRect> otherTexts(const Input &in, const TextWidth &width, const TextHeight &height) {
+    const SourceMarkers markers = sourceMarkers(in, width);
+    std::vector<Text> texts = {markers.sourceText, markers.outputText, maxLevelZone(in).caption,
+                               noiseZone(in).caption, referenceLines(in).label94};
+    const Zone clipping = clippingZone(in);
+    if (clipping.drawn)
+        texts.push_back(clipping.caption);
+    std::vector<QRect> boxes;
+    for (const Text &t : texts) {
+        const QRect box = textBox(t, width, height);
+        if (box.isValid() && box.intersects(in.chartRect))
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// A level's two label boxes, relative to the top of its block.
+struct LabelBlock {
+    QRect acoustic;
+    QRect electric;
+    int height = 0;
+    QRect at(const QRect &box, int top) const { return box.translated(0, top); }
+    bool freeAt(int top, const std::vector<QRect> &taken) const {
+        const QRect a = at(acoustic, top);
+        const QRect e = at(electric, top);
+        return std::none_of(taken.begin(), taken.end(), [&](const QRect &r) {
+            return r.intersects(a) || (e.isValid() && r.intersects(e));
+        });
+    }
+};
+
+// The free top nearest to `wanted` between `lo` and `hi`: `wanted` itself,
+// a bound, or a row just clear of a box already taken; `wanted` when none is.
+int nearestFreeTop(const LabelBlock &block, int wanted, int lo, int hi,
+                   const std::vector<QRect> &taken) {
+    std::vector<int> candidates = {wanted, lo, hi};
+    for (const QRect &r : taken)
+        for (const QRect &box : {block.acoustic, block.electric}) {
+            if (!box.isValid())
+                continue;
+            candidates.push_back(r.top() - box.height() - box.top());
+            candidates.push_back(r.bottom() + 1 - box.top());
+        }
+    int best = wanted;
+    long bestDistance = std::numeric_limits<long>::max();
+    for (int c : candidates) {
+        if (c < lo || c > hi || !block.freeAt(c, taken))
+            continue;
+        const long d = std::labs(static_cast<long>(c) - wanted);
+        if (d < bestDistance || (d == bestDistance && c > best)) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+QPolygon arrow(int x, int top, int h, int outside) {
+    // Pointing up at the top edge, down at the bottom one.
+    const int tip = outside < 0 ? top + 1 : top + h - 2;
+    const int base = outside < 0 ? top + h - 3 : top + 2;
+    QPolygon p;
+    p << QPoint(x, base) << QPoint(x + 8, base) << QPoint(x + 4, tip);
+    return p;
+}
+
+QString elided(const QString &text, const FontSpec &font, int room, const TextWidth &width) {
+    const QString ellipsis(QChar(0x2026));
+    qsizetype lo = 0;
+    qsizetype hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (width(text.left(mid) + ellipsis, font) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo == 0 ? QString() : text.left(lo).trimmed() + ellipsis;
+}
+
+Text answerLine(const Input &in, const QString &answer, const TextWidth &width,
+                const TextHeight &height) {
+    const SideCaptions captions = sideCaptions(in, width);
+    const int left = captions.acoustic.pos.x() +
+                     width(captions.acoustic.text, captions.acoustic.font) + kCaptionGap;
+    const int right = captions.electric.pos.x() - kCaptionGap;
+    const int room = right - left;
+    Text t{answer, {}, {kAnswerColour, kAnswerPoints, false}};
+    if (room <= 0)
+        return {};
+    if (width(t.text, t.font) > room)
+        t.font.pointSize = kLabelPoints;
+    if (width(t.text, t.font) > room)
+        t.text = elided(t.text, t.font, room, width);
+    const int w = width(t.text, t.font);
+    const int captionHeight = height(captions.acoustic.font);
+    t.pos = QPoint(left + (room - w) / 2,
+                   captions.acoustic.pos.y() + (captionHeight - height(t.font)) / 2);
+    return t;
+}
+
+} // namespace
+
+ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &width,
+                        const TextHeight &height) {
+    ChainLayout out;
+    const QRect &p = in.chartRect;
+
+    if (chain.clipZoneFrom && std::isfinite(*chain.clipZoneFrom) && in.leftRow) {
+        const int r = in.leftRow(*chain.clipZoneFrom);
+        if (r > p.top()) {
+            out.zone.drawn = true;
+            out.zone.rect.setCoords(p.left(), p.top(), p.right(), std::min(r, p.bottom()));
+            out.zone.hatchBackground = kChainZoneColour;
+        }
+    }
+
+    if (!chain.answer.isEmpty()) {
+        out.answer = answerLine(in, chain.answer, width, height);
+        out.answerDrawn = !out.answer.text.isEmpty();
+    }
+
+    struct Pending {
+        ChainLevelLayout layout;
+        LabelBlock block;
+        int wanted = 0;
+    };
+    std::vector<Pending> pending;
+    const FontSpec base{kClipColour, kLabelPoints, true};
+    const int h = std::max(height(base), 1);
+    for (size_t i = 0; i < chain.levels.size() && in.leftRow; ++i) {
+        const ChainLevel &level = chain.levels[i];
+        if (!std::isfinite(level.level))
+            continue;
+        Pending q;
+        ChainLevelLayout &l = q.layout;
+        l.index = i;
+        l.row = in.leftRow(level.level);
+        l.outside = l.row < p.top() ? -1 : l.row > p.bottom() ? 1 : 0;
+        l.penStyle = rolePen(level.role);
+        const FontSpec font{roleColour(level.role), kLabelPoints, true};
+        l.acoustic = {level.acousticText, {}, font};
+        l.electric = {level.electricText, {}, font};
+        if (l.outside == 0)
+            l.line = QLine(p.left(), l.row, p.right(), l.row);
+
+        const int room = l.outside != 0 ? kArrowRoom : 0;
+        const int wA = width(level.acousticText, font);
+        const int wE = level.electricText.isEmpty() ? 0 : width(level.electricText, font);
+        const int xA = p.left() + kLabelInset + room;
+        const int xE = p.right() - kLabelInset - room - wE;
+        // Too narrow a plot for both on one row puts the electric label below.
+        const int dy = wE > 0 && xA + wA + kLabelGap > xE ? h : 0;
+        q.block.acoustic = QRect(xA, 0, std::max(wA, 1), h);
+        if (wE > 0)
+            q.block.electric = QRect(xE, dy, wE, h);
+        q.block.height = h + dy;
+        // A label stands on its line, or below it where the plot's top is near.
+        if (l.outside < 0)
+            q.wanted = p.top() + 1;
+        else if (l.outside > 0)
+            q.wanted = p.bottom() - q.block.height;
+        else
+            q.wanted = l.row - h >= p.top() ? l.row - h : l.row + 1;
+        pending.push_back(std::move(q));
+    }
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending &a, const Pending &b) { return a.wanted < b.wanted; });
+
+    std::vector<QRect> taken = otherTexts(in, width, height);
+    for (Pending &q : pending) {
+        ChainLevelLayout &l = q.layout;
+        const int top =
+            nearestFreeTop(q.block, q.wanted, p.top() + 1, p.bottom() - q.block.height, taken);
+        l.acousticBox = q.block.at(q.block.acoustic, top);
+        taken.push_back(l.acousticBox);
+        l.acoustic.pos = l.acousticBox.topLeft();
+        if (q.block.electric.isValid()) {
+            l.electricBox = q.block.at(q.block.electric, top);
+            taken.push_back(l.electricBox);
+            l.electric.pos = l.electricBox.topLeft();
+        }
+        if (l.outside != 0) {
+            l.acousticArrow =
+                arrow(l.acousticBox.left() - kArrowRoom, l.acousticBox.top(), h, l.outside);
+            if (l.electricBox.isValid())
+                l.electricArrow = arrow(l.electricBox.right() + kArrowRoom - 7, l.electricBox.top(),
+                                        h, l.outside);
+        }
+        out.levels.push_back(std::move(l));
+    }
+    return out;
+}
+
+void DrawChainZone(ChartCanvas &canvas, const ChainLayout &layout) {
+    drawZone(canvas, layout.zone);
+}
+
+void DrawChainLevels(ChartCanvas &canvas, const ChainLayout &layout, const QColor &background) {
+    canvas.setPenWidth(1);
+    for (const ChainLevelLayout &l : layout.levels) {
+        if (l.line.isNull())
+            continue;
+        canvas.setPenColor(l.acoustic.font.color);
+        canvas.setPenStyle(l.penStyle);
+        canvas.line(l.line.x1(), l.line.y1(), l.line.x2(), l.line.y2());
+    }
+    canvas.setPenStyle(Qt::SolidLine);
+    canvas.setBrushStyle(ChartCanvas::BrushStyle::Solid);
+    for (const ChainLevelLayout &l : layout.levels) {
+        // A cleared box keeps a label legible over hatches and lines.
+        for (const QRect &box : {l.acousticBox, l.electricBox})
+            if (box.isValid())
+                canvas.painter().fillRect(box, background);
+        drawText(canvas, l.acoustic);
+        drawText(canvas, l.electric);
+        canvas.setPenColor(l.acoustic.font.color);
+        canvas.setBrushColor(l.acoustic.font.color);
+        for (const QPolygon *a : {&l.acousticArrow, &l.electricArrow})
+            if (!a->isEmpty())
+                canvas.polygon(*a);
+    }
+    if (layout.answerDrawn)
+        drawText(canvas, layout.answer);
+}
+
+void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QColor &background) {
+    if (chain.empty()) {
+        DrawAll(canvas, in);
+        return;
+    }
+    const ChainLayout layout = chainLayout(in, chain, canvasWidth(canvas), canvasHeight(canvas));
+    DrawSideCaptions(canvas, in);
+    DrawReferenceLines(canvas, in);
+    DrawSourceMarkers(canvas, in);
+    DrawChainZone(canvas, layout);
+    DrawMaxLevelZone(canvas, in);
+    DrawClippingZone(canvas, in);
+    DrawNoiseZone(canvas, in);
+    DrawAcousticRangeBar(canvas, in);
+    DrawElectricRangeBar(canvas, in);
+    DrawChainLevels(canvas, layout, background);
+}
+
+} // namespace overlays
