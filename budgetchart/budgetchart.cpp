@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "budgetchart/budgetchart.h"
 
+#include "budgetchart/chainchart.h"
 #include "calc/levelbudget.h"
 #include "chart/chartcanvas.h"
 #include "chart/chartdesign.h"
@@ -27,11 +28,22 @@ overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart)
     return in;
 }
 
-void showBudget(LevelChart &chart, const LevelBudget &budget) {
+void showBudget(LevelChart &chart, const LevelBudget &budget,
+                const std::optional<ChainInputs> &chain) {
     initLevelChart(chart, standardLabels(chart));
     applyElectricScale(chart, budget.electricScale());
-    chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
+    if (!chain) {
+        chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
+            ChartCanvas canvas(painter);
+            overlays::DrawAll(canvas, overlayInput(budget, chart));
+        };
+        return;
+    }
+    chart.OnAfterDraw = [&chart, &budget, inputs = *chain](QPainter &painter) {
         ChartCanvas canvas(painter);
-        overlays::DrawAll(canvas, overlayInput(budget, chart));
+        const std::optional<ChainLevels> levels = chainLevels(budget, inputs);
+        overlays::DrawAll(canvas, overlayInput(budget, chart),
+                          levels ? chainOverlay(*levels) : overlays::Chain{},
+                          chart.backgroundColor);
     };
 }

@@ -90,9 +90,9 @@ struct LabelBlock {
 };
 
 // The free top nearest to `wanted` between `lo` and `hi`: `wanted` itself,
-// a bound, or a row just clear of a box already taken; `wanted` when none is.
-int nearestFreeTop(const LabelBlock &block, int wanted, int lo, int hi,
-                   const std::vector<QRect> &taken) {
+// a bound, or a row just clear of a box already taken; none when no row is free.
+std::optional<int> nearestFreeTop(const LabelBlock &block, int wanted, int lo, int hi,
+                                  const std::vector<QRect> &taken) {
     std::vector<int> candidates = {wanted, lo, hi};
     for (const QRect &r : taken)
         for (const QRect &box : {block.acoustic, block.electric}) {
@@ -101,13 +101,13 @@ int nearestFreeTop(const LabelBlock &block, int wanted, int lo, int hi,
             candidates.push_back(r.top() - box.height() - box.top());
             candidates.push_back(r.bottom() + 1 - box.top());
         }
-    int best = wanted;
+    std::optional<int> best;
     long bestDistance = std::numeric_limits<long>::max();
     for (int c : candidates) {
         if (c < lo || c > hi || !block.freeAt(c, taken))
             continue;
         const long d = std::labs(static_cast<long>(c) - wanted);
-        if (d < bestDistance || (d == bestDistance && c > best)) {
+        if (d < bestDistance || (d == bestDistance && c > *best)) {
             best = c;
             bestDistance = d;
         }
@@ -230,8 +230,17 @@ ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &wi
     std::vector<QRect> taken = otherTexts(in, width, height);
     for (Pending &q : pending) {
         ChainLevelLayout &l = q.layout;
-        const int top =
+        const std::optional<int> free =
             nearestFreeTop(q.block, q.wanted, p.top() + 1, p.bottom() - q.block.height, taken);
+        // A plot too low for every label keeps the lines; a label would
+        // only cover another.
+        if (!free) {
+            l.acoustic.text.clear();
+            l.electric.text.clear();
+            out.levels.push_back(std::move(l));
+            continue;
+        }
+        const int top = *free;
         l.acousticBox = q.block.at(q.block.acoustic, top);
         taken.push_back(l.acousticBox);
         l.acoustic.pos = l.acousticBox.topLeft();

@@ -70,7 +70,8 @@ struct ChainLayout {
 
 // Where everything of `chain` goes on the chart that `in` describes. Labels
 // keep clear of one another and of the other overlays' texts; where the plot
-// area has no room left for a label it stays by its line.
+// area has no room left for a label, its level is a line alone (its texts
+// and boxes empty).
 ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &width,
                         const TextHeight &height);
 

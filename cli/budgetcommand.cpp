@@ -118,7 +118,8 @@ int runChart(const cli::Invocation &invocation) {
         return cli::kExitFileError;
     LevelChart chart;
     chart.resize(invocation.size);
-    showBudget(chart, budget);
+    showBudget(chart, budget,
+               invocation.chainGiven ? std::optional(invocation.chain) : std::nullopt);
 
     const QString path = invocation.arguments.constFirst();
     const bool toOutput = path == QLatin1String("-");

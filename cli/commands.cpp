@@ -25,11 +25,12 @@ constexpr Command kCommands[] = {
      presetlist::run},
     {"chart",
      "chart OUT.png|OUT.svg|- [--preset-file FILE.dat|--library --preset NAME] [INPUTS] "
-     "[--size WxH] [--scale N | --svg]",
+     "[MATCHING] [--size WxH] [--scale N | --svg]",
      "the chart as the window draws it for the inputs, as a PNG picture or SVG vectors; '-' "
-     "writes it to standard output (a PNG, or SVG with --svg)",
-     kInputOptions | kPresetOptions | kLibraryOption | kPictureOptions, "OUT.png|OUT.svg|-",
-     Runtime::OffscreenWidgets, budgetcommand::runChart},
+     "writes it to standard output (a PNG, or SVG with --svg); with the preamp and converter, "
+     "their clip points, the level that lands on the target and the chain's noise floor",
+     kInputOptions | kPresetOptions | kLibraryOption | kPictureOptions | kMatchingOptions,
+     "OUT.png|OUT.svg|-", Runtime::OffscreenWidgets, budgetcommand::runChart},
 };
 
 } // namespace

@@ -44,10 +44,11 @@ struct Invocation {
     bool library = false;              // --library: the shipped library stands for the preset file
     bool check = false;                // --check
     OutputFormat format = OutputFormat::Text;
-    QSize size{980, 448}; // --size, the window's chart by default
-    double scale = 1;     // --scale
-    bool svg = false;     // chart: SVG vectors (OUT.svg, or --svg), else a PNG
-    ChainInputs chain;    // --preamp-ein ... --target
+    QSize size{980, 448};    // --size, the window's chart by default
+    double scale = 1;        // --scale
+    bool svg = false;        // chart: SVG vectors (OUT.svg, or --svg), else a PNG
+    ChainInputs chain;       // --preamp-ein ... --target
+    bool chainGiven = false; // any of them
     std::optional<SortRequest> sort;
 };
 

@@ -184,6 +184,7 @@ QString readChainInput(const Option &option, const QString &value, Invocation &i
     if (QString error = readNumber(option, value, input.range, "it", v); !error.isEmpty())
         return error;
     inv.chain.*input.member = v;
+    inv.chainGiven = true;
     return {};
 }
 
@@ -257,20 +258,20 @@ constexpr OptionRow kOptions[] = {
      "header line and one row, in the comparison's columns)",
      kCsvOption, readCsv},
     {"preamp-ein", "DBU",
-     "the preamp's equivalent input noise in dBu, as its data sheet gives it (budget)",
-     kMatchingOptions, readChainInput, chainRange<0>},
-    {"preamp-max-input", "DBU", "the preamp's maximum input level in dBu (budget)",
-     kMatchingOptions, readChainInput, chainRange<1>},
-    {"preamp-max-gain", "DB", "the preamp's maximum gain in dB (budget)", kMatchingOptions,
-     readChainInput, chainRange<2>},
+     "the preamp's equivalent input noise in dBu, as its data sheet gives it (budget, chart)",
+     kMatchingOptions | kWindowOptions, readChainInput, chainRange<0>},
+    {"preamp-max-input", "DBU", "the preamp's maximum input level in dBu (budget, chart)",
+     kMatchingOptions | kWindowOptions, readChainInput, chainRange<1>},
+    {"preamp-max-gain", "DB", "the preamp's maximum gain in dB (budget, chart)",
+     kMatchingOptions | kWindowOptions, readChainInput, chainRange<2>},
     {"converter-ref", "DBU",
      "the level in dBu that reads 0 dBFS on the converter, such as 18 or "
-     "24 (budget)",
-     kMatchingOptions, readChainInput, chainRange<3>},
+     "24 (budget, chart)",
+     kMatchingOptions | kWindowOptions, readChainInput, chainRange<3>},
     {"target", "LEVEL",
      "the level the source should reach after the gain: dBFS with --converter-ref or a digital "
-     "microphone, dBu otherwise (budget; default -18 dBFS or +4 dBu)",
-     kMatchingOptions, readChainInput, chainRange<4>},
+     "microphone, dBu otherwise (budget, chart; default -18 dBFS or +4 dBu)",
+     kMatchingOptions | kWindowOptions, readChainInput, chainRange<4>},
     {"sort", "COLUMN",
      "order the comparison of a file's presets by a column of its CSV header, the better "
      "microphone first (higher SNR, lower noise, larger margins; name and kind A to Z); "
@@ -644,6 +645,8 @@ WindowRequest windowRequest(const QStringList &arguments) {
     if (given.presetName)
         request.presetName = *given.presetName;
     request.library = given.library;
+    if (given.chainGiven)
+        request.chain = given.chain;
     // A preset is picked from a file.
     request.opensWindow =
         request.presetName.isNull() || !request.presetFile.isEmpty() || request.library;

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Takes the README's screenshots of the real window on a virtual desktop:
 OUTDIR/screenshot-analog.png, then OUTDIR/screenshot-digital.png after a click
-on "Digital mic".
+on "Digital mic"; then the window started with a preamp and a converter
+(OUTDIR/screenshot-chain-*.png, the arguments in CHAINS) and the chart command's
+picture of the same inputs (OUTDIR/chart-chain-*.png).
 Usage: screenshot.py PATH_TO_DECIBRIX OUTDIR
 """
 import os
@@ -39,6 +41,39 @@ def save(picture, path):
     print(f"wrote {path}")
 
 
+# The window's start-up microphone (-39.8 dBu, 130 dB SPL at most) at the
+# gain field's 20 dB, after: an interface reading 0 dBFS at 0 dBu, which clips
+# first; a preamp taking at most -10 dBu, which overloads first; and, for a
+# digital microphone, a target of -20 dBFS.
+CHAINS = [
+    ("converter", ["--preamp-ein", "-110", "--preamp-max-input", "20", "--converter-ref", "0"],
+     False),
+    ("preamp", ["--preamp-ein", "-110", "--preamp-max-input", "-10", "--converter-ref", "24"],
+     False),
+    ("digital", ["--target", "-20"], True),
+]
+
+
+def chain_steps(exe, out):
+    for name, args, digital in CHAINS:
+        with vd.Program(exe, args=args) as prog:
+            prog.window(TITLE)
+            picture = settled_picture(prog, "the painted window with a chain")
+            if digital:
+                digital_mic = prog.find("Digital mic", vd.pyatspi.ROLE_RADIO_BUTTON)
+                prog.activate()
+                prog.click(digital_mic)
+                prog.wait_for('"Digital mic" to be checked',
+                              lambda: vd.has(digital_mic, vd.pyatspi.STATE_CHECKED))
+                picture = settled_picture(prog, "the window repainted for a digital microphone",
+                                          unlike=picture)
+            save(picture, os.path.join(out, f"screenshot-chain-{name}.png"))
+        chart = os.path.join(out, f"chart-chain-{name}.png")
+        kind = ["--digital"] if digital else []
+        subprocess.run([exe, "chart", chart, *kind, "--gain", "20", *args], check=True)
+        print(f"wrote {chart}")
+
+
 def steps(exe, out):
     with vd.Program(exe) as prog:
         prog.window(TITLE)
@@ -53,6 +88,7 @@ def steps(exe, out):
         digital = settled_picture(prog, "the window repainted for a digital microphone",
                                   unlike=analog)
         save(digital, os.path.join(out, "screenshot-digital.png"))
+    chain_steps(exe, out)
 
 
 def main():

@@ -49,7 +49,8 @@ ChainLayout layoutOf(const Chain &chain, const Input &in = knownPlot()) {
 std::vector<QRect> labelBoxes(const ChainLayout &l) {
     std::vector<QRect> boxes;
     for (const ChainLevelLayout &level : l.levels) {
-        boxes.push_back(level.acousticBox);
+        if (level.acousticBox.isValid())
+            boxes.push_back(level.acousticBox);
         if (level.electricBox.isValid())
             boxes.push_back(level.electricBox);
     }
@@ -122,6 +123,26 @@ TEST(ChainLayout, LevelsCloserThanALabelStackTheirLabelsInsideThePlot) {
             }
         }
     }
+}
+
+TEST(ChainLayout, APlotTooLowForEveryLabelKeepsTheLinesAndDropsWhatWouldCover) {
+    Input in = knownPlot();
+    in.chartRect.setCoords(210, 40, 710, 80);
+    in.leftRow = [](double v) { return chartgeo::valueToRow(v, 0, 160, 40, 80); };
+    Chain chain;
+    for (double v : {40.0, 60.0, 80.0, 100.0, 120.0})
+        chain.levels.push_back(clip(v));
+    const ChainLayout l = layoutOf(chain, in);
+    ASSERT_EQ(l.levels.size(), 5u);
+    int labelled = 0;
+    for (const ChainLevelLayout &level : l.levels) {
+        EXPECT_FALSE(level.line.isNull());
+        labelled += !level.acoustic.text.isEmpty();
+        EXPECT_EQ(level.acoustic.text.isEmpty(), !level.acousticBox.isValid());
+    }
+    EXPECT_GE(labelled, 2);
+    EXPECT_LT(labelled, 5);
+    expectApart(labelBoxes(l));
 }
 
 TEST(ChainLayout, ALevelBeyondTheRangeIsItsLabelAtThatEdgeWithAnArrowPointingOut) {

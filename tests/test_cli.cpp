@@ -66,7 +66,7 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"budget --preset-file a.dat --preset A --sort name", "'--sort' applies to 'budget' only"},
         {"budget --preset-file a.dat --sort snr", "option '--sort': 'snr' is not a column"},
         {"budget --preset-file a.dat --sort --snr_db", "'--snr_db' is not a column"},
-        {"chart out.png --preamp-ein -128", "option '--preamp-ein' does not apply to 'chart'"},
+        {"presets m.dat --preamp-ein -128", "option '--preamp-ein' does not apply to 'presets'"},
         {"budget --preamp-ein -161", "option '--preamp-ein': '-161' is out of range; it takes "
                                      "-160 to 0"},
         {"budget --preamp-ein 0.5", "'0.5' is out of range; it takes -160 to 0"},

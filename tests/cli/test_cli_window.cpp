@@ -221,6 +221,74 @@ TEST_F(CommandLineAndWindow, PngIsTheWindowsChartAtOneAndTwoTimes) {
               QStringList{QStringLiteral("chart.png")});
 }
 
+TEST_F(CommandLineAndWindow, WithAChainTheWindowsChartIsTheChartCommandsPicture) {
+    // The window takes the gain from its field: the command is given that value.
+    struct Case {
+        const char *what;
+        Inputs inputs;
+        QStringList chain;
+        ChainInputs window;
+    };
+    ChainInputs converterFirst;
+    converterFirst.preampEin = -110;
+    converterFirst.preampMaxInput = 20;
+    converterFirst.converterRef = 0;
+    ChainInputs preampFirst;
+    preampFirst.preampEin = -110;
+    preampFirst.preampMaxInput = -10;
+    preampFirst.converterRef = 24;
+    ChainInputs target;
+    target.target = -20;
+    const Case cases[] = {
+        {"converter first",
+         kSequences[1],
+         {"--preamp-ein", "-110", "--preamp-max-input", "20", "--converter-ref", "0"},
+         converterFirst},
+        {"preamp first",
+         {{"--sens-dbv", "seMicSens_dBV", "-32"}, {"--source-spl", "seSourceLevel_dBSPL", "100"}},
+         {"--preamp-ein", "-110", "--preamp-max-input", "-10", "--converter-ref", "24"},
+         preampFirst},
+        {"digital", kSequences[2], {"--target", "-20"}, target},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.png"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWindow();
+        w->ShowChain(c.window);
+        enter(c.inputs);
+        const QString gain = field("seAmpGain_dB")->text();
+        const Result r = run(QStringList{QStringLiteral("chart"), path} + argumentsOf(c.inputs) +
+                             QStringList{QStringLiteral("--gain"), gain} + c.chain);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QImage exported(path);
+        const QImage shown = windowChart(1);
+        ASSERT_EQ(exported.size(), shown.size());
+        EXPECT_EQ(exported.convertToFormat(QImage::Format_RGB32), shown);
+        // Not vacuous: the chain changes the picture.
+        freshWindow();
+        enter(c.inputs);
+        EXPECT_NE(windowChart(1), shown);
+    }
+}
+
+TEST_F(CommandLineAndWindow, SvgOfAChainCarriesItsLabelsAndAnswersAsTexts) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.svg"));
+    const Result r =
+        run({QStringLiteral("chart"), path, QStringLiteral("--gain"), QStringLiteral("20"),
+             QStringLiteral("--converter-ref"), QStringLiteral("0"),
+             QStringLiteral("--preamp-max-input"), QStringLiteral("20")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(QSvgRenderer(path).isValid());
+    for (const char *label : {"Converter clips first: 114 dB SPL", "Preamp overloads: 154 dB SPL",
+                              "-20 dBu", "On target:", "clips first at 114 dB SPL"})
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
+}
+
 TEST_F(CommandLineAndWindow, SvgIsAValidPictureWhoseLabelsAreTexts) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.svg"));
