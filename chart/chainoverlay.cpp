@@ -2,11 +2,16 @@
 #include "chart/chainoverlay.h"
 
 #include "chart/chartcanvas.h"
+#include "chart/devicemetrics.h"
 
+#include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 
 namespace overlays {
@@ -159,6 +164,117 @@ Text answerLine(const Input &in, const QString &answer, const TextWidth &width,
     return t;
 }
 
+// A text shaped once per font and device and kept between paints: the chain
+// measures and draws the same few dozen texts on every paint, and shaping
+// them is most of what drawing them costs.
+struct ShapedText {
+    QString text;
+    QFont font;
+    DeviceMetrics device;
+    int width = 0;
+    QStaticText shaped;
+};
+
+const ShapedText &shaped(const QString &text, const QFont &font, const QPaintDevice *device) {
+    thread_local std::deque<ShapedText> cache;
+    const DeviceMetrics metrics = DeviceMetrics::of(device);
+    for (const ShapedText &s : cache)
+        if (s.text == text && s.device == metrics && s.font == font)
+            return s;
+    if (cache.size() >= 64)
+        cache.pop_front();
+    const QFont deviceFont = device ? QFont(font, device) : font;
+    ShapedText s{text, font, metrics, QFontMetrics(deviceFont).horizontalAdvance(text), {}};
+    s.shaped.setText(text);
+    s.shaped.setTextFormat(Qt::PlainText);
+    s.shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+    s.shaped.prepare(QTransform(), deviceFont);
+    return cache.emplace_back(std::move(s));
+}
+
+QFont fontOf(const QFont &face, const FontSpec &spec) {
+    QFont font = face;
+    font.setPointSize(std::max(spec.pointSize, 1));
+    font.setBold(spec.bold);
+    return font;
+}
+
+void drawShaped(QPainter &p, const Text &t) {
+    const QFont font = fontOf(p.font(), t.font);
+    p.setFont(font);
+    p.setPen(t.font.color);
+    p.drawStaticText(t.pos, shaped(t.text, font, p.device()).shaped);
+}
+
+// Where the device's pixels are those of a picture: a raster device, an
+// opaque plain painter and a box on whole device pixels at a uniform scale.
+bool picturesDrawAlike(const QPainter &p, const QRect &box) {
+    const QTransform device = p.deviceTransform();
+    const qreal scale = device.m11();
+    if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster || p.opacity() != 1 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        device.type() > QTransform::TxScale || device.m22() != scale || !(scale > 0))
+        return false;
+    const QPointF corner = device.map(QPointF(box.topLeft()));
+    return corner == QPointF(qRound(corner.x()), qRound(corner.y())) &&
+           scale * box.width() == qRound(scale * box.width());
+}
+
+// A label on its cleared box: the box's pixels, drawn once and copied on
+// every later paint (rasterising glyphs is what drawing a label costs).
+void drawLabel(QPainter &p, const Text &t, const QRect &box, const QColor &background) {
+    if (t.text.isEmpty() || !box.isValid())
+        return;
+    if (!picturesDrawAlike(p, box) || background.alpha() != 255) {
+        p.fillRect(box, background);
+        drawShaped(p, t);
+        return;
+    }
+    struct Picture {
+        QString text;
+        QFont font;
+        QRgb colour;
+        QRgb background;
+        DeviceMetrics device;
+        qreal scale;
+        QSize size;
+        int hints;
+        QImage image;
+    };
+    thread_local std::deque<Picture> cache;
+    const QFont font = fontOf(p.font(), t.font);
+    const DeviceMetrics device = DeviceMetrics::of(p.device());
+    const qreal scale = p.deviceTransform().m11();
+    const int hints = p.renderHints().toInt();
+    const Picture *found = nullptr;
+    for (const Picture &c : cache)
+        if (c.text == t.text && c.colour == t.font.color.rgba() &&
+            c.background == background.rgba() && c.device == device && c.scale == scale &&
+            c.size == box.size() && c.hints == hints && c.font == font)
+            found = &c;
+    if (!found) {
+        if (cache.size() >= 64)
+            cache.pop_front();
+        QImage image(QSize(qRound(box.width() * scale), qRound(box.height() * scale)),
+                     QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        // Fonts take their pixel size from the device's resolution.
+        image.setDotsPerMeterX(qRound(p.device()->logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(p.device()->logicalDpiY() / 0.0254));
+        image.fill(background);
+        QPainter ip(&image);
+        ip.setRenderHints(p.renderHints());
+        ip.setFont(font);
+        Text at = t;
+        at.pos = t.pos - box.topLeft();
+        drawShaped(ip, at);
+        ip.end();
+        found = &cache.emplace_back(Picture{t.text, font, t.font.color.rgba(), background.rgba(),
+                                            device, scale, box.size(), hints, image});
+    }
+    p.drawImage(box.topLeft(), found->image);
+}
+
 } // namespace
 
 ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &width,
@@ -168,9 +284,11 @@ ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &wi
 
     if (chain.clipZoneFrom && std::isfinite(*chain.clipZoneFrom) && in.leftRow) {
         const int r = in.leftRow(*chain.clipZoneFrom);
-        if (r > p.top()) {
+        // The microphone's zone above its maximum level covers the rest.
+        const int top = std::max(p.top(), in.leftRow(in.maxLevel));
+        if (r > top) {
             out.zone.drawn = true;
-            out.zone.rect.setCoords(p.left(), p.top(), p.right(), std::min(r, p.bottom()));
+            out.zone.rect.setCoords(p.left(), top, p.right(), std::min(r, p.bottom()));
             out.zone.hatchBackground = kChainZoneColour;
         }
     }
@@ -178,6 +296,9 @@ ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &wi
     if (!chain.answer.isEmpty()) {
         out.answer = answerLine(in, chain.answer, width, height);
         out.answerDrawn = !out.answer.text.isEmpty();
+        if (out.answerDrawn)
+            out.answerBox = QRect(out.answer.pos, QSize(width(out.answer.text, out.answer.font),
+                                                        height(out.answer.font)));
     }
 
     struct Pending {
@@ -276,13 +397,11 @@ void DrawChainLevels(ChartCanvas &canvas, const ChainLayout &layout, const QColo
     }
     canvas.setPenStyle(Qt::SolidLine);
     canvas.setBrushStyle(ChartCanvas::BrushStyle::Solid);
+    QPainter &p = canvas.painter();
     for (const ChainLevelLayout &l : layout.levels) {
         // A cleared box keeps a label legible over hatches and lines.
-        for (const QRect &box : {l.acousticBox, l.electricBox})
-            if (box.isValid())
-                canvas.painter().fillRect(box, background);
-        drawText(canvas, l.acoustic);
-        drawText(canvas, l.electric);
+        drawLabel(p, l.acoustic, l.acousticBox, background);
+        drawLabel(p, l.electric, l.electricBox, background);
         canvas.setPenColor(l.acoustic.font.color);
         canvas.setBrushColor(l.acoustic.font.color);
         for (const QPolygon *a : {&l.acousticArrow, &l.electricArrow})
@@ -290,7 +409,7 @@ void DrawChainLevels(ChartCanvas &canvas, const ChainLayout &layout, const QColo
                 canvas.polygon(*a);
     }
     if (layout.answerDrawn)
-        drawText(canvas, layout.answer);
+        drawLabel(p, layout.answer, layout.answerBox, background);
 }
 
 void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QColor &background) {
@@ -298,7 +417,15 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
         DrawAll(canvas, in);
         return;
     }
-    const ChainLayout layout = chainLayout(in, chain, canvasWidth(canvas), canvasHeight(canvas));
+    QPainter &p = canvas.painter();
+    const QFont face = p.font();
+    const TextWidth width = [&](const QString &text, const FontSpec &spec) {
+        return shaped(text, fontOf(face, spec), p.device()).width;
+    };
+    const TextHeight height = [&](const FontSpec &spec) {
+        return QFontMetrics(fontOf(face, spec), p.device()).height();
+    };
+    const ChainLayout layout = chainLayout(in, chain, width, height);
     DrawSideCaptions(canvas, in);
     DrawReferenceLines(canvas, in);
     DrawSourceMarkers(canvas, in);

@@ -36,7 +36,8 @@ struct ChainLevel {
 
 struct Chain {
     std::vector<ChainLevel> levels;
-    // The range above this level (dBSPL) is hatched in the chain's colour.
+    // The range above this level (dBSPL) is hatched in the chain's colour,
+    // up to the microphone's own zone above its maximum level.
     std::optional<double> clipZoneFrom;
     // One line between the side captions.
     QString answer;
@@ -65,6 +66,7 @@ struct ChainLayout {
     std::vector<ChainLevelLayout> levels; // ascending by label position
     Zone zone;
     Text answer;
+    QRect answerBox; // cleared to the background first, as the labels' boxes
     bool answerDrawn = false;
 };
 

@@ -200,27 +200,36 @@ TEST(ChainLayout, ANarrowPlotPutsTheElectricLabelBelowTheAcousticOne) {
     EXPECT_EQ(l.levels[0].electricBox.top(), l.levels[0].acousticBox.bottom() + 1);
 }
 
-TEST(ChainLayout, ZoneSpansFromThePlotsTopToTheClipPointWithinThePlot) {
+TEST(ChainLayout, ZoneSpansFromTheMaxLevelZoneToTheClipPointWithinThePlot) {
     struct Case {
+        double maxLevel;
         double from;
         bool drawn;
+        int top;
         int bottom;
     };
-    const Case cases[] = {{112, true, row(112)},
-                          {-20, true, 400},
-                          {175, false, 0},
-                          {std::numeric_limits<double>::quiet_NaN(), false, 0}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {{140, 112, true, row(140), row(112)},
+                          {140, -20, true, row(140), 400},
+                          // A maximum beyond the range: from the plot's top.
+                          {170, 112, true, 40, row(112)},
+                          // At or above the maximum level the microphone's zone is the mark.
+                          {140, 140, false, 0, 0},
+                          {140, 150, false, 0, 0},
+                          {140, nan, false, 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.from);
+        Input in = knownPlot();
+        in.maxLevel = c.maxLevel;
         Chain chain;
         chain.clipZoneFrom = c.from;
-        const ChainLayout l = layoutOf(chain);
+        const ChainLayout l = layoutOf(chain, in);
         EXPECT_EQ(l.zone.drawn, c.drawn);
         if (!c.drawn)
             continue;
         EXPECT_EQ(l.zone.rect.left(), 210);
         EXPECT_EQ(l.zone.rect.right(), 710);
-        EXPECT_EQ(l.zone.rect.top(), 40);
+        EXPECT_EQ(l.zone.rect.top(), c.top);
         EXPECT_EQ(l.zone.rect.bottom(), c.bottom);
         EXPECT_NE(l.zone.hatchBackground, QColor(0xFF, 0, 0));
     }
