@@ -38,16 +38,24 @@ QString decibels(double v) {
     return numfmt::fixed(v, 1) + QStringLiteral(" dB");
 }
 
-QString partName(ChainPart part, bool digital) {
-    switch (part) {
+// "the converter clips first at 112 dB SPL", in the words of the part.
+QString firstClip(const ChainLevels &l) {
+    QString what;
+    switch (l.clipsFirst) {
     case ChainPart::Microphone:
-        return QStringLiteral("the microphone");
+        what = l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl
+                   ? QStringLiteral("the microphone's full scale comes first")
+                   : QStringLiteral("the microphone's maximum comes first");
+        break;
     case ChainPart::Preamp:
-        return QStringLiteral("the preamp");
+        what = QStringLiteral("the preamp overloads first");
+        break;
     case ChainPart::Converter:
-        return digital ? QStringLiteral("the digital gain") : QStringLiteral("the converter");
+        what = l.digital ? QStringLiteral("the digital gain clips first")
+                         : QStringLiteral("the converter clips first");
+        break;
     }
-    return {};
+    return what + QStringLiteral(" at ") + spl(*l.clipSpl);
 }
 
 QString answerLine(const ChainLevels &l) {
@@ -55,8 +63,7 @@ QString answerLine(const ChainLevels &l) {
     if (l.gainNeeded)
         parts << QStringLiteral("gain needed ") + decibels(*l.gainNeeded);
     if (l.clipSpl)
-        parts << partName(l.clipsFirst, l.digital) + QStringLiteral(" clips first at ") +
-                     spl(*l.clipSpl);
+        parts << firstClip(l);
     if (l.noiseAdded)
         parts << QStringLiteral("noise added ") + decibels(*l.noiseAdded);
     if (l.usableRange)

@@ -74,12 +74,16 @@ TEST(ChainOnChart, TheFirstClipDecidesWordsAndZone) {
         double clip;
         const char *firstText; // the label that says "first", or nullptr
         bool zone;
+        const char *answer;
     };
     const Case cases[] = {
-        {"preamp first", ChainPart::Preamp, 105, "Preamp overloads first", true},
-        {"converter first", ChainPart::Converter, 112, "Converter clips first", true},
+        {"preamp first", ChainPart::Preamp, 105, "Preamp overloads first", true,
+         "the preamp overloads first at 105 dB SPL"},
+        {"converter first", ChainPart::Converter, 112, "Converter clips first", true,
+         "the converter clips first at 112 dB SPL"},
         // The microphone's own zone is the mark; no chain label says first.
-        {"microphone first", ChainPart::Microphone, 100, nullptr, false},
+        {"microphone first", ChainPart::Microphone, 100, nullptr, false,
+         "the microphone's maximum comes first at 100 dB SPL"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +99,7 @@ TEST(ChainOnChart, TheFirstClipDecidesWordsAndZone) {
             EXPECT_NE(find(chain, QLatin1String(c.firstText)), nullptr);
         }
         EXPECT_EQ(chain.clipZoneFrom.has_value(), c.zone);
-        EXPECT_TRUE(chain.answer.contains(QStringLiteral("clips first at")));
+        EXPECT_TRUE(chain.answer.contains(QLatin1String(c.answer))) << chain.answer.toStdString();
     }
 }
 
