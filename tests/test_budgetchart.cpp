@@ -4,6 +4,8 @@
 #include "budgetchart/budgetchart.h"
 #include "budgetchart/chainchart.h"
 #include "calc/levelbudget.h"
+#include "chart/chartcanvas.h"
+#include "chart/chartfonts.h"
 #include "chart/levelchart.h"
 #include "locale_guard.h"
 
@@ -157,4 +159,56 @@ TEST(ChainOnChart, AMicrophoneWithoutASensitivityDrawsNoChain) {
         chart->paintChart(p);
     }
     EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST(ChainOnChart, AtEverySizeTheLabelsStayApartInsideThePlotAndTheAnswerAboveIt) {
+    LocaleGuard locale(QLocale::c());
+    LevelBudget budget;
+    budget.start();
+    budget.setValue(Field::AmpGain_dB, 40);
+    // The preamp's overload at 90.8 dBSPL and the level on target at 92.8, a
+    // label's height apart; the converter at 113.8 and the noise floor, which
+    // an EIN level with the microphone's noise raises by 3 dB.
+    ChainInputs inputs;
+    inputs.preampMaxInput = -43;
+    inputs.converterRef = 20;
+    inputs.target = -21;
+    inputs.preampEin = -100;
+    const std::optional<ChainLevels> levels = chainLevels(budget, inputs);
+    ASSERT_TRUE(levels.has_value());
+    const overlays::Chain chain = chainOverlay(*levels);
+    ASSERT_GE(chain.levels.size(), 3u);
+    QImage device(1, 1, QImage::Format_RGB32);
+    QPainter painter(&device);
+    painter.setFont(chartfonts::face(QStringLiteral("Arial")));
+    ChartCanvas canvas(painter);
+    for (const QSize size : {QSize(836, 122), QSize(980, 448), QSize(836, 1328), QSize(16384, 122),
+                             QSize(16384, 1328)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        LevelChart chart;
+        chart.resize(size);
+        showBudget(chart, budget, inputs);
+        const overlays::Input in = overlayInput(budget, chart);
+        const overlays::ChainLayout l = overlays::chainLayout(
+            in, chain, overlays::canvasWidth(canvas), overlays::canvasHeight(canvas));
+        std::vector<QRect> boxes;
+        for (const overlays::ChainLevelLayout &level : l.levels)
+            for (const QRect &box : {level.acousticBox, level.electricBox})
+                if (box.isValid()) {
+                    EXPECT_TRUE(in.chartRect.contains(box)) << box.y();
+                    for (const QRect &other : boxes)
+                        EXPECT_FALSE(other.intersects(box));
+                    boxes.push_back(box);
+                }
+        // The tall charts have room for every label.
+        if (size.height() >= 448) {
+            EXPECT_EQ(boxes.size(), 2 * chain.levels.size());
+        }
+        ASSERT_TRUE(l.answerDrawn);
+        EXPECT_LT(l.answerBox.bottom(), in.chartRect.top());
+        const overlays::SideCaptions captions =
+            overlays::sideCaptions(in, overlays::canvasWidth(canvas));
+        EXPECT_GT(l.answerBox.left(), captions.acoustic.pos.x() + 60);
+        EXPECT_LT(l.answerBox.right(), captions.electric.pos.x());
+    }
 }
