@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
-#include <limits>
 
 namespace overlays {
 namespace {
@@ -106,18 +105,17 @@ std::optional<int> nearestFreeTop(const LabelBlock &block, int wanted, int lo, i
             candidates.push_back(r.top() - box.height() - box.top());
             candidates.push_back(r.bottom() + 1 - box.top());
         }
-    std::optional<int> best;
-    long bestDistance = std::numeric_limits<long>::max();
-    for (int c : candidates) {
-        if (c < lo || c > hi || !block.freeAt(c, taken))
-            continue;
-        const long d = std::labs(static_cast<long>(c) - wanted);
-        if (d < bestDistance || (d == bestDistance && c > *best)) {
-            best = c;
-            bestDistance = d;
-        }
-    }
-    return best;
+    // Nearest first, the lower of two at one distance.
+    const auto nearer = [wanted](int a, int b) {
+        const long da = std::labs(static_cast<long>(a) - wanted);
+        const long db = std::labs(static_cast<long>(b) - wanted);
+        return da != db ? da < db : a > b;
+    };
+    std::sort(candidates.begin(), candidates.end(), nearer);
+    for (int c : candidates)
+        if (c >= lo && c <= hi && block.freeAt(c, taken))
+            return c;
+    return std::nullopt;
 }
 
 QPolygon arrow(int x, int top, int h, int outside) {
@@ -382,6 +380,69 @@ ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &wi
     return out;
 }
 
+namespace {
+
+// Everything a layout is made from: the chain, the values and rows of what
+// the other overlays place, the plot and chart rectangles, the face and the
+// device's measures.
+struct LayoutKey {
+    std::vector<ChainLevel> levels;
+    std::optional<double> clipZoneFrom;
+    QString answer;
+    std::vector<double> values;
+    std::vector<int> rows;
+    QRect chartRect;
+    QRect chartBounds;
+    QFont face;
+    DeviceMetrics device;
+
+    bool operator==(const LayoutKey &o) const {
+        const auto sameLevel = [](const ChainLevel &a, const ChainLevel &b) {
+            return a.level == b.level && a.role == b.role && a.acousticText == b.acousticText &&
+                   a.electricText == b.electricText;
+        };
+        return std::equal(levels.begin(), levels.end(), o.levels.begin(), o.levels.end(),
+                          sameLevel) &&
+               clipZoneFrom == o.clipZoneFrom && answer == o.answer && values == o.values &&
+               rows == o.rows && chartRect == o.chartRect && chartBounds == o.chartBounds &&
+               device == o.device && face == o.face;
+    }
+};
+
+LayoutKey layoutKey(const Input &in, const Chain &chain, const QFont &face,
+                    const QPaintDevice *device) {
+    LayoutKey k{
+        chain.levels, chain.clipZoneFrom,       chain.answer, {}, {}, in.chartRect, in.chartBounds,
+        face,         DeviceMetrics::of(device)};
+    k.values = {in.digital ? 1.0 : 0.0, in.maxLevel, in.noiseLevel, in.sourceLevel, in.micOutLevel};
+    const auto left = [&in](double v) { return in.leftRow ? in.leftRow(v) : 0; };
+    const auto right = [&in](double v) { return in.rightRow ? in.rightRow(v) : 0; };
+    k.rows = {left(94),
+              left(in.maxLevel),
+              left(in.sourceLevel),
+              right(in.noiseLevel),
+              right(in.micOutLevel),
+              right(0)};
+    for (const ChainLevel &l : chain.levels)
+        k.rows.push_back(std::isfinite(l.level) ? left(l.level) : 0);
+    if (chain.clipZoneFrom && std::isfinite(*chain.clipZoneFrom))
+        k.rows.push_back(left(*chain.clipZoneFrom));
+    return k;
+}
+
+// A repaint of an unchanged chart lays the chain out as the paint before did.
+const ChainLayout &cachedLayout(const Input &in, const Chain &chain, const QFont &face,
+                                const QPaintDevice *device, const TextWidth &width,
+                                const TextHeight &height) {
+    thread_local std::optional<std::pair<LayoutKey, ChainLayout>> last;
+    LayoutKey key = layoutKey(in, chain, face, device);
+    if (!last || !(last->first == key))
+        last.emplace(std::move(key), chainLayout(in, chain, width, height));
+    return last->second;
+}
+
+} // namespace
+
 void DrawChainZone(ChartCanvas &canvas, const ChainLayout &layout) {
     drawZone(canvas, layout.zone);
 }
@@ -422,10 +483,17 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
     const TextWidth width = [&](const QString &text, const FontSpec &spec) {
         return shaped(text, fontOf(face, spec), p.device()).width;
     };
+    // A handful of fonts: each one's height measured once.
+    std::vector<std::pair<FontSpec, int>> heights;
     const TextHeight height = [&](const FontSpec &spec) {
-        return QFontMetrics(fontOf(face, spec), p.device()).height();
+        for (const auto &[known, h] : heights)
+            if (known.pointSize == spec.pointSize && known.bold == spec.bold)
+                return h;
+        const int h = QFontMetrics(fontOf(face, spec), p.device()).height();
+        heights.emplace_back(spec, h);
+        return h;
     };
-    const ChainLayout layout = chainLayout(in, chain, width, height);
+    const ChainLayout &layout = cachedLayout(in, chain, face, p.device(), width, height);
     DrawSideCaptions(canvas, in);
     DrawReferenceLines(canvas, in);
     DrawSourceMarkers(canvas, in);
