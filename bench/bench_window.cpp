@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a whole, each figure beside a floor measured in the same run:
-//  - start-up: application object to first painted frame, Decibrix against a
-//    bare main window with one label, each in a fresh process (this binary run
-//    with --child=decibrix or --child=bare), which also reports its peak
-//    resident memory after that frame; and the whole child process, from its
-//    start (loading the libraries included) to its exit after that frame;
+//  - start-up: application object to the first full frame (every widget
+//    painted once, the chart included), Decibrix against a bare main window
+//    with one label, each in a fresh process (this binary run with
+//    --child=decibrix or --child=bare), which also reports its peak resident
+//    memory after that frame; and the whole child process, from its start
+//    (loading the libraries included) to its exit after that frame;
 //  - one keystroke in the sensitivity field through the recalculation, the
 //    readouts and the repainted window, against a keystroke in a bare line
 //    edit and its repaint;
@@ -20,28 +21,42 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+#ifdef DECIBRIX_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 extern char **environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+long long nanoseconds(Clock::duration d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+}
 
 // Peak resident set of this process in KiB.
 long peakResidentKiB() {
@@ -54,24 +69,64 @@ long peakResidentKiB() {
     return -1;
 }
 
-// Ends the event loop once the first frame of `window` has been painted: the
-// first paint event inside it starts the frame, which is painted and flushed
-// in one go before a zero timer can fire.
-class FirstFrame : public QObject {
+// Ends the event loop once the first full frame of `window` has been shown:
+// every widget of it that has anything to show (visible, not wholly covered)
+// has painted once, and the frame holding the last of those paints has been
+// flushed (a zero timer fires only after the paints and the flush that share
+// an event). Widgets may paint over several frames (an update queued while
+// the window is built, a part exposed later), so the first paint alone does
+// not end it. Gives up, saying which widgets never painted, after `limit`.
+class FullFrame : public QObject {
 public:
-    explicit FirstFrame(QWidget *window) : m_window(window) {}
+    FullFrame(QWidget *window, std::chrono::milliseconds limit) : m_window(window) {
+        QTimer::singleShot(limit, this, [this] {
+            for (const QWidget *w : waitingFor())
+                std::fprintf(stderr, "never painted: %s %s\n", w->metaObject()->className(),
+                             qPrintable(w->objectName()));
+            m_failed = true;
+            QCoreApplication::quit();
+        });
+    }
     bool eventFilter(QObject *o, QEvent *e) override {
-        if (!m_seen && e->type() == QEvent::Paint && o->isWidgetType() &&
-            static_cast<QWidget *>(o)->window() == m_window) {
-            m_seen = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (e->type() != QEvent::Paint || !o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        if (w->window() != m_window)
+            return false;
+        if (m_painted.isEmpty())
+            m_firstPaint = Clock::now();
+        m_painted.insert(w);
+        if (!m_checkPending) {
+            m_checkPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_checkPending = false;
+                if (waitingFor().isEmpty())
+                    QCoreApplication::quit();
+            });
         }
         return false;
     }
+    bool failed() const { return m_failed; }
+    // When the first widget began to paint: where a count to the first paint would stop.
+    Clock::time_point firstPaint() const { return m_firstPaint; }
 
 private:
+    // The widgets with something to show that have not painted yet.
+    QList<const QWidget *> waitingFor() const {
+        QList<const QWidget *> waiting;
+        QList<QWidget *> all = m_window->findChildren<QWidget *>();
+        all.prepend(m_window);
+        for (const QWidget *w : all)
+            if (w->isVisible() && w->window() == m_window && !m_painted.contains(w) &&
+                !w->visibleRegion().isEmpty())
+                waiting.append(w);
+        return waiting;
+    }
     QWidget *m_window;
-    bool m_seen = false;
+    QSet<const QWidget *> m_painted;
+    bool m_checkPending = false;
+    bool m_failed = false;
+    Clock::time_point m_firstPaint;
 };
 
 // The floor: a main window of the same size with one label.
@@ -82,13 +137,11 @@ std::unique_ptr<QMainWindow> bareWindow(QSize size) {
     return w;
 }
 
-long long nanoseconds(Clock::duration d) {
-    return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
-}
-
-// Child mode: prints the nanoseconds to the first frame, the peak resident
-// KiB after it, and the nanoseconds spent creating the application object and
-// the window (the rest is show to first frame).
+// Child mode: prints the nanoseconds to the first full frame, the peak
+// resident KiB after it, the nanoseconds spent creating the application object
+// and the window, the nanoseconds to the first paint of any widget, and the
+// nanoseconds spent reading the font database (the rest is show to first full
+// frame).
 int runChild(bool decibrix, int argc, char **argv) {
     const auto started = Clock::now();
     std::unique_ptr<QApplication> app;
@@ -97,19 +150,28 @@ int runChild(bool decibrix, int argc, char **argv) {
     else
         app = std::make_unique<QApplication>(argc, argv);
     const auto appDone = Clock::now();
+    // Both windows need the font database for their first text; Decibrix's
+    // window font asks for it while the window is built, the bare window's
+    // label while it is shown. Read here, it is a phase of its own, and the
+    // construction figures compare the windows alone.
+    QFontDatabase::families();
+    const auto fontsDone = Clock::now();
     std::unique_ptr<QWidget> window;
     if (decibrix)
         window = std::make_unique<TfmMain>();
     else
         window = bareWindow({980, 633});
     const auto windowDone = Clock::now();
-    FirstFrame watcher(window.get());
+    FullFrame watcher(window.get(), std::chrono::seconds(30));
     app->installEventFilter(&watcher);
     window->show();
     app->exec();
     const auto framed = Clock::now();
-    std::printf("%lld %ld %lld %lld\n", nanoseconds(framed - started), peakResidentKiB(),
-                nanoseconds(appDone - started), nanoseconds(windowDone - appDone));
+    if (watcher.failed())
+        return 1;
+    std::printf("%lld %ld %lld %lld %lld %lld\n", nanoseconds(framed - started), peakResidentKiB(),
+                nanoseconds(appDone - started), nanoseconds(windowDone - fontsDone),
+                nanoseconds(watcher.firstPaint() - started), nanoseconds(fontsDone - appDone));
     return 0;
 }
 
@@ -157,15 +219,16 @@ ChildRun runChildProcess(const std::string &mode) {
 
 void BM_StartupToFirstFrame(benchmark::State &state) {
     const bool decibrix = state.range(0) == 1;
-    double peakSum = 0, appSum = 0, windowSum = 0, processSum = 0;
+    double peakSum = 0, appSum = 0, windowSum = 0, processSum = 0, firstPaintSum = 0, fontsSum = 0;
     for (auto _ : state) {
         const ChildRun child = runChildProcess(decibrix ? "decibrix" : "bare");
-        long long ns = -1, appNs = -1, windowNs = -1;
+        long long ns = -1, appNs = -1, windowNs = -1, firstPaintNs = -1, fontsNs = -1;
         long kib = -1;
-        const int read = child.ok ? std::sscanf(child.output.c_str(), "%lld %ld %lld %lld", &ns,
-                                                &kib, &appNs, &windowNs)
-                                  : 0;
-        if (read != 4 || ns < 0) {
+        const int read = child.ok
+                             ? std::sscanf(child.output.c_str(), "%lld %ld %lld %lld %lld %lld",
+                                           &ns, &kib, &appNs, &windowNs, &firstPaintNs, &fontsNs)
+                             : 0;
+        if (read != 6 || ns < 0) {
             state.SkipWithError("the child run failed");
             break;
         }
@@ -174,12 +237,16 @@ void BM_StartupToFirstFrame(benchmark::State &state) {
         appSum += double(appNs) * 1e-6;
         windowSum += double(windowNs) * 1e-6;
         processSum += double(nanoseconds(child.process)) * 1e-6;
+        firstPaintSum += double(firstPaintNs) * 1e-6;
+        fontsSum += double(fontsNs) * 1e-6;
     }
     using benchmark::Counter;
     state.counters["peak_KiB"] = Counter(peakSum, Counter::kAvgIterations);
     state.counters["app_ms"] = Counter(appSum, Counter::kAvgIterations);
     state.counters["window_ms"] = Counter(windowSum, Counter::kAvgIterations);
     state.counters["process_ms"] = Counter(processSum, Counter::kAvgIterations);
+    state.counters["first_paint_ms"] = Counter(firstPaintSum, Counter::kAvgIterations);
+    state.counters["fonts_ms"] = Counter(fontsSum, Counter::kAvgIterations);
     state.SetLabel(decibrix ? "decibrix" : "bare");
 }
 BENCHMARK(BM_StartupToFirstFrame)
@@ -190,6 +257,140 @@ BENCHMARK(BM_StartupToFirstFrame)
     ->Iterations(2)
     ->Repetitions(15)
     ->Unit(benchmark::kMillisecond);
+
+#ifdef DECIBRIX_BENCH_XCB
+// The start-up as a user sees it on an X display: from starting the program
+// until its window shows on the screen with at least eight colours (an
+// unpainted window, or one painted a flat grey, shows one or two), watched
+// from outside by reading the screen. The display is an X server with a black
+// root and no window manager (scripts/bench.sh starts Xvfb so), named by
+// DECIBRIX_BENCH_X_DISPLAY. The program runs on Qt's xcb platform and is
+// ended once seen.
+class Screen {
+public:
+    explicit Screen(const std::string &display) {
+        m_connection = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_width = screen->width_in_pixels;
+        m_height = screen->height_in_pixels;
+    }
+    ~Screen() { xcb_disconnect(m_connection); }
+    Screen(const Screen &) = delete;
+    Screen &operator=(const Screen &) = delete;
+    bool ok() const { return m_root != 0; }
+
+    // Whether the screen shows at least `wanted` colours; false when it cannot be read.
+    bool showsColours(int wanted) const {
+        const xcb_get_image_cookie_t cookie = xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                            m_root, 0, 0, m_width, m_height, ~0u);
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(m_connection, cookie, nullptr);
+        if (!reply)
+            return false;
+        const int length = xcb_get_image_data_length(reply);
+        bool enough = false;
+        if (reply->depth == 24 || reply->depth == 32) {
+            std::vector<uint32_t> seen;
+            const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(reply));
+            for (int i = 0; i < length / 4 && !enough; ++i) {
+                const uint32_t p = pixels[i] & 0xFFFFFFu;
+                if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+                    seen.push_back(p);
+                    enough = int(seen.size()) >= wanted;
+                }
+            }
+        }
+        std::free(reply);
+        return enough;
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    uint16_t m_width = 0;
+    uint16_t m_height = 0;
+};
+
+// Starts `exe` on `display` and returns the time until the screen shows its
+// window painted, or a negative duration when it does not within ten seconds
+// or the program exits.
+Clock::duration timeToPaintedWindow(const char *exe, const std::string &display,
+                                    const Screen &screen) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            env.emplace_back(*e);
+    env.push_back("DISPLAY=" + display);
+    env.emplace_back("QT_QPA_PLATFORM=xcb");
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = exe;
+    char *argv[] = {program.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const auto started = Clock::now();
+    const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return Clock::duration(-1);
+    Clock::duration shown(-1);
+    while (Clock::now() - started < std::chrono::seconds(10)) {
+        if (screen.showsColours(8)) {
+            shown = Clock::now() - started;
+            break;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return Clock::duration(-1);
+        usleep(1000);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    // The next program starts on an empty screen.
+    const auto ended = Clock::now();
+    while (screen.showsColours(2) && Clock::now() - ended < std::chrono::seconds(2))
+        usleep(1000);
+    return shown;
+}
+
+void BM_StartupOnXDisplay(benchmark::State &state) {
+    const bool decibrix = state.range(0) == 1;
+    state.SetLabel(decibrix ? "decibrix" : "bare");
+    const std::string display = qEnvironmentVariable("DECIBRIX_BENCH_X_DISPLAY").toStdString();
+    if (display.empty()) {
+        state.SkipWithError("no X display: DECIBRIX_BENCH_X_DISPLAY is not set");
+        return;
+    }
+    const Screen screen(display);
+    if (!screen.ok()) {
+        state.SkipWithError("the X display could not be opened");
+        return;
+    }
+    for (auto _ : state) {
+        const Clock::duration shown =
+            timeToPaintedWindow(decibrix ? DECIBRIX_EXE : BARE_WINDOW_EXE, display, screen);
+        if (shown < Clock::duration::zero()) {
+            state.SkipWithError("the window did not show");
+            break;
+        }
+        state.SetIterationTime(double(nanoseconds(shown)) * 1e-9);
+    }
+}
+BENCHMARK(BM_StartupOnXDisplay)
+    ->ArgName("decibrix")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 // Alternately types a digit into `edit` at `at` and erases it again, so every
 // keystroke changes the value and the text stays bounded.

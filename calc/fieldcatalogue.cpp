@@ -80,6 +80,10 @@ const std::array<Field, kFieldCount> &allFields() {
     return kEnumOrder;
 }
 
+bool isMicrophoneField(Field f) {
+    return f != Field::SourceLevel_dBSPL && f != Field::SourceLevel_Pa && f != Field::AmpGain_dB;
+}
+
 QString columnHeader(const FieldDesign &d) {
     return QLatin1String(d.quantity) + QLatin1Char(' ') + QLatin1String(d.unit);
 }

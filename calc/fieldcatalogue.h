@@ -74,6 +74,10 @@ const FieldDesign &fieldDesign(Field f);
 // Every field in the enum's order.
 const std::array<Field, kFieldCount> &allFields();
 
+// The microphone's own fields, which a preset may write: not the source's
+// nor the gain.
+bool isMicrophoneField(Field f);
+
 // "sens mV": the column header of a field in a text table.
 QString columnHeader(const FieldDesign &d);
 // "MV": the placeholder of an option's value in the help.

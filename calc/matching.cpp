@@ -125,6 +125,19 @@ MatchingFigures matchingFigures(const LevelBudget &budget, const ChainInputs &ch
     return matchingFigures(micLevels(budget), chain);
 }
 
+unsigned chainNeedsMet(const ChainInputs &chain) {
+    unsigned met = kNeedsNothing;
+    if (chain.preampEin)
+        met |= kNeedsEin;
+    if (chain.preampMaxInput)
+        met |= kNeedsMaxInput;
+    if (chain.preampMaxGain)
+        met |= kNeedsMaxGain;
+    if (met || chain.converterRef || chain.target)
+        met |= kNeedsAnyChainInput;
+    return met;
+}
+
 QStringList matchingProblems(const MatchingFigures &f) {
     QStringList problems;
     if (f.gainShort())

@@ -100,21 +100,47 @@ MatchingFigures matchingFigures(const LevelBudget &budget, const ChainInputs &ch
 // (which may be because the inputs to find one are not given).
 QStringList matchingProblems(const MatchingFigures &f);
 
-// Each figure with its key (JSON, CSV), in the order they stand, and the
-// direction that puts the better microphone first.
+// What a figure needs among the chain inputs before a table shows it.
+enum ChainNeed : unsigned {
+    kNeedsNothing = 0,
+    kNeedsAnyChainInput = 1,
+    kNeedsEin = 2,
+    kNeedsMaxInput = 4,
+    kNeedsMaxGain = 8,
+};
+// The ChainNeed bits the inputs given meet.
+unsigned chainNeedsMet(const ChainInputs &chain);
+
+// The matching figures, one row each, in the order they stand in every
+// report and table. A new figure is its member of MatchingFigures, its
+// formula in matchingFigures() and a row here.
 struct MatchingFigureInfo {
-    const char *key;
+    const char *key;     // JSON member, CSV column, --sort name
+    const char *caption; // a report's line
+    const char *header;  // a table's column
+    const char *unit;
     std::optional<double> MatchingFigures::*figure;
+    // The direction that puts the better microphone first.
     bool higherIsBetter;
+    unsigned needs; // ChainNeed bits
 };
 inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
-    {"gain_needed_db", &MatchingFigures::gain_needed_db, false},
-    {"gain_margin_db", &MatchingFigures::gain_margin_db, true},
-    {"overload_margin_db", &MatchingFigures::overload_margin_db, true},
-    {"overload_margin_at_source_db", &MatchingFigures::overload_margin_at_source_db, true},
-    {"noise_added_db", &MatchingFigures::noise_added_db, false},
-    {"input_noise_dbu", &MatchingFigures::input_noise_dbu, false},
-    {"chain_snr_db", &MatchingFigures::chain_snr_db, true},
-    {"converter_headroom_db", &MatchingFigures::converter_headroom_db, true},
-    {"converter_headroom_at_max_db", &MatchingFigures::converter_headroom_at_max_db, true},
+    {"gain_needed_db", "Gain needed", "gain needed", "dB", &MatchingFigures::gain_needed_db, false,
+     kNeedsAnyChainInput},
+    {"gain_margin_db", "Gain margin", "gain margin", "dB", &MatchingFigures::gain_margin_db, true,
+     kNeedsMaxGain},
+    {"overload_margin_db", "Overload margin at the maximum level", "overload margin", "dB",
+     &MatchingFigures::overload_margin_db, true, kNeedsMaxInput},
+    {"overload_margin_at_source_db", "Overload margin at the source level", "overload at source",
+     "dB", &MatchingFigures::overload_margin_at_source_db, true, kNeedsMaxInput},
+    {"noise_added_db", "Noise added by the preamp", "noise added", "dB",
+     &MatchingFigures::noise_added_db, false, kNeedsEin},
+    {"input_noise_dbu", "Input noise", "input noise dBu", "dBu", &MatchingFigures::input_noise_dbu,
+     false, kNeedsEin},
+    {"chain_snr_db", "Chain SNR", "chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
+     kNeedsEin},
+    {"converter_headroom_db", "Converter headroom", "converter headroom", "dB",
+     &MatchingFigures::converter_headroom_db, true, kNeedsAnyChainInput},
+    {"converter_headroom_at_max_db", "Converter headroom at the maximum level", "headroom at max",
+     "dB", &MatchingFigures::converter_headroom_at_max_db, true, kNeedsAnyChainInput},
 };

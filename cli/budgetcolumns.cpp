@@ -3,7 +3,6 @@
 
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
-#include "cli/cliformat.h"
 #include "cli/outputnames.h"
 
 #include <algorithm>
@@ -31,46 +30,44 @@ enum Index : size_t {
     kColumnCount,
 };
 
-// The matching figures' headers and what each needs, in kMatchingFigureInfo's order.
-struct MatchingColumn {
-    const char *header;
-    unsigned needs;
-};
-constexpr MatchingColumn kMatchingColumns[] = {
-    {"gain needed", kAnyChainInput},
-    {"gain margin", kMaxGain},
-    {"overload margin", kMaxInput},
-    {"overload at source", kMaxInput},
-    {"noise added", kEin},
-    {"input noise dBu", kEin},
-    {"chain SNR", kEin},
-    {"converter headroom", kAnyChainInput},
-    {"headroom at max", kAnyChainInput},
-};
-static_assert(std::size(kMatchingColumns) == std::size(kMatchingFigureInfo));
+using cli::Cell;
+using cli::CellKind;
+using cli::Column;
+using cli::ColumnPart;
+
+// A level field's column is keyed and headed as the catalogue says.
+Column fieldColumn(Field f, bool higherFirst) {
+    const FieldDesign &d = fieldDesign(f);
+    return {QLatin1String(d.key), columnHeader(d), CellKind::Number, higherFirst};
+}
+
+Column column(const char *key, const char *header, CellKind kind, bool higherFirst,
+              ColumnPart part = ColumnPart::Microphone) {
+    return {QLatin1String(key), QLatin1String(header), kind, higherFirst, kNeedsNothing, part};
+}
 
 const std::vector<Column> &allColumns() {
     static const std::vector<Column> all = [] {
-        // A level field's column is keyed as the field.
+        using K = CellKind;
         std::vector<Column> v = {
-            {cli::kNameKey, cli::kNameKey, Type::Text, false, kAlways},
-            {cli::kKindKey, cli::kKindKey, Type::Text, false, kAlways},
-            {fieldDesign(Field::MicSens_dBu).key, "sens dBu", Type::Number, true, kAlways},
-            {fieldDesign(Field::MicSens_dBFS).key, "sens dBFS", Type::Number, true, kAlways},
-            {fieldDesign(Field::MicNoise_dBSPL).key, "noise dBSPL", Type::Number, false, kAlways},
-            {fieldDesign(Field::MicMaxLevel_dBSPL).key, "max dBSPL", Type::Number, true, kAlways},
-            {cli::kDynamicKey, cli::kDynamicHeader, Type::Number, true, kAlways},
-            {cli::kSnrKey, cli::kSnrHeader, Type::Number, true, kAlways},
-            {"mic_out_dbu", "mic out dBu", Type::Number, true, kAlways},
-            {"mic_out_dbfs", "mic out dBFS", Type::Number, true, kAlways},
-            {"amp_out_dbu", "amp out dBu", Type::Number, true, kAlways},
-            {"amp_out_dbfs", "amp out dBFS", Type::Number, true, kAlways},
+            column(cli::kNameKey, cli::kNameKey, K::Text, false, ColumnPart::Preset),
+            column(cli::kKindKey, cli::kKindKey, K::Text, false),
+            fieldColumn(Field::MicSens_dBu, true),
+            fieldColumn(Field::MicSens_dBFS, true),
+            fieldColumn(Field::MicNoise_dBSPL, false),
+            fieldColumn(Field::MicMaxLevel_dBSPL, true),
+            column(cli::kDynamicKey, cli::kDynamicHeader, K::Number, true),
+            column(cli::kSnrKey, cli::kSnrHeader, K::Number, true),
+            column("mic_out_dbu", "mic out dBu", K::Number, true),
+            column("mic_out_dbfs", "mic out dBFS", K::Number, true),
+            column("amp_out_dbu", "amp out dBu", K::Number, true),
+            column("amp_out_dbfs", "amp out dBFS", K::Number, true),
         };
-        for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i)
-            v.push_back({kMatchingFigureInfo[i].key, kMatchingColumns[i].header, Type::Number,
-                         kMatchingFigureInfo[i].higherIsBetter, kMatchingColumns[i].needs, int(i)});
-        v.push_back({"clip", "clip", Type::Flag, false, kAlways});
-        v.push_back({cli::kErrorKey, cli::kErrorKey, Type::Flag, false, kAlways});
+        for (const MatchingFigureInfo &f : kMatchingFigureInfo)
+            v.push_back({QLatin1String(f.key), QLatin1String(f.header), K::Number, f.higherIsBetter,
+                         f.needs, ColumnPart::Matching});
+        v.push_back(column("clip", "clip", K::Flag, false));
+        v.push_back(column(cli::kErrorKey, cli::kErrorKey, K::Flag, false, ColumnPart::Preset));
         return v;
     }();
     return all;
@@ -100,10 +97,6 @@ Cell oneDecimal(double v) {
 
 Cell field(const LevelBudget &budget, Field f) {
     return {true, budget.text(f), budget.value(f)};
-}
-
-Cell flag(bool on) {
-    return {true, QString(), on ? 1.0 : 0.0};
 }
 
 } // namespace
@@ -145,7 +138,7 @@ std::span<const Column> columns() {
 std::optional<size_t> findColumn(const QString &key) {
     const std::vector<Column> &all = allColumns();
     for (size_t i = 0; i < all.size(); ++i)
-        if (key == QLatin1String(all[i].key))
+        if (key == all[i].key)
             return i;
     return std::nullopt;
 }
@@ -153,29 +146,36 @@ std::optional<size_t> findColumn(const QString &key) {
 QString columnNames() {
     QStringList names;
     for (const Column &c : allColumns())
-        names << QLatin1String(c.key);
+        names << c.key;
     return names.join(QStringLiteral(", "));
 }
 
 std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset) {
-    unsigned given = 0;
-    if (chain.preampEin)
-        given |= kEin;
-    if (chain.preampMaxInput)
-        given |= kMaxInput;
-    if (chain.preampMaxGain)
-        given |= kMaxGain;
-    if (given || chain.converterRef || chain.target)
-        given |= kAnyChainInput;
+    const unsigned met = chainNeedsMet(chain);
     std::vector<size_t> shown;
     const std::vector<Column> &all = allColumns();
     for (size_t i = 0; i < all.size(); ++i) {
-        if (!preset && (i == kName || i == kError))
+        if (!preset && all[i].part == ColumnPart::Preset)
             continue;
-        if ((all[i].needs & given) == all[i].needs)
+        if ((all[i].needs & met) == all[i].needs)
             shown.push_back(i);
     }
     return shown;
+}
+
+cli::Table shownTable(const std::vector<size_t> &shown) {
+    cli::Table table;
+    for (const size_t c : shown)
+        table.columns.push_back(allColumns()[c]);
+    return table;
+}
+
+cli::TableRow shownRow(const std::vector<Cell> &cells, const std::vector<size_t> &shown) {
+    cli::TableRow row;
+    row.cells.reserve(shown.size());
+    for (const size_t c : shown)
+        row.cells.push_back(cells[c]);
+    return row;
 }
 
 std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
@@ -185,10 +185,10 @@ std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, c
     const bool digital = kind == MicKind::Digital;
     const ProgramState &s = budget.state();
     if (preset) {
-        c[kName] = {true, preset->name, 0};
-        c[kError] = flag(preset->error);
+        c[kName] = cli::textCell(preset->name);
+        c[kError] = cli::flagCell(preset->error);
     }
-    c[kKind] = {true, cli::kindName(kind), 0};
+    c[kKind] = cli::textCell(cli::kindName(kind));
     if (given.sens && kind != MicKind::None) {
         c[digital ? kSensDbfs : kSensDbu] = field(budget, sensitivityField(kind));
         c[digital ? kMicOutDbfs : kMicOutDbu] = oneDecimal(micOutLevel(s, kind));
@@ -212,48 +212,8 @@ std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, c
     // The source clips the converter; the headroom at the maximum level has a
     // column of its own.
     if (f.converter_headroom_db)
-        c[kClip] = flag(f.clipsAtSource());
+        c[kClip] = cli::flagCell(f.clipsAtSource());
     return c;
-}
-
-QString textCell(size_t column, const Cell &cell) {
-    if (!cell.present)
-        return QStringLiteral("-");
-    if (allColumns()[column].type == Type::Flag)
-        return cell.number != 0 ? QStringLiteral("yes") : QStringLiteral("no");
-    return column == kName ? cliformat::printable(cell.text) : cell.text;
-}
-
-QString csvCell(size_t column, const Cell &cell) {
-    if (!cell.present)
-        return QString();
-    switch (allColumns()[column].type) {
-    case Type::Text:
-        return cliformat::csvField(cell.text);
-    case Type::Flag:
-        return cell.number != 0 ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Number:
-        break;
-    }
-    return cliformat::plainNumber(cell.number);
-}
-
-void jsonCell(cliformat::JsonWriter &json, size_t column, const Cell &cell) {
-    if (!cell.present) {
-        json.null();
-        return;
-    }
-    switch (allColumns()[column].type) {
-    case Type::Text:
-        json.value(cell.text);
-        return;
-    case Type::Flag:
-        json.value(cell.number != 0);
-        return;
-    case Type::Number:
-        break;
-    }
-    json.value(cell.number);
 }
 
 bool sortsBefore(size_t column, bool reversed, const Cell &a, const Cell &b) {
@@ -261,7 +221,7 @@ bool sortsBefore(size_t column, bool reversed, const Cell &a, const Cell &b) {
         return a.present && !b.present;
     const Column &c = allColumns()[column];
     int order = 0;
-    if (c.type == Type::Text)
+    if (c.kind == CellKind::Text)
         order = a.text.compare(b.text, Qt::CaseInsensitive);
     else if (a.number != b.number)
         order = (a.number < b.number) == c.higherFirst ? 1 : -1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The columns a budget is compared by: the comparison of a file's presets
+// The columns a budget is compared by, made from the field catalogue and the
+// matching figures' (calc/matching.h): the comparison of a file's presets
 // (text, JSON, CSV), a single budget's CSV and the `columns` of its JSON all
 // take their names, cells and order from here.
 //
@@ -9,8 +10,8 @@
 // given (a preset without a sensitivity, say) is empty too, never the value
 // the field happened to hold before.
 #include "calc/matching.h"
-#include "cli/cliformat.h"
 #include "cli/invocation.h"
+#include "cli/table.h"
 
 #include <QString>
 #include <optional>
@@ -36,29 +37,10 @@ Given givenBy(const PresetLoad &load, const std::vector<cli::InputStep> &inputs,
 // The matching figures of `budget`, none made from a figure not given.
 MatchingFigures matching(const LevelBudget &budget, const ChainInputs &chain, const Given &given);
 
-enum class Type { Text, Number, Flag };
-
-// What a matching column needs among the inputs before it is shown.
-enum Needs : unsigned {
-    kAlways = 0,
-    kAnyChainInput = 1,
-    kEin = 2,
-    kMaxInput = 4,
-    kMaxGain = 8,
-};
-
-struct Column {
-    const char *key;    // CSV header, JSON member, --sort name
-    const char *header; // text table
-    Type type;
-    // The order that puts the better microphone first: higher numbers first,
-    // or lower; a flag's "no" counts 0 and "yes" 1; text A to Z.
-    bool higherFirst;
-    unsigned needs; // Needs bits
-    // The index of its figure in kMatchingFigureInfo; -1 for the others.
-    int figure = -1;
-};
-std::span<const Column> columns();
+// Every column of the comparison: the preset's name, the microphone's fields
+// and figures, one column for each matching figure, the clip flag and the
+// preset's error flag.
+std::span<const cli::Column> columns();
 // The column's index, if `key` names one.
 std::optional<size_t> findColumn(const QString &key);
 // The column names, for the help and for a mistaken --sort.
@@ -66,12 +48,9 @@ QString columnNames();
 
 // The columns shown for `chain`; without a preset, neither name nor error.
 std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset);
-
-struct Cell {
-    bool present = false;
-    QString text;      // as a person reads it; the raw name for the name column
-    double number = 0; // a number's value; a flag's 0 or 1
-};
+// The table of those columns, and a row's cells in it.
+cli::Table shownTable(const std::vector<size_t> &shown);
+cli::TableRow shownRow(const std::vector<cli::Cell> &cells, const std::vector<size_t> &shown);
 
 // One preset, for the name and error columns.
 struct PresetCells {
@@ -80,15 +59,11 @@ struct PresetCells {
 };
 
 // Every column's cell for `budget`, in the order of columns().
-std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
-                          const PresetCells *preset);
-
-QString textCell(size_t column, const Cell &cell);                           // "-" where empty
-QString csvCell(size_t column, const Cell &cell);                            // empty where empty
-void jsonCell(cliformat::JsonWriter &json, size_t column, const Cell &cell); // null where empty
+std::vector<cli::Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain,
+                               const Given &given, const PresetCells *preset);
 
 // a before b when sorting by `column`: the better first (the other way round
 // when reversed), empty cells last either way.
-bool sortsBefore(size_t column, bool reversed, const Cell &a, const Cell &b);
+bool sortsBefore(size_t column, bool reversed, const cli::Cell &a, const cli::Cell &b);
 
 } // namespace budgetcolumns

@@ -111,6 +111,28 @@ int runBudget(const cli::Invocation &invocation) {
                : cli::kExitFileError;
 }
 
+// A file's name says its format; standard output ("-") and a device have no
+// name to say it, so --svg does, a PNG otherwise. An SVG is vectors: a pixel
+// ratio would change nothing in it.
+QString checkChartOutput(cli::Invocation &inv) {
+    const QString &out = inv.arguments.constFirst();
+    const bool png = out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+    const bool svg = out.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    if (png && inv.svg)
+        return QStringLiteral("option '--svg' does not apply to %1, a PNG by its name")
+            .arg(quoted(out));
+    if (!png && !svg && out != QLatin1String("-") && !isDevice(out))
+        return QStringLiteral("chart: %1 ends neither in .png nor in .svg, and is neither '-' "
+                              "(standard output) nor a device")
+            .arg(quoted(out));
+    inv.svg = inv.svg || svg;
+    if (inv.svg && inv.given.contains(QStringLiteral("scale")))
+        return QStringLiteral("option '--scale' does not apply to an SVG %1: it has no pixels "
+                              "(--size sets its size)")
+            .arg(quoted(out));
+    return {};
+}
+
 int runChart(const cli::Invocation &invocation) {
     LevelBudget budget;
     std::optional<budgetreport::PresetShown> preset;

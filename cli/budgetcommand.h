@@ -10,5 +10,7 @@ namespace budgetcommand {
 
 int runBudget(const cli::Invocation &invocation);
 int runChart(const cli::Invocation &invocation);
+// The chart's OUT against --svg and --scale; sets `svg` for an OUT.svg.
+QString checkChartOutput(cli::Invocation &invocation);
 
 } // namespace budgetcommand

@@ -9,8 +9,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <iterator>
-#include <string_view>
 
 namespace budgetreport {
 namespace {
@@ -20,26 +18,7 @@ int meterShown(const LevelBudget &budget) {
     return std::clamp(budget.meterPosition(), kMeterMinimum, kMeterMaximum);
 }
 
-// The matching figures' captions in the text report, in kMatchingFigureInfo's
-// order, with their units.
-struct FigureCaption {
-    const char *caption;
-    const char *unit;
-};
-constexpr FigureCaption kFigureCaptions[] = {
-    {"Gain needed", "dB"},
-    {"Gain margin", "dB"},
-    {"Overload margin at the maximum level", "dB"},
-    {"Overload margin at the source level", "dB"},
-    {"Noise added by the preamp", "dB"},
-    {"Input noise", "dBu"},
-    {"Chain SNR", "dB"},
-    {"Converter headroom", "dB"},
-    {"Converter headroom at the maximum level", "dB"},
-};
-static_assert(std::size(kFigureCaptions) == std::size(kMatchingFigureInfo));
-
-using Cells = std::vector<budgetcolumns::Cell>;
+using Cells = std::vector<cli::Cell>;
 
 budgetcolumns::Given givenOf(const PresetShown *preset) {
     return preset ? preset->given : budgetcolumns::Given();
@@ -51,13 +30,9 @@ Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const PresetS
     return budgetcolumns::cellsOf(budget, chain, givenOf(preset), preset ? &named : nullptr);
 }
 
-// The column of matching figure `i`.
-size_t figureColumn(size_t i) {
-    const auto all = budgetcolumns::columns();
-    for (size_t c = 0; c < all.size(); ++c)
-        if (all[c].figure == int(i))
-            return c;
-    return 0;
+// The cell of a matching figure: its column is keyed as the figure.
+const cli::Cell &figureCell(const Cells &cells, const MatchingFigureInfo &figure) {
+    return cells[*budgetcolumns::findColumn(QLatin1String(figure.key))];
 }
 
 QString targetText(const LevelBudget &budget, const ChainInputs &chain) {
@@ -72,11 +47,10 @@ QString matchingBlock(const LevelBudget &budget, const ChainInputs &chain,
                       const PresetShown *preset, const Cells &cells) {
     std::vector<std::pair<QString, QString>> lines;
     lines.emplace_back(QStringLiteral("Target"), targetText(budget, chain));
-    for (size_t i = 0; i < std::size(kFigureCaptions); ++i) {
-        const budgetcolumns::Cell &cell = cells[figureColumn(i)];
-        lines.emplace_back(QLatin1String(kFigureCaptions[i].caption),
-                           cell.present ? cell.text + QLatin1Char(' ') +
-                                              QLatin1String(kFigureCaptions[i].unit)
+    for (const MatchingFigureInfo &figure : kMatchingFigureInfo) {
+        const cli::Cell &cell = figureCell(cells, figure);
+        lines.emplace_back(QLatin1String(figure.caption),
+                           cell.present ? cell.text + QLatin1Char(' ') + QLatin1String(figure.unit)
                                         : QStringLiteral("-"));
     }
     const QStringList problems =
@@ -96,10 +70,9 @@ QString matchingBlock(const LevelBudget &budget, const ChainInputs &chain,
 QString textReport(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset) {
     std::vector<std::pair<QString, QString>> lines;
     if (preset) {
-        QString description = preset->description;
-        description.replace(QLatin1Char('\n'), QLatin1String(" / "));
         lines.emplace_back(QStringLiteral("Preset"), cliformat::printable(preset->name));
-        lines.emplace_back(QStringLiteral("Description"), cliformat::printable(description));
+        lines.emplace_back(QStringLiteral("Description"),
+                           cliformat::printable(cliformat::oneLine(preset->description)));
         lines.emplace_back(QStringLiteral("Preset error"),
                            preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
     }
@@ -133,11 +106,10 @@ void jsonColumns(cliformat::JsonWriter &json, const Cells &cells) {
     json.beginObject();
     const auto all = budgetcolumns::columns();
     for (size_t c = 0; c < all.size(); ++c) {
-        if (all[c].type == budgetcolumns::Type::Text || all[c].figure >= 0 ||
-            all[c].key == std::string_view(cli::kErrorKey))
+        if (all[c].kind == cli::CellKind::Text || all[c].part != cli::ColumnPart::Microphone)
             continue;
-        json.key(QLatin1String(all[c].key));
-        budgetcolumns::jsonCell(json, c, cells[c]);
+        json.key(all[c].key);
+        cli::jsonValue(json, all[c], cells[c]);
     }
     json.endObject();
 }
@@ -151,10 +123,10 @@ void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const 
     json.key(QStringLiteral("target_unit"));
     json.value(targetUnit(budget.kind(), chain) == LevelUnit::dBFS ? QStringLiteral("dBFS")
                                                                    : QStringLiteral("dBu"));
-    for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i) {
-        const size_t c = figureColumn(i);
-        json.key(QLatin1String(kMatchingFigureInfo[i].key));
-        budgetcolumns::jsonCell(json, c, cells[c]);
+    for (const MatchingFigureInfo &figure : kMatchingFigureInfo) {
+        const size_t c = *budgetcolumns::findColumn(QLatin1String(figure.key));
+        json.key(QLatin1String(figure.key));
+        cli::jsonValue(json, budgetcolumns::columns()[c], cells[c]);
     }
     json.key(QStringLiteral("problems"));
     json.beginArray();
@@ -166,14 +138,19 @@ void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const 
 }
 
 // The comparison's header and the budget's row.
-QString csvReport(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset) {
-    const Cells cells = cellsOf(budget, chain, preset);
-    QStringList header, row;
-    for (const size_t c : budgetcolumns::shownColumns(chain, preset != nullptr)) {
-        header << QLatin1String(budgetcolumns::columns()[c].key);
-        row << budgetcolumns::csvCell(c, cells[c]);
-    }
-    return cliformat::csvLine(header) + cliformat::csvLine(row);
+QString tableReport(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
+                    const PresetShown *preset) {
+    const std::vector<size_t> shown = budgetcolumns::shownColumns(chain, preset != nullptr);
+    const cli::Table table = budgetcolumns::shownTable(shown);
+    QString out;
+    const auto writer = cli::tableWriter(format, table, [&](const QString &text) {
+        out += text;
+        return true;
+    });
+    writer->begin();
+    writer->write(budgetcolumns::shownRow(cellsOf(budget, chain, preset), shown));
+    writer->end();
+    return out;
 }
 
 QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset,
@@ -305,15 +282,12 @@ QString statusText(const QString &markup) {
 
 QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
                const PresetShown *preset, int depth) {
-    switch (format) {
-    case cli::OutputFormat::Json:
+    // Text and JSON say more than a row; every other format is the table's.
+    if (format == cli::OutputFormat::Text)
+        return textReport(budget, chain, preset);
+    if (format == cli::OutputFormat::Json)
         return jsonReport(budget, chain, preset, depth);
-    case cli::OutputFormat::Csv:
-        return csvReport(budget, chain, preset);
-    case cli::OutputFormat::Text:
-        break;
-    }
-    return textReport(budget, chain, preset);
+    return tableReport(budget, format, chain, preset);
 }
 
 } // namespace budgetreport

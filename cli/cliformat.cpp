@@ -66,6 +66,12 @@ QString jsonString(const QString &s) {
     return out;
 }
 
+QString oneLine(const QString &s) {
+    QString out = s;
+    out.replace(QLatin1Char('\n'), QLatin1String(" / "));
+    return out;
+}
+
 QString csvField(const QString &s) {
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
     QString out = s;

@@ -32,6 +32,10 @@ QString csvField(const QString &s);
 // as RFC 4180 asks.
 QString csvLine(const QStringList &fields);
 
+// A text of two lines (a preset's description) on one line of a report or a
+// table: the line break as " / ".
+QString oneLine(const QString &s);
+
 // A text for the terminal: control characters become U+FFFD, so no text read
 // from a file can move the cursor or switch the terminal's colours.
 QString printable(const QString &s);

@@ -43,17 +43,13 @@ bool placeLibrary(Invocation &inv) {
         reportError(library.problem);
         return false;
     }
-    if (inv.command->options & kPresetOptions)
+    if (inv.command->presetFile == PresetFileFrom::Option)
         inv.presetFile = library.path;
     else
         inv.arguments.prepend(library.path);
     return true;
 }
 } // namespace
-
-bool opensWindow(int argc, char **argv) {
-    return windowRequest(argc, argv).opensWindow;
-}
 
 int runCommandLine(int argc, char **argv) {
     const ParseResult parsed = parseCommandLine(argumentList(argc, argv));

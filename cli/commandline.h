@@ -22,7 +22,6 @@
 namespace cli {
 
 WindowRequest windowRequest(int argc, char **argv);
-bool opensWindow(int argc, char **argv);
 
 // Parses, answers and returns the exit status; creates no window.
 int runCommandLine(int argc, char **argv);

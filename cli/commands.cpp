@@ -15,22 +15,19 @@ constexpr Command kCommands[] = {
      "the meter position and the status line; with --preset-file and no --preset, every preset "
      "of the file compared, one row each; with the preamp and converter, whether the microphone "
      "matches them",
-     kInputOptions | kPresetOptions | kLibraryOption | kJsonOption | kCsvOption | kMatchingOptions |
-         kSortOption,
-     nullptr, Runtime::Core, budgetcommand::runBudget},
+     kBudget, nullptr, PresetFileFrom::Option, true, Runtime::Core, budgetcommand::runBudget},
     {"presets", "presets FILE.dat|--library [--check] [--json | --csv]",
      "one row per preset of FILE.dat, in file order, with what loading it puts into the window; "
      "with --check, what the file loses instead, one finding per line",
-     kJsonOption | kCsvOption | kLibraryOption | kCheckOption, "FILE.dat", Runtime::Core,
-     presetlist::run},
+     kPresets, "FILE.dat", PresetFileFrom::Argument, false, Runtime::Core, presetlist::run},
     {"chart",
      "chart OUT.png|OUT.svg|- [--preset-file FILE.dat|--library --preset NAME] [INPUTS] "
      "[MATCHING] [--size WxH] [--scale N | --svg]",
      "the chart as the window draws it for the inputs, as a PNG picture or SVG vectors; '-' "
      "writes it to standard output (a PNG, or SVG with --svg); with the preamp and converter, "
      "their clip points, the level that lands on the target and the chain's noise floor",
-     kInputOptions | kPresetOptions | kLibraryOption | kPictureOptions | kMatchingOptions,
-     "OUT.png|OUT.svg|-", Runtime::OffscreenWidgets, budgetcommand::runChart},
+     kChart, "OUT.png|OUT.svg|-", PresetFileFrom::Option, false, Runtime::OffscreenWidgets,
+     budgetcommand::runChart, budgetcommand::checkChartOutput},
 };
 
 } // namespace

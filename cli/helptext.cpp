@@ -20,11 +20,12 @@ namespace {
 
 // The texts between the tables, as the help prints them.
 constexpr const char *kUsage =
-    "Usage: decibrix                     open the window\n"
-    "       decibrix FILE.dat [--preset NAME]\n"
+    "Usage: decibrix [MATCHING]          open the window\n"
+    "       decibrix FILE.dat [--preset NAME] [MATCHING]\n"
     "                                    open the window with that preset file\n"
-    "       decibrix --library [--preset NAME]\n"
+    "       decibrix --library [--preset NAME] [MATCHING]\n"
     "                                    open the window with the microphone library\n"
+    "                                    (with MATCHING, the chart draws the chain)\n"
     "       decibrix COMMAND [OPTIONS]   answer on the terminal, without a window\n"
     "       decibrix --help | --version\n\n"
     "Decibrix works out the level budget of a microphone chain: sensitivity,\n"
@@ -153,11 +154,11 @@ QString helpText() {
         columns.item(QLatin1String(c.synopsis), QLatin1String(c.summary));
     s << kInputs;
     for (const Option &o : options())
-        if (o.groups == kInputOptions)
+        if (o.input)
             columns.option(o);
     s << kMatching << "\nOptions:\n";
     for (const Option &o : options())
-        if (o.groups != kInputOptions && !o.help.isEmpty())
+        if (!o.input && !o.help.isEmpty())
             columns.option(o);
     columns.item(QStringLiteral("-h, --help"), QStringLiteral("this help"));
     columns.item(QStringLiteral("-v, --version"), QStringLiteral("the version"));

@@ -50,34 +50,46 @@ struct Invocation {
     ChainInputs chain;       // --preamp-ein ... --target
     bool chainGiven = false; // any of them
     std::optional<SortRequest> sort;
+    QStringList given; // the options given, by name, in their order
 };
 
 // What a command needs besides Qt Core: nothing, or widgets painted offscreen.
 enum class Runtime { Core, OffscreenWidgets };
 
-// Who takes an option: bits of the commands' `options`, and the window.
-enum OptionGroup : unsigned {
-    kInputOptions = 1, // --sens-mv ... --gain, --analog, --digital
-    kJsonOption = 2,
-    kCsvOption = 4,
-    kPictureOptions = 8,    // --size, --scale
-    kPresetOptions = 16,    // --preset-file, --preset
-    kWindowOptions = 32,    // given to the window: --preset, and Qt's own
-    kLibraryOption = 64,    // --library
-    kCheckOption = 128,     // --check
-    kMatchingOptions = 256, // --preamp-ein ... --target
-    kSortOption = 512,
+// Who takes an option: one bit for each command, and one for the window.
+enum Taker : unsigned {
+    kBudget = 1,
+    kPresets = 2,
+    kChart = 4,
+    kWindow = 8,
 };
+
+// Where a command takes its preset file from, and so what --library stands
+// for: --preset-file, or the command's argument.
+enum class PresetFileFrom { Option, Argument };
 
 struct Command {
     const char *name;
     const char *synopsis; // arguments and options, for the help
     const char *summary;
-    unsigned options;     // OptionGroup bits
+    Taker taker;          // its bit in the options' takers
     const char *argument; // the one argument it needs ("FILE.dat"), or nullptr
+    PresetFileFrom presetFile;
+    // A preset file without --preset: every preset of it, compared.
+    bool comparesFile;
     Runtime runtime;
     // Runs with the application object in place; returns the exit status.
     int (*run)(const Invocation &invocation);
+    // Checks the argument taken against the options; the error, or an
+    // empty text. nullptr: nothing to check.
+    QString (*checkArgument)(Invocation &invocation) = nullptr;
 };
+
+// A preset file to load from: --preset-file, or --library where the
+// command takes its file from that option.
+inline bool presetFileGiven(const Invocation &inv) {
+    return inv.presetFile.has_value() ||
+           (inv.library && inv.command->presetFile == PresetFileFrom::Option);
+}
 
 } // namespace cli

@@ -1,350 +1,47 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/options.h"
 
-#include "calc/numfmt.h"
-#include "cli/atomicfile.h"
-#include "cli/budgetcolumns.h"
 #include "cli/commands.h"
-#include "cli/inputrange.h"
-#include "cli/picturesize.h"
+#include "cli/optionreaders.h"
+#include "cli/optiontable.h"
 #include "presets/namedfile.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <algorithm>
-#include <cmath>
-#include <iterator>
-#include <limits>
 #include <map>
-#include <set>
 
 namespace cli {
 namespace {
 
-QString dashed(const QString &name) {
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-}
-
-// The picture a chart export may ask for: a size at which the chart lays out
-// (picturesize.h), and at most 64 million device pixels (256 MiB of image).
-constexpr double kMaxDevicePixels = 64.0 * 1024 * 1024;
-constexpr double kMaxScale = 8;
-
-bool parseSize(const QString &text, QSize &out) {
-    const QStringList parts = text.split(QLatin1Char('x'));
-    if (parts.size() != 2)
-        return false;
-    int side[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-        const QString &p = parts[i];
-        if (p.isEmpty() || p.size() > 9)
-            return false;
-        for (const QChar c : p)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        side[i] = p.toInt();
-    }
-    out = QSize(side[0], side[1]);
-    return true;
-}
-
-QString pictureSizes() {
-    return QStringLiteral("width %1 to %2, height %3 to %4")
-        .arg(kMinPictureSize.width())
-        .arg(kMaxPictureSize.width())
-        .arg(kMinPictureSize.height())
-        .arg(kMaxPictureSize.height());
-}
-
-QString optionError(const Option &option, const QString &value, const QString &what) {
-    return QStringLiteral("option %1: %2 %3").arg(quoted(dashed(option.name)), quoted(value), what);
-}
-
-// A number an option takes, within `range`; `taker` names who takes it in
-// the message ("the field", "it"). A number below the smallest normal double
-// has no digits a field could show but hundreds of zeros: where the range
-// runs through 0 it reads as 0; where 0 stands alone for "none" (a voltage
-// or pressure) it is refused.
-QString readNumber(const Option &option, const QString &value, const InputRange &range,
-                   const char *taker, double &out) {
-    if (!numfmt::parse(value, out, numfmt::Source::Argument)) {
-        const std::optional<double> far = beyondDouble(value);
-        if (!far)
-            return optionError(option, value, QStringLiteral("is not a number"));
-        out = *far;
-    }
-    if (out != 0 && std::fabs(out) < std::numeric_limits<double>::min() && range.low <= 0 &&
-        range.high >= 0)
-        out = 0.0;
-    if (!accepts(range, out))
-        return optionError(option, value,
-                           QStringLiteral("is out of range; %1 takes %2")
-                               .arg(QLatin1String(taker), describe(range)));
-    return {};
-}
-
-// A level field: its number, typed into the field; only a number whose
-// results every field can show (the catalogue's range).
-QString readField(const Option &option, const QString &value, Invocation &inv) {
-    InputStep step;
-    step.field = *option.field;
-    if (QString error =
-            readNumber(option, value, fieldDesign(step.field).range, "the field", step.value);
-        !error.isEmpty())
-        return error;
-    inv.inputs.push_back(step);
-    return {};
-}
-
-QString readKind(Invocation &inv, InputStep::Kind kind) {
-    InputStep step;
-    step.kind = kind;
-    inv.inputs.push_back(step);
-    return {};
-}
-
-QString readAnalog(const Option &, const QString &, Invocation &inv) {
-    return readKind(inv, InputStep::Kind::Analog);
-}
-
-QString readDigital(const Option &, const QString &, Invocation &inv) {
-    return readKind(inv, InputStep::Kind::Digital);
-}
-
-QString readFormat(Invocation &inv, OutputFormat format) {
-    if (inv.format != OutputFormat::Text && inv.format != format)
-        return QStringLiteral("options '--json' and '--csv' exclude each other");
-    inv.format = format;
-    return {};
-}
-
-QString readJson(const Option &, const QString &, Invocation &inv) {
-    return readFormat(inv, OutputFormat::Json);
-}
-
-QString readCsv(const Option &, const QString &, Invocation &inv) {
-    return readFormat(inv, OutputFormat::Csv);
-}
-
-QString readSize(const Option &option, const QString &value, Invocation &inv) {
-    if (!parseSize(value, inv.size))
-        return optionError(
-            option, value,
-            QStringLiteral("is not WIDTHxHEIGHT in pixels (%1)").arg(pictureSizes()));
-    const QSize &size = inv.size;
-    if (size.width() < kMinPictureSize.width() || size.height() < kMinPictureSize.height() ||
-        size.width() > kMaxPictureSize.width() || size.height() > kMaxPictureSize.height())
-        return optionError(option, value,
-                           QStringLiteral("is not a size the chart lays out in without "
-                                          "texts over each other or repeated labels (%1)")
-                               .arg(pictureSizes()));
-    return {};
-}
-
-QString sizeHelp() {
-    return QStringLiteral("; ") + pictureSizes() +
-           QStringLiteral(", the sizes the chart lays out in without texts over each "
-                          "other or repeated labels");
-}
-
-QString readScale(const Option &option, const QString &value, Invocation &inv) {
-    double scale = 0;
-    if (!numfmt::parse(value, scale, numfmt::Source::Argument) || !(scale > 0) || scale > kMaxScale)
-        return optionError(option, value,
-                           QStringLiteral("is not a number above 0 and up to %1").arg(kMaxScale));
-    inv.scale = scale;
-    return {};
-}
-
-// The preamp and converter a microphone is to meet: each input's member and
-// the numbers it takes.
-struct ChainInput {
-    const char *name;
-    std::optional<double> ChainInputs::*member;
-    InputRange range;
-};
-constexpr ChainInput kChainInputs[] = {
-    {"preamp-ein", &ChainInputs::preampEin, {-160, 0}},
-    {"preamp-max-input", &ChainInputs::preampMaxInput, {-60, 60}},
-    {"preamp-max-gain", &ChainInputs::preampMaxGain, {0, 120}},
-    {"converter-ref", &ChainInputs::converterRef, {-20, 40}},
-    {"target", &ChainInputs::target, {-160, 40}},
+// An argument written as an option: "-name", "--name", either with "=value".
+struct WrittenOption {
+    QString dashes;
+    QString name;
+    std::optional<QString> value; // after '='
 };
 
-const ChainInput &chainInput(const QString &name) {
-    for (const ChainInput &c : kChainInputs)
-        if (name == QLatin1String(c.name))
-            return c;
-    return kChainInputs[0];
+std::optional<WrittenOption> writtenOption(const QString &argument) {
+    if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-") ||
+        argument == QLatin1String("--"))
+        return std::nullopt;
+    WrittenOption w;
+    w.dashes =
+        argument.startsWith(QLatin1String("--")) ? QStringLiteral("--") : QStringLiteral("-");
+    const QString body = argument.mid(w.dashes.size());
+    const qsizetype eq = body.indexOf(QLatin1Char('='));
+    w.name = eq < 0 ? body : body.left(eq);
+    if (eq >= 0)
+        w.value = body.mid(eq + 1);
+    return w;
 }
 
-QString readChainInput(const Option &option, const QString &value, Invocation &inv) {
-    const ChainInput &input = chainInput(option.name);
-    double v = 0;
-    if (QString error = readNumber(option, value, input.range, "it", v); !error.isEmpty())
-        return error;
-    inv.chain.*input.member = v;
-    inv.chainGiven = true;
-    return {};
-}
+// What the commands take: every option with a reader (Qt's own are not ours).
+constexpr unsigned kCommandTakers = kBudget | kPresets | kChart;
 
-template <size_t I> QString chainRange() {
-    return QStringLiteral("; ") + describe(kChainInputs[I].range);
-}
-
-QString readSort(const Option &option, const QString &value, Invocation &inv) {
-    SortRequest sort;
-    sort.reversed = value.startsWith(QLatin1Char('-'));
-    sort.column = sort.reversed ? value.mid(1) : value;
-    if (!budgetcolumns::findColumn(sort.column))
-        return optionError(option, value,
-                           QStringLiteral("is not a column; it takes one of %1, or one of them "
-                                          "after '-' for the other way round")
-                               .arg(budgetcolumns::columnNames()));
-    inv.sort = sort;
-    return {};
-}
-
-QString readPresetFile(const Option &, const QString &value, Invocation &inv) {
-    inv.presetFile = value;
-    return {};
-}
-
-QString readPresetName(const Option &, const QString &value, Invocation &inv) {
-    inv.presetName = value;
-    return {};
-}
-
-// A switch that only sets its flag of the invocation.
-template <bool Invocation::*Flag>
-QString setFlag(const Option &, const QString &, Invocation &inv) {
-    inv.*Flag = true;
-    return {};
-}
-
-// An option besides the level fields: its name and value in the help, who
-// takes it and what it does.
-struct OptionRow {
-    const char *name;
-    const char *valueName; // nullptr: a switch
-    const char *help;      // nullptr: Qt's own, left out of the help
-    unsigned groups;
-    OptionHandler handle;
-    QString (*helpDetail)() = nullptr; // appended to the help
-    bool valueAfterEquals = false;
-};
-
-constexpr OptionRow kOptions[] = {
-    {"preset-file", "FILE.dat",
-     "a preset file (budget, chart); budget without --preset compares all its presets",
-     kPresetOptions, readPresetFile},
-    {"preset", "NAME",
-     "load this preset of the file first, as picking it in the window does; the inputs follow",
-     kPresetOptions | kWindowOptions, readPresetName, nullptr, true},
-    {"library", nullptr,
-     "the microphone library that ships with Decibrix, in place of a preset file (the window, "
-     "budget, chart, presets)",
-     kLibraryOption | kWindowOptions, setFlag<&Invocation::library>},
-    {"check", nullptr,
-     "list what the preset file loses, one line per finding (presets); exit status 1 when it "
-     "finds something",
-     kCheckOption, setFlag<&Invocation::check>},
-    {"analog", nullptr, "an analog microphone (the radio button)", kInputOptions, readAnalog},
-    {"digital", nullptr, "a digital microphone (the radio button)", kInputOptions, readDigital},
-    {"json", nullptr, "JSON instead of text, numbers with a full stop (budget, presets)",
-     kJsonOption, readJson},
-    {"csv", nullptr,
-     "CSV instead of text, numbers with a full stop (presets, budget; a single budget is one "
-     "header line and one row, in the comparison's columns)",
-     kCsvOption, readCsv},
-    {"preamp-ein", "DBU",
-     "the preamp's equivalent input noise in dBu, as its data sheet gives it (budget, chart)",
-     kMatchingOptions | kWindowOptions, readChainInput, chainRange<0>},
-    {"preamp-max-input", "DBU", "the preamp's maximum input level in dBu (budget, chart)",
-     kMatchingOptions | kWindowOptions, readChainInput, chainRange<1>},
-    {"preamp-max-gain", "DB", "the preamp's maximum gain in dB (budget, chart)",
-     kMatchingOptions | kWindowOptions, readChainInput, chainRange<2>},
-    {"converter-ref", "DBU",
-     "the level in dBu that reads 0 dBFS on the converter, such as 18 or "
-     "24 (budget, chart)",
-     kMatchingOptions | kWindowOptions, readChainInput, chainRange<3>},
-    {"target", "LEVEL",
-     "the level the source should reach after the gain: dBFS with --converter-ref or a digital "
-     "microphone, dBu otherwise (budget, chart; default -18 dBFS or +4 dBu)",
-     kMatchingOptions | kWindowOptions, readChainInput, chainRange<4>},
-    {"sort", "COLUMN",
-     "order the comparison of a file's presets by a column of its CSV header, the better "
-     "microphone first (higher SNR, lower noise, larger margins; name and kind A to Z); "
-     "-COLUMN the other way round; rows without a value last (budget)",
-     kSortOption, readSort},
-    {"size", "WxH", "picture size in pixels (chart; default 980x448, the window's chart)",
-     kPictureOptions, readSize, sizeHelp},
-    {"scale", "N",
-     "device pixel ratio of a PNG, above 0 and up to 8 (chart; default 1); an SVG has no pixels "
-     "and takes no --scale",
-     kPictureOptions, readScale},
-    {"svg", nullptr,
-     "SVG vectors instead of a PNG picture, for OUT '-' (standard output) or a device (chart)",
-     kPictureOptions, setFlag<&Invocation::svg>},
-    // What Qt's application object takes from the command line for the
-    // window, with one dash or two: these alone still open the window.
-    {"platform", "", nullptr, kWindowOptions, nullptr},
-    {"platformpluginpath", "", nullptr, kWindowOptions, nullptr},
-    {"platformtheme", "", nullptr, kWindowOptions, nullptr},
-    {"plugin", "", nullptr, kWindowOptions, nullptr},
-    {"qwindowgeometry", "", nullptr, kWindowOptions, nullptr},
-    {"qwindowicon", "", nullptr, kWindowOptions, nullptr},
-    {"qwindowtitle", "", nullptr, kWindowOptions, nullptr},
-    {"geometry", "", nullptr, kWindowOptions, nullptr},
-    {"title", "", nullptr, kWindowOptions, nullptr},
-    {"icon", "", nullptr, kWindowOptions, nullptr},
-    {"display", "", nullptr, kWindowOptions, nullptr},
-    {"name", "", nullptr, kWindowOptions, nullptr},
-    {"session", "", nullptr, kWindowOptions, nullptr},
-    {"style", "", nullptr, kWindowOptions, nullptr, nullptr, true},
-    {"stylesheet", "", nullptr, kWindowOptions, nullptr, nullptr, true},
-    {"reverse", nullptr, nullptr, kWindowOptions, nullptr},
-    {"widgetcount", nullptr, nullptr, kWindowOptions, nullptr},
-    {"nograb", nullptr, nullptr, kWindowOptions, nullptr},
-    {"dograb", nullptr, nullptr, kWindowOptions, nullptr},
-    {"sync", nullptr, nullptr, kWindowOptions, nullptr},
-};
-
-Option optionOf(const FieldDesign &d) {
-    return {QLatin1String(d.option),
-            valueName(d),
-            QLatin1String(d.help) + QStringLiteral("; ") + describe(d.range),
-            kInputOptions,
-            readField,
-            d.field,
-            false};
-}
-
-Option optionOf(const OptionRow &r) {
-    // A Qt option's value has no name in the help; "-" stands for it.
-    QString valueName = r.valueName ? QLatin1String(r.valueName) : QString();
-    if (r.valueName && valueName.isEmpty())
-        valueName = QStringLiteral("-");
-    QString help = r.help ? QLatin1String(r.help) : QString();
-    if (r.helpDetail)
-        help += r.helpDetail();
-    return {QLatin1String(r.name), valueName,         help, r.groups, r.handle,
-            std::nullopt,          r.valueAfterEquals};
-}
-
-// The command line's options: those with a handler (Qt's own are not ours).
 const Option *findCommandOption(const QString &name) {
-    for (const Option &o : options())
-        if (o.handle && o.name == name)
-            return &o;
-    return nullptr;
-}
-
-const Option *findWindowOption(const QString &name) {
-    for (const Option &o : options())
-        if ((o.groups & kWindowOptions) && o.name == name)
-            return &o;
-    return nullptr;
+    const Option *o = findOption(name, kCommandTakers);
+    return o && o->read ? o : nullptr;
 }
 
 ParseResult usageError(const QString &message) {
@@ -364,43 +61,35 @@ QString parserError(const QCommandLineParser &parser, const QStringList &argumen
         const QString &name = unknown.constFirst();
         QString written = dashed(name);
         for (const QString &a : arguments)
-            for (const QString &dashes : {QStringLiteral("-"), QStringLiteral("--")})
-                if (a == dashes + name || a.startsWith(dashes + name + QLatin1Char('=')))
-                    written = dashes + name;
+            if (const std::optional<WrittenOption> w = writtenOption(a); w && w->name == name)
+                written = w->dashes + name;
         return QStringLiteral("unknown option %1 (see 'decibrix --help')").arg(quoted(written));
     }
-    bool afterDashes = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (afterDashes || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
-            continue;
-        if (a == QLatin1String("--")) {
-            afterDashes = true;
-            continue;
-        }
-        const QString body = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
-        const qsizetype eq = body.indexOf(QLatin1Char('='));
-        const QString name = eq < 0 ? body : body.left(eq);
-        const Option *option = findCommandOption(name);
+        if (arguments[i] == QLatin1String("--"))
+            break;
+        const std::optional<WrittenOption> w = writtenOption(arguments[i]);
+        const Option *option = w ? findCommandOption(w->name) : nullptr;
         if (!option)
             continue;
         const bool takesValue = option->takesValue();
-        if (takesValue && eq < 0 && i + 1 == arguments.size())
-            return QStringLiteral("option %1 needs a value").arg(quoted(dashed(name)));
-        if (!takesValue && eq >= 0)
+        if (takesValue && !w->value && i + 1 == arguments.size())
+            return QStringLiteral("option %1 needs a value").arg(quoted(dashed(w->name)));
+        if (!takesValue && w->value)
             return QStringLiteral("option %1 takes no value, got %2")
-                .arg(quoted(dashed(name)), quoted(body.mid(eq + 1)));
-        if (takesValue && eq < 0)
+                .arg(quoted(dashed(w->name)), quoted(*w->value));
+        if (takesValue && !w->value)
             ++i; // its value, whatever it looks like
     }
     return parser.errorText();
 }
 
-void addOptions(QCommandLineParser &parser) {
+// The options `taker` takes; for the commands, those with a reader.
+void addOptions(QCommandLineParser &parser, unsigned taker) {
     // "-json" is "--json", not "-j -s -o -n".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const Option &o : options())
-        if (o.handle)
+        if ((o.takers & taker) && (o.read || taker == kWindow))
             parser.addOption(o.takesValue() ? QCommandLineOption(o.name, QString(), o.valueName)
                                             : QCommandLineOption(o.name));
 }
@@ -456,7 +145,7 @@ QString notACommand(const QCommandLineParser &parser, const QString &word,
                                       "file (%2); a command comes first")
                            .arg(quoted(rest.constFirst()), quoted(word)));
     for (const QString &name : parser.optionNames())
-        if (!(findCommandOption(name)->groups & kWindowOptions))
+        if (!(findCommandOption(name)->takers & kWindow))
             return seeHelp(QStringLiteral("option %1 does not apply to the window, which would "
                                           "open %2; a command comes first")
                                .arg(quoted(dashed(name)), quoted(word)));
@@ -489,71 +178,54 @@ QString takeCommand(const QCommandLineParser &parser, QStringList &positional,
     return {};
 }
 
-// Each option, in the order given, once per time it was given.
-QString readOptions(const QCommandLineParser &parser, Invocation &inv) {
+// Each option, in the order given, once per time it was given, read by its
+// row's reader.
+QString readOptions(const QCommandLineParser &parser, unsigned taker, const QString &takerName,
+                    Invocation &inv) {
     std::map<QString, qsizetype> seen;
     for (const QString &name : parser.optionNames()) {
         const qsizetype index = seen[name]++;
-        const Option *option = findCommandOption(name);
-        if (!(inv.command->options & option->groups))
+        const Option *option = findOption(name, ~0u);
+        if (!(option->takers & taker))
             return QStringLiteral("option %1 does not apply to %2")
-                .arg(quoted(dashed(name)), quoted(QLatin1String(inv.command->name)));
+                .arg(quoted(dashed(name)), quoted(takerName));
+        inv.given << name;
+        if (!option->read)
+            continue;
         const QString value = option->takesValue() ? parser.values(name).value(index) : QString();
-        const QString error = option->handle(*option, value, inv);
+        const QString error = option->read(*option, value, inv);
         if (!error.isEmpty())
             return error;
     }
     return {};
 }
 
-// A preset is named in a file; only budget compares a whole file, and only
-// that comparison is a table for CSV.
-QString checkPreset(const Invocation &inv) {
-    if (inv.library && inv.presetFile)
-        return QStringLiteral("options '--library' and '--preset-file' exclude each other");
-    // The library stands for --preset-file where a command takes one.
-    const bool file =
-        inv.presetFile.has_value() || (inv.library && (inv.command->options & kPresetOptions));
-    const bool name = inv.presetName.has_value();
-    if (name && !file)
-        return QStringLiteral("option '--preset' needs '--preset-file'");
-    const bool budget = inv.command == findCommand(QStringLiteral("budget"));
-    if (file && !name && !budget)
-        return QStringLiteral("option %1 needs '--preset' for %2")
-            .arg(
-                quoted(inv.library ? QStringLiteral("--library") : QStringLiteral("--preset-file")),
-                quoted(QLatin1String(inv.command->name)));
-    if (budget && inv.sort && !(file && !name))
-        return QStringLiteral("option '--sort' applies to 'budget' only when it compares every "
-                              "preset of a file ('--preset-file' without '--preset')");
+// What the rows say each option given excludes and needs, in their order:
+// first every exclusion, then every need.
+QString checkOptions(const Invocation &inv) {
+    for (const Option &o : options())
+        if (inv.given.contains(o.name))
+            for (const QString &other : o.excludes)
+                if (inv.given.contains(other))
+                    return QStringLiteral("options %1 and %2 exclude each other")
+                        .arg(quoted(dashed(o.name)), quoted(dashed(other)));
+    for (const Option &o : options())
+        if (o.check && inv.given.contains(o.name))
+            if (QString error = o.check(o, inv); !error.isEmpty())
+                return error;
     return {};
 }
-
-QString checkPicture(const Invocation &inv) {
-    if (!(inv.command->options & kPictureOptions))
-        return {};
-    const double pixels = double(inv.size.width()) * inv.size.height() * inv.scale * inv.scale;
-    if (pixels <= kMaxDevicePixels)
-        return {};
-    return QStringLiteral("a picture of %1x%2 at scale %3 has more than %4 million pixels")
-        .arg(inv.size.width())
-        .arg(inv.size.height())
-        .arg(inv.scale)
-        .arg(int(kMaxDevicePixels / 1024 / 1024));
-}
-
-QString chartFormat(Invocation &inv);
 
 QString libraryAndFile(const QString &file) {
     return QStringLiteral("option '--library' and the preset file %1 exclude each other")
         .arg(quoted(file));
 }
 
-// The command's argument, and nothing after it. A command without
-// --preset-file takes its preset file as its argument, or --library instead.
+// The command's argument, and nothing after it. A command that takes its
+// preset file as its argument takes --library instead.
 QString takeArguments(QStringList &positional, Invocation &inv) {
     const Command &command = *inv.command;
-    if (inv.library && !(command.options & kPresetOptions)) {
+    if (inv.library && command.presetFile == PresetFileFrom::Argument) {
         if (!positional.isEmpty())
             return libraryAndFile(positional.first());
     } else if (command.argument) {
@@ -564,82 +236,60 @@ QString takeArguments(QStringList &positional, Invocation &inv) {
     }
     if (!positional.isEmpty())
         return QStringLiteral("unexpected argument %1").arg(quoted(positional.first()));
-    if (&command == findCommand(QStringLiteral("chart")))
-        return chartFormat(inv);
-    return {};
+    return command.checkArgument ? command.checkArgument(inv) : QString();
 }
 
-// A file's name says its format; standard output ("-") and a device have no
-// name to say it, so --svg does, a PNG otherwise.
-QString chartFormat(Invocation &inv) {
-    const QString &out = inv.arguments.constFirst();
-    const bool png = out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
-    const bool svg = out.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
-    if (png && inv.svg)
-        return QStringLiteral("option '--svg' does not apply to %1, a PNG by its name")
-            .arg(quoted(out));
-    if (!png && !svg && out != QLatin1String("-") && !isDevice(out))
-        return QStringLiteral("chart: %1 ends neither in .png nor in .svg, and is neither '-' "
-                              "(standard output) nor a device")
-            .arg(quoted(out));
-    inv.svg = inv.svg || svg;
-    return {};
+// "--" ends the options of a command; the window takes none after it, but
+// may take it as an option's value.
+bool endsOptions(const QCommandLineParser &parser, const QStringList &arguments) {
+    const QString dashes = QStringLiteral("--");
+    qsizetype values = 0;
+    QStringList names = parser.optionNames();
+    names.removeDuplicates();
+    for (const QString &name : names)
+        values += parser.values(name).count(dashes);
+    return arguments.count(dashes) > values;
 }
 
-// An SVG is vectors: a pixel ratio would change nothing in it.
-QString checkSvgScale(const QCommandLineParser &parser, const Invocation &inv) {
-    if (!parser.isSet(QStringLiteral("scale")) || !inv.svg)
-        return {};
-    return QStringLiteral("option '--scale' does not apply to an SVG %1: it has no pixels "
-                          "(--size sets its size)")
-        .arg(quoted(inv.arguments.constFirst()));
+// Options written "-name=value" that Qt's application object would not
+// read so: only some of its own take a value after '='.
+bool equalsTheWindowTakes(const QStringList &arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const std::optional<WrittenOption> w = writtenOption(arguments[i]);
+        const Option *option = w ? findOption(w->name, kWindow) : nullptr;
+        if (option && w->value && !option->valueAfterEquals)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-const std::vector<Option> &options() {
-    static const std::vector<Option> all = [] {
-        std::vector<Option> v;
-        for (const FieldDesign &d : fieldCatalogue())
-            v.push_back(optionOf(d));
-        for (const OptionRow &r : kOptions)
-            v.push_back(optionOf(r));
-        return v;
-    }();
-    return all;
-}
-
 WindowRequest windowRequest(const QStringList &arguments) {
+    QCommandLineParser parser;
+    addOptions(parser, kWindow);
+    if (!parser.parse(arguments) || endsOptions(parser, arguments) ||
+        !equalsTheWindowTakes(arguments))
+        return {};
     WindowRequest request;
-    Invocation given; // what our own window options read
-    std::set<QString> seen;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (!a.startsWith(QLatin1Char('-'))) {
-            // One argument that is not a command, nor a command mistyped: a
-            // preset file.
-            if (!request.presetFile.isEmpty() || findCommand(a) || closeCommand(a))
-                return {};
-            request.presetFile = a;
-            continue;
-        }
-        const QString body = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
-        const qsizetype eq = body.indexOf(QLatin1Char('='));
-        const Option *option = findWindowOption(eq < 0 ? body : body.left(eq));
-        if (!option || (eq >= 0 && !option->valueAfterEquals))
+    // One argument that is not a command, nor a command mistyped: a preset
+    // file.
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return {};
+    if (!positional.isEmpty()) {
+        const QString &file = positional.constFirst();
+        if (file.startsWith(QLatin1Char('-')) || findCommand(file) || closeCommand(file))
             return {};
-        QString value;
-        if (eq >= 0)
-            value = body.mid(eq + 1);
-        else if (option->takesValue() && ++i < arguments.size())
-            value = arguments[i];
-        else if (option->takesValue())
-            return {};
-        // Ours (not Qt's) are given once.
-        if (option->handle &&
-            (!seen.insert(option->name).second || !option->handle(*option, value, given).isEmpty()))
-            return {};
+        request.presetFile = file;
     }
+    // Ours (not Qt's) are given once.
+    for (const QString &name : parser.optionNames())
+        if (findOption(name, kWindow)->read && parser.optionNames().count(name) > 1)
+            return {};
+    Invocation given;
+    if (!readOptions(parser, kWindow, QString(), given).isEmpty())
+        return {};
     if (given.library && !request.presetFile.isEmpty())
         return {}; // the command line says why
     if (given.presetName)
@@ -653,12 +303,8 @@ WindowRequest windowRequest(const QStringList &arguments) {
     return request;
 }
 
-bool opensWindow(const QStringList &arguments) {
-    return windowRequest(arguments).opensWindow;
-}
-
 ParseResult parseCommandLine(const QStringList &arguments) {
-    if (opensWindow(arguments))
+    if (windowRequest(arguments).opensWindow)
         return ParseResult{ParseResult::Action::Window, {}, {}};
 
     QCommandLineParser parser;
@@ -666,7 +312,7 @@ ParseResult parseCommandLine(const QStringList &arguments) {
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOption(help);
     parser.addOption(version);
-    addOptions(parser);
+    addOptions(parser, kCommandTakers);
     const bool parsed = parser.parse(arguments);
     // Asking for help or the version is answered even beside a mistake.
     if (parser.isSet(help))
@@ -678,22 +324,19 @@ ParseResult parseCommandLine(const QStringList &arguments) {
 
     ParseResult r;
     r.action = ParseResult::Action::Run;
+    Invocation &inv = r.invocation;
     QStringList positional = parser.positionalArguments();
     // "decibrix FILE.dat --library": the window takes one or the other.
     if (parser.isSet(QStringLiteral("library")) && !positional.isEmpty() &&
         !findCommand(positional.constFirst()))
         return usageError(libraryAndFile(positional.constFirst()));
-    QString error = takeCommand(parser, positional, r.invocation.command);
+    QString error = takeCommand(parser, positional, inv.command);
     if (error.isEmpty())
-        error = readOptions(parser, r.invocation);
+        error = readOptions(parser, inv.command->taker, QLatin1String(inv.command->name), inv);
     if (error.isEmpty())
-        error = checkPreset(r.invocation);
+        error = checkOptions(inv);
     if (error.isEmpty())
-        error = checkPicture(r.invocation);
-    if (error.isEmpty())
-        error = takeArguments(positional, r.invocation);
-    if (error.isEmpty())
-        error = checkSvgScale(parser, r.invocation);
+        error = takeArguments(positional, inv);
     if (!error.isEmpty())
         return usageError(error);
     return r;

@@ -4,10 +4,10 @@
 #include "calc/levelbudget.h"
 #include "cli/budgetcolumns.h"
 #include "cli/budgetreport.h"
-#include "cli/cliformat.h"
 #include "cli/output.h"
 #include "cli/presetfindings.h"
 #include "cli/presetlist.h"
+#include "cli/table.h"
 #include "presets/namedfile.h"
 
 #include <algorithm>
@@ -17,106 +17,55 @@
 namespace presetcompare {
 namespace {
 
-using cliformat::TextTable;
-
-// One preset's row, made once: its cells (for the text, the CSV and the
-// sorting) and, as JSON, its report.
+// One preset's row, made once: every column's cell (for the sorting) and the
+// shown ones with, as JSON, its report.
 struct Row {
-    std::vector<budgetcolumns::Cell> cells;
-    QStringList text; // the shown columns' cells as text
-    QString json;
+    std::vector<cli::Cell> cells;
+    cli::TableRow shown;
 };
 
 class Comparison {
 public:
     Comparison(const ProfileFile &file, const cli::Invocation &inv)
         : m_file(file), m_inv(inv), m_shown(budgetcolumns::shownColumns(inv.chain, true)),
-          m_table(textTable()) {
+          m_table(budgetcolumns::shownTable(m_shown)) {
         // Every row starts from the same start-up; a copy of it is cheaper
         // than running it again.
         m_started.start();
     }
+
+    const cli::Table &table() const { return m_table; }
 
     Row rowOf(const std::string &name) const {
         LevelBudget budget = m_started;
         const budgetreport::PresetShown preset =
             budgetreport::budgetWithPreset(budget, m_file, name, m_inv.inputs);
         Row r;
-        if (m_inv.format == cli::OutputFormat::Json)
-            r.json = budgetreport::report(budget, cli::OutputFormat::Json, m_inv.chain, &preset, 1);
-        if (m_inv.format != cli::OutputFormat::Json || m_inv.sort) {
+        // A JSON row is its report; its cells serve the sorting alone.
+        const bool json = m_inv.format == cli::OutputFormat::Json;
+        if (!json || m_inv.sort) {
             const budgetcolumns::PresetCells named{preset.name, preset.error};
             r.cells = budgetcolumns::cellsOf(budget, m_inv.chain, preset.given, &named);
+            r.shown = budgetcolumns::shownRow(r.cells, m_shown);
         }
-        if (m_inv.format == cli::OutputFormat::Text)
-            for (const size_t c : m_shown)
-                r.text << budgetcolumns::textCell(c, r.cells[c]);
+        if (json)
+            r.shown.json =
+                budgetreport::report(budget, cli::OutputFormat::Json, m_inv.chain, &preset, 1);
         return r;
     }
 
-    void measure(const Row &r) { m_table.measure(r.text); }
-
-    bool begin() const {
-        switch (m_inv.format) {
-        case cli::OutputFormat::Text:
-            return cli::writeOutput(m_table.header());
-        case cli::OutputFormat::Json:
-            return cli::writeOutput(QStringLiteral("["));
-        case cli::OutputFormat::Csv:
-            break;
-        }
-        QStringList header;
-        for (const size_t c : m_shown)
-            header << QLatin1String(budgetcolumns::columns()[c].key);
-        return cli::writeOutput(cliformat::csvLine(header));
-    }
-
-    bool write(const Row &r, size_t index) const {
-        switch (m_inv.format) {
-        case cli::OutputFormat::Text:
-            return cli::writeOutput(m_table.line(r.text));
-        case cli::OutputFormat::Json:
-            return cli::writeOutput((index > 0 ? QStringLiteral(",\n  ") : QStringLiteral("\n  ")) +
-                                    r.json);
-        case cli::OutputFormat::Csv:
-            break;
-        }
-        QStringList fields;
-        for (const size_t c : m_shown)
-            fields << budgetcolumns::csvCell(c, r.cells[c]);
-        return cli::writeOutput(cliformat::csvLine(fields));
-    }
-
-    bool end(size_t count) const {
-        if (m_inv.format != cli::OutputFormat::Json)
-            return true;
-        return cli::writeOutput(count > 0 ? QStringLiteral("\n]\n") : QStringLiteral("]\n"));
-    }
-
 private:
-    TextTable textTable() const {
-        std::vector<std::pair<QString, TextTable::Align>> columns;
-        for (const size_t c : m_shown) {
-            const budgetcolumns::Column &column = budgetcolumns::columns()[c];
-            columns.emplace_back(QLatin1String(column.header),
-                                 column.type == budgetcolumns::Type::Number
-                                     ? TextTable::Align::Right
-                                     : TextTable::Align::Left);
-        }
-        return TextTable(std::move(columns));
-    }
-
     const ProfileFile &m_file;
     const cli::Invocation &m_inv;
     LevelBudget m_started;
     std::vector<size_t> m_shown;
-    TextTable m_table;
+    cli::Table m_table;
 };
 
-// Text measures every row before it writes one, and sorting orders them
-// all: both hold the rows. CSV and JSON in file order write each as it is made.
-bool writeHeld(Comparison &comparison, const std::vector<std::string> &names,
-               const cli::Invocation &inv) {
+// Sorting orders them all and text measures every row before it writes one:
+// both hold the rows. Otherwise each is written as it is made.
+bool writeHeld(cli::TableWriter &writer, const Comparison &comparison,
+               const std::vector<std::string> &names, const cli::Invocation &inv) {
     std::vector<Row> rows;
     rows.reserve(names.size());
     for (const std::string &name : names)
@@ -128,23 +77,25 @@ bool writeHeld(Comparison &comparison, const std::vector<std::string> &names,
             return budgetcolumns::sortsBefore(column, reversed, a.cells[column], b.cells[column]);
         });
     }
-    for (const Row &r : rows)
-        comparison.measure(r);
-    if (!comparison.begin())
-        return false;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (!comparison.write(rows[i], i))
-            return false;
-    return comparison.end(rows.size());
+    std::vector<cli::TableRow> shown;
+    shown.reserve(rows.size());
+    for (Row &r : rows)
+        shown.push_back(std::move(r.shown));
+    return cli::writeTable(writer, shown);
 }
 
-bool writeInFileOrder(const Comparison &comparison, const std::vector<std::string> &names) {
-    if (!comparison.begin())
-        return false;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (!comparison.write(comparison.rowOf(names[i]), i))
-            return false;
-    return comparison.end(names.size());
+bool writeInFileOrder(cli::TableWriter &writer, const Comparison &comparison,
+                      const std::vector<std::string> &names) {
+    size_t next = 0;
+    return cli::writeTable(
+        writer,
+        [&](cli::TableRow &row) {
+            if (next == names.size())
+                return false;
+            row = comparison.rowOf(names[next++]).shown;
+            return true;
+        },
+        [&] { next = 0; });
 }
 
 } // namespace
@@ -156,10 +107,11 @@ int run(const cli::Invocation &invocation) {
         return cli::kExitFileError;
     std::vector<std::string> names;
     file.readSections(names);
-    Comparison comparison(file, invocation);
-    const bool held = invocation.format == cli::OutputFormat::Text || invocation.sort;
-    const bool written =
-        held ? writeHeld(comparison, names, invocation) : writeInFileOrder(comparison, names);
+    const Comparison comparison(file, invocation);
+    const auto writer = cli::tableWriter(invocation.format, comparison.table(), cli::writeOutput);
+    const bool held = writer->measuresRows() || invocation.sort;
+    const bool written = held ? writeHeld(*writer, comparison, names, invocation)
+                              : writeInFileOrder(*writer, comparison, names);
     if (!(written && cli::finishOutput()))
         return cli::kExitFileError;
     // After the table: a line for each preset whose load has findings, from

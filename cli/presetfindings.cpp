@@ -3,6 +3,7 @@
 
 #include "cli/cliformat.h"
 #include "cli/output.h"
+#include "cli/table.h"
 #include "presets/micpreset.h"
 #include "presets/presetcheck.h"
 
@@ -22,74 +23,57 @@ QString shortened(const QString &value) {
     return value.size() <= kShown ? value : value.left(kShown) + QStringLiteral("...");
 }
 
-// "mics.dat:12: [Lav] Sens_mV=12: 'Sens_mV' is not a key; Sens_V takes volts"
-QString textLine(const PresetFinding &f, const QString &path) {
-    QString line = path + QLatin1Char(':') + QString::number(f.line) + QLatin1Char(':');
-    if (!f.section.empty())
-        line += QStringLiteral(" [") + text(f.section) + QLatin1Char(']');
-    if (!f.key.empty())
-        line += QLatin1Char(' ') + text(f.key) + QLatin1Char('=') + shortened(text(f.value));
-    else if (!f.value.empty())
-        line += QLatin1Char(' ') + shortened(text(f.value));
-    return cliformat::printable(line + QStringLiteral(": ") + QString::fromStdString(f.message)) +
-           QLatin1Char('\n');
+enum FindingColumn : size_t { kSection, kLine, kKey, kValue, kMessage };
+
+cli::Table findingsTable(const QString &path) {
+    cli::Table table;
+    using K = cli::CellKind;
+    table.columns = {{QStringLiteral("section"), QString(), K::Text},
+                     {QStringLiteral("line"), QString(), K::Number},
+                     {QStringLiteral("key"), QString(), K::Text},
+                     {QStringLiteral("value"), QString(), K::Text},
+                     {QStringLiteral("message"), QString(), K::Text}};
+    // "mics.dat:12: [Lav] Sens_mV=12: 'Sens_mV' is not a key; Sens_V takes volts"
+    table.textLine = [path](const cli::TableRow &row) {
+        const std::vector<cli::Cell> &c = row.cells;
+        QString line = path + QLatin1Char(':') + c[kLine].text + QLatin1Char(':');
+        if (!c[kSection].text.isEmpty())
+            line += QStringLiteral(" [") + c[kSection].text + QLatin1Char(']');
+        if (!c[kKey].text.isEmpty())
+            line += QLatin1Char(' ') + c[kKey].text + QLatin1Char('=') + shortened(c[kValue].text);
+        else if (!c[kValue].text.isEmpty())
+            line += QLatin1Char(' ') + shortened(c[kValue].text);
+        return cliformat::printable(line + QStringLiteral(": ") + c[kMessage].text) +
+               QLatin1Char('\n');
+    };
+    return table;
 }
 
-QString jsonObject(const PresetFinding &f) {
-    cliformat::JsonWriter json(1);
-    json.beginObject();
-    json.key(QStringLiteral("section"));
-    json.value(text(f.section));
-    json.key(QStringLiteral("line"));
-    json.value(double(f.line));
-    json.key(QStringLiteral("key"));
-    json.value(text(f.key));
-    json.key(QStringLiteral("value"));
-    json.value(text(f.value));
-    json.key(QStringLiteral("message"));
-    json.value(QString::fromStdString(f.message));
-    json.endObject();
-    return json.text();
-}
-
-QString csvRow(const PresetFinding &f) {
-    return cliformat::csvLine({cliformat::csvField(text(f.section)), QString::number(f.line),
-                               cliformat::csvField(text(f.key)), cliformat::csvField(text(f.value)),
-                               cliformat::csvField(QString::fromStdString(f.message))});
+cli::TableRow rowOf(const PresetFinding &f) {
+    cli::TableRow row;
+    row.cells = {cli::textCell(text(f.section)),
+                 {true, QString::number(f.line), double(f.line)},
+                 cli::textCell(text(f.key)),
+                 cli::textCell(text(f.value)),
+                 cli::textCell(QString::fromStdString(f.message))};
+    return row;
 }
 
 } // namespace
 
 int runCheck(const ProfileFile &file, const QString &path, const cli::Invocation &invocation) {
-    const cli::OutputFormat format = invocation.format;
-    bool written = true;
+    const cli::Table table = findingsTable(path);
+    const auto writer = cli::tableWriter(invocation.format, table, cli::writeOutput);
+    bool written = writer->begin();
     std::size_t count = 0;
-    if (format == cli::OutputFormat::Csv)
-        written = cli::writeOutput(cliformat::csvLine(
-            {QStringLiteral("section"), QStringLiteral("line"), QStringLiteral("key"),
-             QStringLiteral("value"), QStringLiteral("message")}));
-    else if (format == cli::OutputFormat::Json)
-        written = cli::writeOutput(QStringLiteral("["));
     // Streamed: a file of a million findings is not held as text.
     CheckPresetFile(file, UserDecimalSeparator(), [&](const PresetFinding &f) {
-        if (!written)
-            return;
-        switch (format) {
-        case cli::OutputFormat::Text:
-            written = cli::writeOutput(textLine(f, path));
-            break;
-        case cli::OutputFormat::Json:
-            written = cli::writeOutput(
-                (count > 0 ? QStringLiteral(",\n  ") : QStringLiteral("\n  ")) + jsonObject(f));
-            break;
-        case cli::OutputFormat::Csv:
-            written = cli::writeOutput(csvRow(f));
-            break;
-        }
+        if (written)
+            written = writer->write(rowOf(f));
         ++count;
     });
-    if (written && format == cli::OutputFormat::Json)
-        written = cli::writeOutput(count > 0 ? QStringLiteral("\n]\n") : QStringLiteral("]\n"));
+    if (written)
+        written = writer->end();
     if (!(written && cli::finishOutput()))
         return cli::kExitFileError;
     return count == 0 ? cli::kExitSuccess : cli::kExitFileError;

@@ -10,8 +10,8 @@
 // and empty in CSV. SNR and dynamic range are not fields: they are the
 // record's figures with one decimal, as the level fields show theirs. Two
 // sections of the same name both load the first, as in the window.
-#include "cli/cliformat.h"
 #include "cli/invocation.h"
+#include "cli/table.h"
 
 #include <QString>
 #include <functional>
@@ -22,41 +22,14 @@ class ProfileFile;
 
 namespace presetlist {
 
-// One level field as a load leaves it.
-struct Shown {
-    bool written = false;
-    QString text;     // the field's text, with the user's decimal separator
-    double value = 0; // the number that text shows
-};
+// The listing's columns: the name, the kind, the microphone's level fields
+// (calc/fieldcatalogue.h), SNR and dynamic range, the description, the
+// preset's error flag.
+const cli::Table &listingTable();
 
-struct Row {
-    QString name;
-    bool digital = false;
-    Shown sensMv, sensDbu, sensDbv, sensDbfs;
-    Shown noiseUv, noiseDbu, noiseDbv, noiseDbfs, noiseDbspl;
-    Shown maxSpl;
-    Shown snr, dynamic;
-    QString description; // two lines, as the window's label holds it
-    bool error = false;
-};
-
-// Section `name` of `file` as the window would load it.
-Row rowOf(const ProfileFile &file, const std::string &name);
-
-// How one kind of row is written in each format. A row is made from its
-// section name each time it is written (text is measured in a first pass),
-// so no more than one row is held.
-struct RowFormats {
-    std::function<cliformat::TextTable()> table;
-    std::function<QStringList(const std::string &name)> textCells;
-    std::function<QString(const std::string &name)> json; // an object one level deep
-    QString csvHeader;
-    std::function<QString(const std::string &name)> csv;
-};
-// One row per name, in `format`, handed to `write` piece by piece; false when
-// `write` says the output failed.
-bool writeRows(const std::vector<std::string> &names, cli::OutputFormat format,
-               const RowFormats &rows, const std::function<bool(const QString &text)> &write);
+// Section `name` of `file` as the window would load it: a cell for each
+// column of the listing.
+std::vector<cli::Cell> rowOf(const ProfileFile &file, const std::string &name);
 
 // The whole listing in `format`, handed to `write` piece by piece (a file of
 // a million sections is not held in memory as text). False when `write` says

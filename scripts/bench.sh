@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks in Release, runs them and prints the figures as a
 # Markdown table: the median of repeated runs of each figure beside its floor,
-# measured in the same run (interleaved), and their ratio.
+# measured in the same run (interleaved), and their ratio. Where Xvfb is
+# installed, the start-up is also watched on a private X display.
 # Usage: scripts/bench.sh [BUILD_DIR]    (default: build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,28 @@ cmake --build "$dir" -j "$(nproc)" --target bench_window bench_chart bench_cli >
 export QT_QPA_PLATFORM=offscreen
 results="$dir/bench-results"
 mkdir -p "$results"
+
+# A private X display with a black root and no window manager, for the
+# start-up as a user sees it (BM_StartupOnXDisplay); a display number it finds
+# free itself.
+xvfb=""
+if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -br -nolisten tcp -noreset \
+        3>"$results/xvfb-display" 2>"$results/xvfb.log" &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+        grep -q . "$results/xvfb-display" 2>/dev/null && break
+        sleep 0.1
+    done
+    if grep -q . "$results/xvfb-display" 2>/dev/null; then
+        export DECIBRIX_BENCH_X_DISPLAY=":$(tr -d '\n' <"$results/xvfb-display")"
+    else
+        echo "Xvfb did not start; the X display row is left out" >&2
+    fi
+else
+    echo "Xvfb is not installed; the X display row is left out" >&2
+fi
 for b in window chart cli; do
     echo "== bench_$b" >&2
     "$dir/bench/bench_$b" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
@@ -58,12 +81,19 @@ def row(what, value, floor_name, floor, target=None, met=None, fmt=show_ms):
 
 a = pick("BM_StartupToFirstFrame/decibrix:1/")
 a0 = pick("BM_StartupToFirstFrame/decibrix:0/")
-row("(a) start-up: application object to first painted frame (offscreen, fresh process)",
+row("(a) start-up: application object to first full frame, every widget painted "
+    "(offscreen, fresh process)",
     ms(a), "bare main window + label", ms(a0), "<= 1.3x the bare window",
     lambda v, r: r <= 1.3)
-row("(a) start-up, whole process: start (libraries loaded) to first painted frame and exit",
+row("(a) start-up, whole process: start (libraries loaded) to first full frame and exit",
     a["process_ms"], "bare main window + label", a0["process_ms"], "<= 1.3x the bare window",
     lambda v, r: r <= 1.3)
+x = [b for n, b in medians.items() if n.startswith("BM_StartupOnXDisplay/decibrix:1/")]
+x0 = [b for n, b in medians.items() if n.startswith("BM_StartupOnXDisplay/decibrix:0/")]
+if x and x0:
+    row("(a) start-up on an X display (Xvfb): program started to its window on the screen "
+        "with at least 8 colours", ms(x[0]), "bare Qt window + label program", ms(x0[0]),
+        "<= 1.2x the bare window", lambda v, r: r <= 1.2)
 b = pick("BM_Keystroke/repaint:1")
 b0 = pick("BM_KeystrokeBare/repaint:1")
 row("(b) one keystroke: recalculation, readouts, repainted window", ms(b),
@@ -77,7 +107,7 @@ for dpr in (1, 2):
     c0 = pick(f"BM_ImageFill/{dpr}")
     row(f"(c) chart paint alone, 980 x 448 at {dpr}x", ms(c), "image fill", ms(c0))
 mib = lambda v: f"{v / 1024:.1f} MiB"
-row("(d) peak resident memory after the first frame", a["peak_KiB"], "bare main window + label",
+row("(d) peak resident memory after the first full frame", a["peak_KiB"], "bare main window + label",
     a0["peak_KiB"], "<= 1.25x the bare window", lambda v, r: r <= 1.25, fmt=mib)
 f0 = pick("BM_Process/floor_qt_linked/")
 row("(e) decibrix --version, whole process (spawn to exit)", ms(pick("BM_Process/version/")),
@@ -106,9 +136,11 @@ for r in rows:
 print()
 def phases(b):
     total = ms(b)
-    return (f"application object {b['app_ms']:.1f} ms, window construction "
-            f"{b['window_ms']:.1f} ms, show to first frame "
-            f"{total - b['app_ms'] - b['window_ms']:.1f} ms")
+    show = total - b['app_ms'] - b['fonts_ms'] - b['window_ms']
+    return (f"application object {b['app_ms']:.1f} ms, font database {b['fonts_ms']:.1f} ms, "
+            f"window construction {b['window_ms']:.1f} ms, show to first full frame "
+            f"{show:.1f} ms (the first paint of any widget {b['first_paint_ms']:.1f} ms after the "
+            f"start)")
 print(f"Start-up phases: Decibrix {phases(a)}; bare window {phases(a0)}.")
 print(f"Medians of {a['repetitions']} (start-up) and {b['repetitions']} (others) interleaved "
       f"repetitions on {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz, "

@@ -20,6 +20,8 @@ test_packages=(
     # llvm-symbolizer: the fuzzer's and the sanitizers' reports name functions and lines.
     llvm
     python3 xvfb xauth xdotool imagemagick
+    # The start-up bench watches the screen of its private X display through libxcb.
+    libxcb1-dev
     at-spi2-core python3-pyatspi dbus dbus-x11
     desktop-file-utils appstream dpkg-dev file groff-base lintian
     # The comma-locale tests run the program in de_DE.UTF-8 (generated below).

@@ -11,6 +11,7 @@
 #include "cli/helptext.h"
 #include "cli/picturesize.h"
 #include "cli/presetlist.h"
+#include "cli/table.h"
 #include "locale_guard.h"
 #include "presets/profilefile.h"
 
@@ -164,6 +165,15 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
         {"--library", A::Window},
         {"-platform offscreen --library --preset=Studio", A::Window},
         {"--library mics.dat", A::Error},
+        // "--" ends the options; as --preset's value it is a name.
+        {"-- mics.dat", A::Error},
+        {"--preset -- mics.dat", A::Window},
+        // Only Qt's style options take '=' for the window, as Qt reads them.
+        {"-style=Fusion mics.dat", A::Window},
+        {"-platform=offscreen mics.dat", A::Error},
+        {"-reverse=1 mics.dat", A::Error},
+        {"mics.dat -", A::Error},
+        {"--library --library", A::Error},
         {"--library --json", A::Error},
         {"presets --library --check --json", A::Run},
         {"budget --library --csv", A::Run},
@@ -171,8 +181,9 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
     };
     for (const Case &c : cases) {
         EXPECT_EQ(parse(words(c.args)).action, c.action) << c.args;
-        EXPECT_EQ(cli::opensWindow(QStringList{QStringLiteral("decibrix")} + words(c.args)),
-                  c.action == A::Window)
+        EXPECT_EQ(
+            cli::windowRequest(QStringList{QStringLiteral("decibrix")} + words(c.args)).opensWindow,
+            c.action == A::Window)
             << c.args;
     }
     EXPECT_EQ(cli::versionText(), QStringLiteral("Decibrix 1.0.0"));
@@ -343,6 +354,73 @@ TEST(CommandLineOptions, OneOptionForEachLevelField) {
     std::sort(seen.begin(), seen.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(seen, all);
+}
+
+// The rows are read by one validation: a name a row excludes must be an
+// option, or the exclusion is never checked.
+TEST(CommandLineOptions, EveryExclusionNamesAnOptionAndEachIsAUsageError) {
+    for (const cli::Option &o : cli::options())
+        for (const QString &other : o.excludes) {
+            const cli::Option *excluded = cli::findOption(other, ~0u);
+            ASSERT_TRUE(excluded) << o.name.toStdString() << " excludes " << other.toStdString();
+            // A command that takes both, with both given, either way round.
+            const unsigned both = o.takers & excluded->takers & (cli::kBudget | cli::kPresets);
+            ASSERT_NE(both, 0u) << o.name.toStdString();
+            const QString command =
+                both & cli::kBudget ? QStringLiteral("budget") : QStringLiteral("presets a.dat");
+            const auto given = [](const cli::Option &option) {
+                return QStringLiteral(" --") + option.name +
+                       (option.takesValue() ? QStringLiteral(" x") : QString());
+            };
+            for (const QString &line :
+                 {command + given(o) + given(*excluded), command + given(*excluded) + given(o)}) {
+                const ParseResult r = parse(line.split(QLatin1Char(' ')));
+                EXPECT_EQ(r.action, ParseResult::Action::Error) << line.toStdString();
+                EXPECT_EQ(r.error, QStringLiteral("options '--%1' and '--%2' exclude each other")
+                                       .arg(o.name, other))
+                    << line.toStdString();
+            }
+        }
+}
+
+TEST(CommandLineTable, EachFormatFramesRowsAndEmptyCellsItsOwnWay) {
+    cli::Table table;
+    table.columns = {{QStringLiteral("name"), QStringLiteral("name"), cli::CellKind::Text},
+                     {QStringLiteral("level"), QStringLiteral("level dB"), cli::CellKind::Number},
+                     {QStringLiteral("clip"), QStringLiteral("clip"), cli::CellKind::Flag}};
+    const std::vector<cli::TableRow> rows = {
+        {{cli::textCell(QStringLiteral("Two\nlines, \"quoted\"")),
+          {true, "-3,5", -3.5},
+          cli::flagCell(true)},
+         {}},
+        {{cli::textCell(QStringLiteral("=SUM(A1)")), {}, {}}, {}}};
+    const auto written = [&](cli::OutputFormat format, const std::vector<cli::TableRow> &given) {
+        QString out;
+        const auto writer = cli::tableWriter(format, table, [&](const QString &text) {
+            out += text;
+            return true;
+        });
+        EXPECT_TRUE(cli::writeTable(*writer, given));
+        return out.toStdString();
+    };
+    EXPECT_EQ(written(cli::OutputFormat::Text, rows),
+              std::string("name                   level dB  clip\n"
+                          "Two / lines, \"quoted\"      -3,5  yes\n"
+                          "=SUM(A1)                      -  -\n"));
+    EXPECT_EQ(written(cli::OutputFormat::Csv, rows),
+              std::string("name,level,clip\r\n\"Two / lines, \"\"quoted\"\"\",-3.5,true\r\n"
+                          "'=SUM(A1),,\r\n"));
+    EXPECT_EQ(written(cli::OutputFormat::Json, rows),
+              std::string("[\n  {\n    \"name\": \"Two\\nlines, \\\"quoted\\\"\",\n"
+                          "    \"level\": -3.5,\n    \"clip\": true\n  },\n  {\n"
+                          "    \"name\": \"=SUM(A1)\",\n    \"level\": null,\n"
+                          "    \"clip\": null\n  }\n]\n"));
+    // No rows: a header alone, and an empty array.
+    EXPECT_EQ(written(cli::OutputFormat::Text, {}), "name  level dB  clip\n");
+    EXPECT_EQ(written(cli::OutputFormat::Json, {}), "[]\n");
+    // Every format has a writer.
+    for (const cli::OutputFormatInfo &f : cli::outputFormats())
+        EXPECT_TRUE(f.writer(table, [](const QString &) { return true; }));
 }
 
 TEST(CommandLineFormat, NumbersAndTextsForScriptsAndTerminals) {

@@ -468,21 +468,20 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
                    "128\n[SNR only]\nSens_dBu=-44\nSNR_dB=78\n[Empty]\n[studio CONDENSER]\n"
                    "Sens_dBu=-10\n[Digital, no noise]\nDigital=2\nMaxLevel_dBSPL=-3\n");
     }
-    const struct {
-        const presetlist::Shown presetlist::Row::*shown;
-        const char *field;
-    } fields[] = {
-        {&presetlist::Row::sensMv, "seMicSens_mV"},
-        {&presetlist::Row::sensDbu, "seMicSens_dBu"},
-        {&presetlist::Row::sensDbv, "seMicSens_dBV"},
-        {&presetlist::Row::sensDbfs, "seMicSens_dBFS"},
-        {&presetlist::Row::noiseUv, "seMicNoise_uV"},
-        {&presetlist::Row::noiseDbu, "seMicNoise_dBu"},
-        {&presetlist::Row::noiseDbv, "seMicNoise_dBV"},
-        {&presetlist::Row::noiseDbfs, "seMicNoise_dBFS"},
-        {&presetlist::Row::noiseDbspl, "seMicNoise_dBSPL"},
-        {&presetlist::Row::maxSpl, "seMicMaxLevel_dBSPL"},
+    // The listing's cell under a column, by its key.
+    const auto cellOf = [](const std::vector<cli::Cell> &row, const QString &key) {
+        const std::vector<cli::Column> &columns = presetlist::listingTable().columns;
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].key == key)
+                return row[c];
+        ADD_FAILURE() << "no column " << key.toStdString();
+        return cli::Cell();
     };
+    std::vector<Field> fields;
+    for (const FieldDesign &d : fieldCatalogue())
+        if (isMicrophoneField(d.field))
+            fields.push_back(d.field);
+    ASSERT_EQ(fields.size(), 10u);
 
     for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
         LocaleGuard scope(locale);
@@ -492,27 +491,34 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
         ASSERT_EQ(names.size(), 8u);
         w->OpenPresetFile(path);
         for (const std::string &name : names) {
-            const presetlist::Row row = presetlist::rowOf(file, name);
+            const std::vector<cli::Cell> row = presetlist::rowOf(file, name);
             std::vector<QString> before;
-            for (const auto &f : fields)
-                before.push_back(field(f.field)->text());
+            for (const Field f : fields)
+                before.push_back(field(fieldDesign(f).name)->text());
             w->LoadMicPreset(QString::fromStdString(name));
             const std::string where = locale.name().toStdString() + " [" + name + "]";
-            for (size_t i = 0; i < std::size(fields); ++i) {
-                const presetlist::Shown &s = row.*fields[i].shown;
-                SpinField *f = field(fields[i].field);
-                EXPECT_EQ(f->text(), s.written ? s.text : before[i]) << where << fields[i].field;
-                if (s.written) {
-                    EXPECT_EQ(f->value(), s.value) << where << fields[i].field;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const FieldDesign &d = fieldDesign(fields[i]);
+                const cli::Cell s = cellOf(row, QLatin1String(d.key));
+                SpinField *f = field(d.name);
+                EXPECT_EQ(f->text(), s.present ? s.text : before[i]) << where << d.name;
+                if (s.present) {
+                    EXPECT_EQ(f->value(), s.number) << where << d.name;
                 }
             }
-            EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->isChecked(), row.digital) << where;
-            EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(), row.description) << where;
-            EXPECT_EQ(presetErrorShown(*w), row.error) << where;
-            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicSNR_dB, 1), row.snr.text)
+            EXPECT_EQ(control<RadioButton>(*w, "rbMicDigital")->isChecked(),
+                      cellOf(row, QStringLiteral("kind")).text == QLatin1String("digital"))
+                << where;
+            EXPECT_EQ(control<QLabel>(*w, "lblMicDesc")->text(),
+                      cellOf(row, QStringLiteral("description")).text)
+                << where;
+            EXPECT_EQ(presetErrorShown(*w), cellOf(row, QStringLiteral("error")).number != 0)
+                << where;
+            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicSNR_dB, 1),
+                      cellOf(row, QStringLiteral("snr_db")).text)
                 << where;
             EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicDynamic_dB, 1),
-                      row.dynamic.text)
+                      cellOf(row, QStringLiteral("dynamic_db")).text)
                 << where;
         }
     }

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What an option is: one row that says who takes it, what it reads, what it
+// excludes and what it needs.
+#include "calc/fieldcatalogue.h"
+#include "cli/invocation.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace cli {
+
+struct Option;
+// Reads one use of `option` with its value as given (empty for a switch) into
+// the invocation; returns the error (one line, without the program's name),
+// or an empty text.
+using OptionReader = QString (*)(const Option &option, const QString &value,
+                                 Invocation &invocation);
+// What an option given needs of the rest of the command line, once every
+// option is read: the error, or an empty text.
+using OptionCheck = QString (*)(const Option &option, const Invocation &invocation);
+
+struct Option {
+    QString name;        // without dashes
+    QString valueName;   // in the help ("MV"); empty: a switch
+    QString help;        // empty: left out of the help (Qt's own window options)
+    unsigned takers = 0; // Taker bits: the commands, and the window
+    bool input = false;  // an input step: listed with the inputs in the help
+    // nullptr: an option Qt's application object takes for the window.
+    OptionReader read = nullptr;
+    std::optional<Field> field;                          // a level field's option
+    std::optional<InputRange> range;                     // the numbers it takes
+    std::optional<double> ChainInputs::*chain = nullptr; // a preamp or converter input
+    QStringList excludes;                                // options that cannot stand beside it
+    OptionCheck check = nullptr;                         // what it needs besides
+    bool valueAfterEquals = false;                       // the window takes -name=value too
+    bool takesValue() const { return !valueName.isEmpty(); }
+};
+
+} // namespace cli

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the option rows (cli/optiontable.cpp) point to: the readers of an
+// option's value and the checks of what an option needs besides.
+#include "cli/option.h"
+
+#include <QString>
+
+namespace cli {
+
+QString dashed(const QString &name); // "--json", "-h"
+
+// Readers (OptionReader).
+QString readField(const Option &option, const QString &value, Invocation &inv);
+QString readChainInput(const Option &option, const QString &value, Invocation &inv);
+QString readSize(const Option &option, const QString &value, Invocation &inv);
+QString readScale(const Option &option, const QString &value, Invocation &inv);
+QString readSort(const Option &option, const QString &value, Invocation &inv);
+QString readPresetFile(const Option &option, const QString &value, Invocation &inv);
+QString readPresetName(const Option &option, const QString &value, Invocation &inv);
+
+template <InputStep::Kind Kind> QString setKind(const Option &, const QString &, Invocation &inv) {
+    InputStep step;
+    step.kind = Kind;
+    inv.inputs.push_back(step);
+    return {};
+}
+
+template <OutputFormat Format> QString setFormat(const Option &, const QString &, Invocation &inv) {
+    inv.format = Format;
+    return {};
+}
+
+// A switch that only sets its flag of the invocation.
+template <bool Invocation::*Flag>
+QString setFlag(const Option &, const QString &, Invocation &inv) {
+    inv.*Flag = true;
+    return {};
+}
+
+// Checks (OptionCheck).
+// A command that does not compare a whole file loads one preset of it.
+QString checkPresetNamed(const Option &option, const Invocation &inv);
+// A preset is named in a file.
+QString checkPresetFileGiven(const Option &option, const Invocation &inv);
+// Sorting orders the comparison of a whole file.
+QString checkComparison(const Option &option, const Invocation &inv);
+// The picture fits in memory.
+QString checkPicture(const Option &option, const Invocation &inv);
+
+// "; width 200 to 20000, ...": what --size takes, for its help.
+QString sizeHelp();
+
+} // namespace cli

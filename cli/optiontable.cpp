@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The option table: one row for each option besides the level fields, whose
+// rows come from the field catalogue.
+#include "cli/optiontable.h"
+#include "calc/matching.h"
+#include "cli/inputrange.h"
+#include "cli/optionreaders.h"
+
+namespace cli {
+namespace {
+
+constexpr unsigned kInputTakers = kBudget | kChart;
+
+// An option besides the level fields: its name and value in the help, who
+// takes it, what it reads and what it needs.
+struct OptionRow {
+    const char *name;
+    const char *valueName = nullptr; // nullptr: a switch; "": Qt's, unnamed in the help
+    const char *help = nullptr;      // nullptr: Qt's own, left out of the help
+    unsigned takers = 0;
+    OptionReader read = nullptr;
+    bool input = false;
+    std::optional<InputRange> range = std::nullopt;
+    std::optional<double> ChainInputs::*chain = nullptr;
+    const char *excludes = nullptr; // names, separated by blanks
+    OptionCheck check = nullptr;
+    QString (*helpDetail)() = nullptr; // appended to the help
+    bool valueAfterEquals = false;
+};
+
+constexpr OptionRow kOptions[] = {
+    {.name = "preset-file",
+     .valueName = "FILE.dat",
+     .help = "a preset file (budget, chart); budget without --preset compares all its presets",
+     .takers = kBudget | kChart,
+     .read = readPresetFile,
+     .check = checkPresetNamed},
+    {.name = "preset",
+     .valueName = "NAME",
+     .help = "load this preset of the file first, as picking it in the window does; the inputs "
+             "follow",
+     .takers = kBudget | kChart | kWindow,
+     .read = readPresetName,
+     .check = checkPresetFileGiven,
+     .valueAfterEquals = true},
+    {.name = "library",
+     .help = "the microphone library that ships with Decibrix, in place of a preset file (the "
+             "window, budget, chart, presets)",
+     .takers = kBudget | kChart | kPresets | kWindow,
+     .read = setFlag<&Invocation::library>,
+     .excludes = "preset-file",
+     .check = checkPresetNamed},
+    {.name = "check",
+     .help = "list what the preset file loses, one line per finding (presets); exit status 1 "
+             "when it finds something",
+     .takers = kPresets,
+     .read = setFlag<&Invocation::check>},
+    {.name = "analog",
+     .help = "an analog microphone (the radio button)",
+     .takers = kInputTakers,
+     .read = setKind<InputStep::Kind::Analog>,
+     .input = true},
+    {.name = "digital",
+     .help = "a digital microphone (the radio button)",
+     .takers = kInputTakers,
+     .read = setKind<InputStep::Kind::Digital>,
+     .input = true},
+    // The output formats (cli/table.h), one at a time: a new one excludes the others.
+    {.name = "json",
+     .help = "JSON instead of text, numbers with a full stop (budget, presets)",
+     .takers = kBudget | kPresets,
+     .read = setFormat<OutputFormat::Json>,
+     .excludes = "csv"},
+    {.name = "csv",
+     .help = "CSV instead of text, numbers with a full stop (presets, budget; a single budget is "
+             "one header line and one row, in the comparison's columns)",
+     .takers = kBudget | kPresets,
+     .read = setFormat<OutputFormat::Csv>},
+    {.name = "preamp-ein",
+     .valueName = "DBU",
+     .help =
+         "the preamp's equivalent input noise in dBu, as its data sheet gives it (budget, chart)",
+     .takers = kBudget | kChart | kWindow,
+     .read = readChainInput,
+     .range = InputRange{-160, 0},
+     .chain = &ChainInputs::preampEin},
+    {.name = "preamp-max-input",
+     .valueName = "DBU",
+     .help = "the preamp's maximum input level in dBu (budget, chart)",
+     .takers = kBudget | kChart | kWindow,
+     .read = readChainInput,
+     .range = InputRange{-60, 60},
+     .chain = &ChainInputs::preampMaxInput},
+    {.name = "preamp-max-gain",
+     .valueName = "DB",
+     .help = "the preamp's maximum gain in dB (budget, chart)",
+     .takers = kBudget | kChart | kWindow,
+     .read = readChainInput,
+     .range = InputRange{0, 120},
+     .chain = &ChainInputs::preampMaxGain},
+    {.name = "converter-ref",
+     .valueName = "DBU",
+     .help =
+         "the level in dBu that reads 0 dBFS on the converter, such as 18 or 24 (budget, chart)",
+     .takers = kBudget | kChart | kWindow,
+     .read = readChainInput,
+     .range = InputRange{-20, 40},
+     .chain = &ChainInputs::converterRef},
+    {.name = "target",
+     .valueName = "LEVEL",
+     .help = "the level the source should reach after the gain: dBFS with --converter-ref or a "
+             "digital microphone, dBu otherwise (budget, chart; default -18 dBFS or +4 dBu)",
+     .takers = kBudget | kChart | kWindow,
+     .read = readChainInput,
+     .range = InputRange{-160, 40},
+     .chain = &ChainInputs::target},
+    {.name = "sort",
+     .valueName = "COLUMN",
+     .help = "order the comparison of a file's presets by a column of its CSV header, the better "
+             "microphone first (higher SNR, lower noise, larger margins; name and kind A to Z); "
+             "-COLUMN the other way round; rows without a value last (budget)",
+     .takers = kBudget,
+     .read = readSort,
+     .check = checkComparison},
+    {.name = "size",
+     .valueName = "WxH",
+     .help = "picture size in pixels (chart; default 980x448, the window's chart)",
+     .takers = kChart,
+     .read = readSize,
+     .check = checkPicture,
+     .helpDetail = sizeHelp},
+    {.name = "scale",
+     .valueName = "N",
+     .help = "device pixel ratio of a PNG, above 0 and up to 8 (chart; default 1); an SVG has no "
+             "pixels and takes no --scale",
+     .takers = kChart,
+     .read = readScale,
+     .check = checkPicture},
+    {.name = "svg",
+     .help = "SVG vectors instead of a PNG picture, for OUT '-' (standard output) or a device "
+             "(chart)",
+     .takers = kChart,
+     .read = setFlag<&Invocation::svg>},
+    // What Qt's application object takes from the command line for the
+    // window, with one dash or two: these alone still open the window.
+    {.name = "platform", .valueName = "", .takers = kWindow},
+    {.name = "platformpluginpath", .valueName = "", .takers = kWindow},
+    {.name = "platformtheme", .valueName = "", .takers = kWindow},
+    {.name = "plugin", .valueName = "", .takers = kWindow},
+    {.name = "qwindowgeometry", .valueName = "", .takers = kWindow},
+    {.name = "qwindowicon", .valueName = "", .takers = kWindow},
+    {.name = "qwindowtitle", .valueName = "", .takers = kWindow},
+    {.name = "geometry", .valueName = "", .takers = kWindow},
+    {.name = "title", .valueName = "", .takers = kWindow},
+    {.name = "icon", .valueName = "", .takers = kWindow},
+    {.name = "display", .valueName = "", .takers = kWindow},
+    {.name = "name", .valueName = "", .takers = kWindow},
+    {.name = "session", .valueName = "", .takers = kWindow},
+    {.name = "style", .valueName = "", .takers = kWindow, .valueAfterEquals = true},
+    {.name = "stylesheet", .valueName = "", .takers = kWindow, .valueAfterEquals = true},
+    {.name = "reverse", .takers = kWindow},
+    {.name = "widgetcount", .takers = kWindow},
+    {.name = "nograb", .takers = kWindow},
+    {.name = "dograb", .takers = kWindow},
+    {.name = "sync", .takers = kWindow},
+};
+
+Option optionOf(const FieldDesign &d) {
+    Option o;
+    o.name = QLatin1String(d.option);
+    o.valueName = valueName(d);
+    o.help = QLatin1String(d.help) + QStringLiteral("; ") + describe(d.range);
+    o.takers = kInputTakers;
+    o.input = true;
+    o.read = readField;
+    o.field = d.field;
+    o.range = d.range;
+    return o;
+}
+
+Option optionOf(const OptionRow &r) {
+    Option o;
+    o.name = QLatin1String(r.name);
+    // A Qt option's value has no name in the help; "-" stands for it.
+    o.valueName = r.valueName ? QLatin1String(r.valueName) : QString();
+    if (r.valueName && o.valueName.isEmpty())
+        o.valueName = QStringLiteral("-");
+    o.help = r.help ? QLatin1String(r.help) : QString();
+    if (r.range)
+        o.help += QStringLiteral("; ") + describe(*r.range);
+    if (r.helpDetail)
+        o.help += r.helpDetail();
+    o.takers = r.takers;
+    o.input = r.input;
+    o.read = r.read;
+    o.range = r.range;
+    o.chain = r.chain;
+    if (r.excludes)
+        o.excludes = QString::fromLatin1(r.excludes).split(QLatin1Char(' '));
+    o.check = r.check;
+    o.valueAfterEquals = r.valueAfterEquals;
+    return o;
+}
+
+} // namespace
+
+const std::vector<Option> &options() {
+    static const std::vector<Option> all = [] {
+        std::vector<Option> v;
+        for (const FieldDesign &d : fieldCatalogue())
+            v.push_back(optionOf(d));
+        for (const OptionRow &r : kOptions)
+            v.push_back(optionOf(r));
+        return v;
+    }();
+    return all;
+}
+
+const Option *findOption(const QString &name, unsigned taker) {
+    for (const Option &o : options())
+        if ((o.takers & taker) && o.name == name)
+            return &o;
+    return nullptr;
+}
+
+} // namespace cli
