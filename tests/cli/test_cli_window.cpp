@@ -222,7 +222,8 @@ TEST_F(CommandLineAndWindow, PngIsTheWindowsChartAtOneAndTwoTimes) {
 }
 
 TEST_F(CommandLineAndWindow, WithAChainTheWindowsChartIsTheChartCommandsPicture) {
-    // The window takes the gain from its field: the command is given that value.
+    // The window's fields all count as given, its gain field's value as the
+    // gain: the command is given each of them.
     struct Case {
         const char *what;
         Inputs inputs;
@@ -239,16 +240,27 @@ TEST_F(CommandLineAndWindow, WithAChainTheWindowsChartIsTheChartCommandsPicture)
     preampFirst.converterRef = 24;
     ChainInputs target;
     target.target = -20;
+    const Inputs analog = {{"--sens-dbv", "seMicSens_dBV", "-32"},
+                           {"--noise-dbu", "seMicNoise_dBu", "-118"},
+                           {"--max-spl", "seMicMaxLevel_dBSPL", "140"},
+                           {"--source-spl", "seSourceLevel_dBSPL", "100"},
+                           {"--gain", "seAmpGain_dB", "30"}};
+    const Inputs digital = {{"--digital", nullptr, nullptr},
+                            {"--sens-dbfs", "seMicSens_dBFS", "-26"},
+                            {"--noise-dbfs", "seMicNoise_dBFS", "-90"},
+                            {"--max-spl", "seMicMaxLevel_dBSPL", "120"},
+                            {"--source-spl", "seSourceLevel_dBSPL", "94"},
+                            {"--gain", "seAmpGain_dB", "10"}};
     const Case cases[] = {
         {"converter first",
-         kSequences[1],
+         analog,
          {"--preamp-ein", "-110", "--preamp-max-input", "20", "--converter-ref", "0"},
          converterFirst},
         {"preamp first",
-         {{"--sens-dbv", "seMicSens_dBV", "-32"}, {"--source-spl", "seSourceLevel_dBSPL", "100"}},
+         analog,
          {"--preamp-ein", "-110", "--preamp-max-input", "-10", "--converter-ref", "24"},
          preampFirst},
-        {"digital", kSequences[2], {"--target", "-20"}, target},
+        {"digital", digital, {"--target", "-20"}, target},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.png"));
@@ -257,9 +269,8 @@ TEST_F(CommandLineAndWindow, WithAChainTheWindowsChartIsTheChartCommandsPicture)
         freshWindow();
         w->ShowChain(c.window);
         enter(c.inputs);
-        const QString gain = field("seAmpGain_dB")->text();
-        const Result r = run(QStringList{QStringLiteral("chart"), path} + argumentsOf(c.inputs) +
-                             QStringList{QStringLiteral("--gain"), gain} + c.chain);
+        const Result r =
+            run(QStringList{QStringLiteral("chart"), path} + argumentsOf(c.inputs) + c.chain);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         const QImage exported(path);
         const QImage shown = windowChart(1);
