@@ -41,36 +41,29 @@ def save(picture, path):
     print(f"wrote {path}")
 
 
-# The window's start-up microphone (-39.8 dBu, 130 dB SPL at most) at the
-# gain field's 20 dB, after: an interface reading 0 dBFS at 0 dBu, which clips
-# first; a preamp taking at most -10 dBu, which overloads first; and, for a
-# digital microphone, a target of -20 dBFS.
+# Library microphones at the gain field's 20 dB and the start-up source of
+# 74 dB SPL: a condenser before a preamp of -128 dBu EIN and an interface
+# reading 0 dBFS at +18 dBu, which clips first; the same with a preamp taking
+# at most 0 dBu, which overloads first; a digital microphone aimed at -20 dBFS.
+CONDENSER = ["--library", "--preset", "Audio-Technica AT4040"]
 CHAINS = [
-    ("converter", ["--preamp-ein", "-110", "--preamp-max-input", "20", "--converter-ref", "0"],
-     False),
-    ("preamp", ["--preamp-ein", "-110", "--preamp-max-input", "-10", "--converter-ref", "24"],
-     False),
-    ("digital", ["--target", "-20"], True),
+    ("converter", CONDENSER, ["--preamp-ein", "-128", "--preamp-max-input", "24",
+                              "--preamp-max-gain", "60", "--converter-ref", "18"]),
+    ("preamp", CONDENSER, ["--preamp-ein", "-128", "--preamp-max-input", "0",
+                           "--preamp-max-gain", "60", "--converter-ref", "24"]),
+    ("digital", ["--library", "--preset", "InvenSense ICS-41350"], ["--target", "-20"]),
 ]
 
 
 def chain_steps(exe, out):
-    for name, args, digital in CHAINS:
-        with vd.Program(exe, args=args) as prog:
-            prog.window(TITLE)
+    for name, mic, chain in CHAINS:
+        with vd.Program(exe, args=mic + chain) as prog:
+            prog.window(f'Decibrix - "{mic[-1]}"')
             picture = settled_picture(prog, "the painted window with a chain")
-            if digital:
-                digital_mic = prog.find("Digital mic", vd.pyatspi.ROLE_RADIO_BUTTON)
-                prog.activate()
-                prog.click(digital_mic)
-                prog.wait_for('"Digital mic" to be checked',
-                              lambda: vd.has(digital_mic, vd.pyatspi.STATE_CHECKED))
-                picture = settled_picture(prog, "the window repainted for a digital microphone",
-                                          unlike=picture)
             save(picture, os.path.join(out, f"screenshot-chain-{name}.png"))
         chart = os.path.join(out, f"chart-chain-{name}.png")
-        kind = ["--digital"] if digital else []
-        subprocess.run([exe, "chart", chart, *kind, "--gain", "20", *args], check=True)
+        subprocess.run([exe, "chart", chart, *mic, "--source-spl", "74", "--gain", "20", *chain],
+                       check=True)
         print(f"wrote {chart}")
 
 
