@@ -79,7 +79,8 @@ void BM_ChartPaintChain(benchmark::State &state) {
     chain.preampMaxInput = 10;
     chain.preampMaxGain = 60;
     chain.converterRef = 18;
-    showBudget(chart, budget, withChain ? std::optional(chain) : std::nullopt);
+    showBudget(chart, budget,
+               withChain ? std::optional(ChainShown{chain, everyFieldGiven()}) : std::nullopt);
     QImage img(QSize(980, 448), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&img);

@@ -7,6 +7,12 @@
 #include "chart/chartdesign.h"
 #include "chart/levelchart.h"
 
+Given everyFieldGiven() {
+    Given g;
+    g.sens = g.noise = g.maxLevel = g.source = g.gain = true;
+    return g;
+}
+
 void applyElectricScale(LevelChart &chart, const ElectricScale &scale) {
     ChartAxis &right = chart.RightAxis;
     if (right.minimum() != scale.minimum || right.maximum() != scale.maximum)
@@ -29,7 +35,7 @@ overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart)
 }
 
 void showBudget(LevelChart &chart, const LevelBudget &budget,
-                const std::optional<ChainInputs> &chain) {
+                const std::optional<ChainShown> &chain) {
     initLevelChart(chart, standardLabels(chart));
     applyElectricScale(chart, budget.electricScale());
     if (!chain) {
@@ -39,9 +45,9 @@ void showBudget(LevelChart &chart, const LevelBudget &budget,
         };
         return;
     }
-    chart.OnAfterDraw = [&chart, &budget, inputs = *chain](QPainter &painter) {
+    chart.OnAfterDraw = [&chart, &budget, shown = *chain](QPainter &painter) {
         ChartCanvas canvas(painter);
-        const std::optional<ChainLevels> levels = chainLevels(budget, inputs);
+        const std::optional<ChainLevels> levels = chainLevels(budget, shown.inputs, shown.given);
         overlays::DrawAll(canvas, overlayInput(budget, chart),
                           levels ? chainOverlay(*levels) : overlays::Chain{},
                           chart.backgroundColor);

@@ -14,6 +14,17 @@ class LevelBudget;
 class LevelChart;
 struct ElectricScale;
 
+// A preamp and converter after the microphone, and which of the budget's
+// values count as given for their figures (the window's fields all do).
+struct ChainShown {
+    ChainInputs inputs;
+    Given given;
+};
+
+// What the window shows counts as given: every field, its gain field's value
+// as the gain.
+Given everyFieldGiven();
+
 // The electric scale's range and which of its columns show.
 void applyElectricScale(LevelChart &chart, const ElectricScale &scale);
 
@@ -28,4 +39,4 @@ overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart)
 // drawn too, from the budget as it is at each paint; without one the chart
 // is the microphone's alone.
 void showBudget(LevelChart &chart, const LevelBudget &budget,
-                const std::optional<ChainInputs> &chain = std::nullopt);
+                const std::optional<ChainShown> &chain = std::nullopt);

@@ -15,21 +15,6 @@ Level finiteLevel(double v) {
     return std::isfinite(v) ? Level(v) : std::nullopt;
 }
 
-// The lowest clip point given, and its part; the microphone wins a tie, as
-// its limit is the one no setting moves.
-void findFirstClip(ChainLevels &l) {
-    const std::pair<Level, ChainPart> points[] = {
-        {l.digital ? l.micFullScale : l.micMax, ChainPart::Microphone},
-        {l.digital ? l.micMax : Level(), ChainPart::Microphone},
-        {l.preampOverload, ChainPart::Preamp},
-        {l.converterClip, ChainPart::Converter}};
-    for (const auto &[spl, part] : points)
-        if (spl && (!l.clipSpl || *spl < *l.clipSpl)) {
-            l.clipSpl = spl;
-            l.clipsFirst = part;
-        }
-}
-
 QString spl(double v) {
     return numfmt::fixed(v, 0) + QStringLiteral(" dB SPL");
 }
@@ -42,15 +27,15 @@ QString decibels(double v) {
 QString firstClip(const ChainLevels &l) {
     QString what;
     switch (l.clipsFirst) {
-    case ChainPart::Microphone:
+    case Part::Microphone:
         what = l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl
                    ? QStringLiteral("the microphone's full scale comes first")
                    : QStringLiteral("the microphone's maximum comes first");
         break;
-    case ChainPart::Preamp:
+    case Part::Preamp:
         what = QStringLiteral("the preamp overloads first");
         break;
-    case ChainPart::Converter:
+    case Part::Converter:
         what = l.digital ? QStringLiteral("the digital gain clips first")
                          : QStringLiteral("the converter clips first");
         break;
@@ -76,43 +61,32 @@ QString answerLine(const ChainLevels &l) {
 
 } // namespace
 
-std::optional<ChainLevels> chainLevels(const LevelBudget &budget, const ChainInputs &chain) {
-    const MicLevels mic = micLevels(budget);
-    if (!mic.out || (mic.kind != MicKind::Analog && mic.kind != MicKind::Digital))
+std::optional<ChainLevels> chainLevels(const LevelBudget &budget, const ChainInputs &chain,
+                                       const Given &given) {
+    const MicLevels mic = micLevels(budget, given);
+    if (!mic.sens || (mic.kind != MicKind::Analog && mic.kind != MicKind::Digital))
         return std::nullopt;
     const MatchingFigures f = matchingFigures(mic, chain);
     ChainLevels l;
     l.digital = mic.kind == MicKind::Digital;
-    const double source = budget.value(Field::SourceLevel_dBSPL);
-    // The output at the source level less the source's distance from 94 dBSPL.
-    l.sensitivity = *mic.out - source + 94;
-    const double s = l.sensitivity;
-    const double g = mic.gain;
-    const double maxLevel = budget.state().MicParams.MicMaxLevel_dBSPL;
-    if (maxLevel > 0 && std::isfinite(maxLevel))
-        l.micMax = maxLevel;
-    const double target = targetLevel(mic.kind, chain);
-    if (l.digital) {
-        l.micFullScale = finiteLevel(94 - s);
-        l.converterClip = finiteLevel(94 - s - g);
-        l.onTarget = finiteLevel(target - g - s + 94);
-    } else {
-        if (chain.preampMaxInput)
-            l.preampOverload = finiteLevel(*chain.preampMaxInput - s + 94);
-        if (chain.converterRef)
-            l.converterClip = finiteLevel(*chain.converterRef - g - s + 94);
-        const double targetDbu = chain.converterRef ? target + *chain.converterRef : target;
-        l.onTarget = finiteLevel(targetDbu - g - s + 94);
-        if (f.input_noise_dbu)
-            l.noiseFloor = finiteLevel(*f.input_noise_dbu - s + 94);
-        else if (mic.noise)
-            l.noiseFloor = finiteLevel(*mic.noise - s + 94);
-        l.noiseAdded = f.noise_added_db;
-    }
+    l.sensitivity = *mic.sens;
+    l.micMax = f.mic_max_spl;
+    l.micFullScale = f.mic_full_scale_spl;
+    l.preampOverload = f.preamp_overload_spl;
+    l.converterClip = f.converter_clip_spl;
+    // The source level whose output lands on the target after the gain used.
+    std::optional<double> target = targetLevel(mic.kind, chain);
+    if (target && !l.digital && chain.converterRef)
+        *target += *chain.converterRef;
+    if (target && f.gain_used_db)
+        l.onTarget = finiteLevel(*target - *f.gain_used_db - l.sensitivity + 94);
+    l.noiseFloor = f.noise_floor_spl;
+    l.noiseAdded = f.noise_added_db;
     l.gainNeeded = f.gain_needed_db;
-    findFirstClip(l);
-    if (l.clipSpl && l.noiseFloor)
-        l.usableRange = finiteLevel(*l.clipSpl - *l.noiseFloor);
+    l.usableRange = f.usable_range_db;
+    l.clipSpl = f.clip_spl;
+    if (f.clips_first)
+        l.clipsFirst = *f.clips_first;
     return l;
 }
 
@@ -126,26 +100,26 @@ overlays::Chain chainOverlay(const ChainLevels &l) {
         chain.levels.push_back({*level, role, what + QStringLiteral(": ") + spl(*level),
                                 numfmt::fixed(*level + l.sensitivity - 94, 0) + unit});
     };
-    auto clipText = [&](ChainPart part, const QString &what, const QString &whatFirst) {
+    auto clipText = [&](Part part, const QString &what, const QString &whatFirst) {
         return l.clipSpl && l.clipsFirst == part ? whatFirst : what;
     };
     if (l.digital) {
         add(l.converterClip, ChainRole::ClipPoint,
-            clipText(ChainPart::Converter, QStringLiteral("Digital gain clips"),
+            clipText(Part::Converter, QStringLiteral("Digital gain clips"),
                      QStringLiteral("Digital gain clips first")));
     } else {
         add(l.preampOverload, ChainRole::ClipPoint,
-            clipText(ChainPart::Preamp, QStringLiteral("Preamp overloads"),
+            clipText(Part::Preamp, QStringLiteral("Preamp overloads"),
                      QStringLiteral("Preamp overloads first")));
         add(l.converterClip, ChainRole::ClipPoint,
-            clipText(ChainPart::Converter, QStringLiteral("Converter clips"),
+            clipText(Part::Converter, QStringLiteral("Converter clips"),
                      QStringLiteral("Converter clips first")));
     }
     add(l.onTarget, ChainRole::Target, QStringLiteral("On target"));
     // A floor the chain hardly raises is the microphone's own, already drawn.
     if (!l.digital && l.noiseAdded && *l.noiseAdded >= 0.1)
         add(l.noiseFloor, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
-    if (l.clipSpl && l.clipsFirst != ChainPart::Microphone)
+    if (l.clipSpl && l.clipsFirst != Part::Microphone)
         chain.clipZoneFrom = l.clipSpl;
     chain.answer = answerLine(l);
     return chain;

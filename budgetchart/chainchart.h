@@ -11,8 +11,6 @@
 
 class LevelBudget;
 
-enum class ChainPart { Microphone, Preamp, Converter };
-
 // The chain's levels in dBSPL; empty where an input is not given.
 struct ChainLevels {
     bool digital = false;
@@ -29,12 +27,14 @@ struct ChainLevels {
     std::optional<double> usableRange;
     // The lowest clip point and its part.
     std::optional<double> clipSpl;
-    ChainPart clipsFirst = ChainPart::Microphone;
+    Part clipsFirst = Part::Microphone;
 };
 
-// The chain's levels for a budget at its gain field's value; empty for a
-// microphone without a sensitivity (nothing ties them to a sound level).
-std::optional<ChainLevels> chainLevels(const LevelBudget &budget, const ChainInputs &chain);
+// The chain's levels from the matching figures of what `given` says was
+// given of `budget`, at the gain used; empty for a microphone without a
+// sensitivity (nothing ties them to a sound level).
+std::optional<ChainLevels> chainLevels(const LevelBudget &budget, const ChainInputs &chain,
+                                       const Given &given);
 
 // The chart's drawing of those levels: labelled lines, the zone above the
 // lowest clip point unless the microphone's own zone marks it, the answers.

@@ -1,40 +1,59 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Will this microphone work with this preamp and converter? The three
-// questions of a data-sheet match (can the microphone overload the preamp's
-// input, does the preamp add noise, is there gain enough), and whether the
-// converter clips, as figures in dB.
+// Will this microphone work with this preamp and converter? The figures of a
+// data-sheet match in the engineer's terms: the gain the chain runs at, where
+// each part clips in dB SPL, the noise each part adds, and the problems found
+// at the level the user plans for.
 //
 // Every figure is optional: one whose inputs are not given stays empty and is
-// never filled with a guess. Nothing is rounded here; a view rounds as it shows.
+// never filled with a guess. Nothing is rounded here; a view rounds as it
+// shows, and a problem is found on the figure as shown (one decimal), so a
+// flag and its figure always agree.
+#include "calc/chainnoise.h"
 #include "calc/readouts.h"
 
+#include <QString>
 #include <QStringList>
 #include <optional>
 
 class LevelBudget;
 
-// The microphone's side, as a level budget holds it.
+// The microphone's side: only what the user or a preset gave.
 struct MicLevels {
     MicKind kind = MicKind::None;
-    // Output at the source level and at the maximum level: dBu for an analog
-    // microphone, dBFS for a digital one.
-    std::optional<double> out;
-    std::optional<double> outMax;
-    // Self-noise in dBu (analog only).
+    // Output at 94 dB SPL: dBu for an analog microphone, dBFS for a digital one.
+    std::optional<double> sens;
+    // Self-noise (A-weighted) in the sensitivity's unit, and in dB SPL.
     std::optional<double> noise;
-    // The amplifier gain after the microphone, dB.
-    double gain = 0;
+    std::optional<double> noiseSpl;
+    std::optional<double> maxSpl; // the sheet's maximum SPL, a distortion limit
+    // The level the user plans for, dB SPL: the peaks, since headroom and
+    // clip points are judged against it.
+    std::optional<double> sourceSpl;
+    std::optional<double> impedance; // ohms, for a microphone without a self-noise figure
+    std::optional<double> gain;      // the gain the user set, dB
 };
 
 // The preamp and converter the microphone is to meet; each one optional.
 struct ChainInputs {
-    std::optional<double> preampEin;      // equivalent input noise, dBu
-    std::optional<double> preampMaxInput; // maximum input level, dBu
-    std::optional<double> preampMaxGain;  // dB
-    std::optional<double> converterRef;   // the dBu level that reads 0 dBFS
+    std::optional<double> preampEin; // dBu
+    chainnoise::Weighting einWeighting = chainnoise::Weighting::A;
+    double einSourceOhms = chainnoise::kEinSourceOhms;
+    std::optional<double> preampMaxInput;        // the input stage's limit at minimum gain, dBu
+    std::optional<double> preampMaxOutput;       // dBu
+    std::optional<double> preampMinGain;         // dB; 0 where not given
+    std::optional<double> preampMaxGain;         // dB
+    std::optional<double> converterRef;          // the dBu level that reads 0 dBFS
+    std::optional<double> converterDynamicRange; // dB, A-weighted
     // The level the source should reach after the gain, in targetUnit().
     std::optional<double> target;
+    // The microphone's impedance where the user gives it (it then stands
+    // for a preset's): not a part of the chain.
+    std::optional<double> micImpedance;
+
+    // Whether anything of the chain is given: without, there is nothing to check.
+    bool anyGiven() const;
+    chainnoise::Ein ein() const { return {preampEin.value_or(0), einWeighting, einSourceOhms}; }
 };
 
 inline constexpr double kDefaultTargetDbfs = -18.0;
@@ -45,102 +64,175 @@ enum class LevelUnit { dBu, dBFS };
 // The target is in dBFS where a converter reference is given or the
 // microphone is digital, in dBu otherwise.
 LevelUnit targetUnit(MicKind kind, const ChainInputs &chain);
-// The target given, or the default of its unit.
-double targetLevel(MicKind kind, const ChainInputs &chain);
+// The target given, or the default of its unit; none above full scale.
+std::optional<double> targetLevel(MicKind kind, const ChainInputs &chain);
+
+enum class GainFrom { Given, Needed, PreampMax, PreampMin };
+enum class Part { Microphone, Preamp, Converter };
+// Where the microphone's own noise comes from.
+enum class MicNoiseFrom { None, SelfNoise, Impedance, EinSource };
+
+const char *gainFromName(GainFrom from); // "given", "needed", "preamp_max", "preamp_min"
+const char *partName(Part part);         // "microphone", "preamp", "converter"
 
 struct MatchingFigures {
     std::optional<double> gain_needed_db;
+    std::optional<double> gain_used_db;
     std::optional<double> gain_margin_db;
     std::optional<double> overload_margin_db;
     std::optional<double> overload_margin_at_source_db;
-    std::optional<double> noise_added_db;
-    std::optional<double> input_noise_dbu;
-    std::optional<double> chain_snr_db;
+    std::optional<double> mic_max_spl;
+    std::optional<double> mic_full_scale_spl;
+    std::optional<double> preamp_overload_spl;
+    std::optional<double> converter_clip_spl;
+    std::optional<double> clip_spl;
+    std::optional<double> headroom_db;
     std::optional<double> converter_headroom_db;
     std::optional<double> converter_headroom_at_max_db;
+    std::optional<double> mic_noise_dbu;
+    std::optional<double> preamp_noise_dbu;
+    std::optional<double> converter_noise_dbu;
+    std::optional<double> input_noise_dbu;
+    std::optional<double> noise_added_db;
+    std::optional<double> chain_snr_db;
+    std::optional<double> noise_floor_spl;
+    std::optional<double> usable_range_db;
+    std::optional<double> dynamic_range_db;
 
-    // A figure below zero; false where the figure is empty.
-    bool gainShort() const { return below0(gain_margin_db); }
-    bool overloadsAtMax() const { return below0(overload_margin_db); }
-    bool overloadsAtSource() const { return below0(overload_margin_at_source_db); }
-    bool clipsAtSource() const { return below0(converter_headroom_db); }
-    bool clipsAtMax() const { return below0(converter_headroom_at_max_db); }
-
-private:
-    static bool below0(const std::optional<double> &v) { return v && *v < 0; }
+    std::optional<GainFrom> gain_used_from;
+    std::optional<Part> clips_first;
+    std::optional<Part> noise_added_by;
+    MicNoiseFrom micNoiseFrom = MicNoiseFrom::None;
+    bool digital = false;
 };
 
-// Analog, with T the target in dBu (target + converter reference where one
-// is given), n the noise, E the EIN, M the maximum input, G the maximum gain,
-// R the converter reference and g the gain:
-//   gain_needed = T - out, gain_margin = G - gain_needed,
-//   overload_margin = M - outMax, overload_margin_at_source = M - out,
-//   noise_added = 10 log10(1 + 10^((E - n)/10)), input_noise = n (+) E (power sum),
-//   chain_snr = out - input_noise,
-//   converter_headroom = R - (out + g), converter_headroom_at_max = R - (outMax + g).
-// Digital (no preamp; the output is in dBFS already):
-//   gain_needed = target - out, converter_headroom = -(out + g),
-//   converter_headroom_at_max = -(outMax + g).
+// With s the sensitivity (dBu), S (dBFS), g the gain used, T the target in
+// dBu (target + R with a converter reference), out = s + source - 94:
+//   gain_needed = T - out; gain_used = the given gain, or gain_needed held
+//   within [min gain (0), max gain]; gain_margin = G - gain_needed;
+//   preamp limit L = min(M, Mo - g); overload margins L - out at the maximum
+//   level and at the source; preamp_overload_spl = L - s + 94;
+//   converter_clip_spl = R - g - s + 94 (digital: 94 - S - g);
+//   mic_full_scale_spl = 94 - S; clip_spl the lowest, headroom = clip - source;
+//   noise: the microphone's own, the preamp's own, R - DR - g, power-summed
+//   into input_noise; noise_floor_spl = input_noise - s + 94,
+//   usable_range = clip_spl - noise_floor_spl.
 MatchingFigures matchingFigures(const MicLevels &mic, const ChainInputs &chain);
 
-// The microphone's side of a budget: the output at the source level as its
-// record holds it, the output at the maximum level from the sensitivity and
-// maximum level the fields show, the "Mic Noise in dBu" field, the gain. A
-// sensitivity, noise or maximum level the budget marks as missing (the -200
-// sentinel, no sensitivity voltage, a maximum level of 0) leaves the levels
-// made from it empty.
-MicLevels micLevels(const LevelBudget &budget);
+// Which of the microphone's figures the user or a preset gave; anything else
+// is the start-up's and not used.
+struct Given {
+    bool sens = false;
+    bool noise = false;
+    bool noiseInSpl = false; // the noise was last typed in dB SPL
+    bool maxLevel = false;
+    bool source = false;
+    bool gain = false;
+};
 
-// matchingFigures(micLevels(budget), chain).
-MatchingFigures matchingFigures(const LevelBudget &budget, const ChainInputs &chain);
+// The microphone's side of a budget, from the fields given: a sensitivity,
+// noise or maximum level the budget marks as missing (the -200 sentinel, no
+// sensitivity voltage, a maximum level of 0) stays empty too.
+MicLevels micLevels(const LevelBudget &budget, const Given &given);
 
-// The problems found, in words: "not enough gain", "overloads the preamp at
-// the maximum level", "overloads the preamp at the source level", "clips at
-// the source level", "clips at the maximum level". Empty where none is found
-// (which may be because the inputs to find one are not given).
-QStringList matchingProblems(const MatchingFigures &f);
+// What the figures find: clip problems (a part clipping below the source),
+// target notes (gain short, a pad needed), or, without any chain input,
+// nothing checked.
+struct MatchingFindings {
+    bool checked = false;
+    QStringList problems;
+    QStringList notes;
+};
+MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic,
+                                  const ChainInputs &chain);
 
-// What a figure needs among the chain inputs before a table shows it.
+// The inputs a figure needs before a comparison shows its column: any of them.
 enum ChainNeed : unsigned {
     kNeedsNothing = 0,
-    kNeedsAnyChainInput = 1,
+    kNeedsAnyChainInput = 1, // any chain input
     kNeedsEin = 2,
-    kNeedsMaxInput = 4,
+    kNeedsMaxInput = 4, // maximum input or output
     kNeedsMaxGain = 8,
+    kNeedsConverterNoise = 16, // a dynamic range
+    kNoColumn = 1u << 31,      // a figure another column already shows
 };
-// The ChainNeed bits the inputs given meet.
-unsigned chainNeedsMet(const ChainInputs &chain);
 
-// The matching figures, one row each, in the order they stand in every
-// report and table. A new figure is its member of MatchingFigures, its
-// formula in matchingFigures() and a row here.
+// Each figure with its key (JSON, CSV), caption and unit (text), the
+// direction that puts the better microphone first, and what its column needs;
+// in the order they stand.
 struct MatchingFigureInfo {
     const char *key;     // JSON member, CSV column, --sort name
     const char *caption; // a report's line
     const char *header;  // a table's column
     const char *unit;
     std::optional<double> MatchingFigures::*figure;
-    // The direction that puts the better microphone first.
     bool higherIsBetter;
-    unsigned needs; // ChainNeed bits
+    unsigned needs;
 };
 inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
     {"gain_needed_db", "Gain needed", "gain needed", "dB", &MatchingFigures::gain_needed_db, false,
      kNeedsAnyChainInput},
+    {"gain_used_db", "Gain used", "gain used", "dB", &MatchingFigures::gain_used_db, false,
+     kNeedsAnyChainInput},
     {"gain_margin_db", "Gain margin", "gain margin", "dB", &MatchingFigures::gain_margin_db, true,
      kNeedsMaxGain},
-    {"overload_margin_db", "Overload margin at the maximum level", "overload margin", "dB",
+    {"overload_margin_db", "Overload margin at the maximum SPL", "overload margin", "dB",
      &MatchingFigures::overload_margin_db, true, kNeedsMaxInput},
-    {"overload_margin_at_source_db", "Overload margin at the source level", "overload at source",
-     "dB", &MatchingFigures::overload_margin_at_source_db, true, kNeedsMaxInput},
-    {"noise_added_db", "Noise added by the preamp", "noise added", "dB",
-     &MatchingFigures::noise_added_db, false, kNeedsEin},
-    {"input_noise_dbu", "Input noise", "input noise dBu", "dBu", &MatchingFigures::input_noise_dbu,
-     false, kNeedsEin},
-    {"chain_snr_db", "Chain SNR", "chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
-     kNeedsEin},
-    {"converter_headroom_db", "Converter headroom", "converter headroom", "dB",
+    {"overload_margin_at_source_db", "Overload margin at the source", "overload at source", "dB",
+     &MatchingFigures::overload_margin_at_source_db, true, kNeedsMaxInput},
+    {"mic_max_spl", "Microphone's maximum SPL (distortion limit)", "mic max SPL", "dB SPL",
+     &MatchingFigures::mic_max_spl, true, kNoColumn},
+    {"mic_full_scale_spl", "Microphone's full scale", "full scale SPL", "dB SPL",
+     &MatchingFigures::mic_full_scale_spl, true, kNeedsAnyChainInput},
+    {"preamp_overload_spl", "Preamp overloads at", "preamp clip SPL", "dB SPL",
+     &MatchingFigures::preamp_overload_spl, true, kNeedsMaxInput},
+    {"converter_clip_spl", "Converter clips at", "conv clip SPL", "dB SPL",
+     &MatchingFigures::converter_clip_spl, true, kNeedsAnyChainInput},
+    {"clip_spl", "First clip at", "clip SPL", "dB SPL", &MatchingFigures::clip_spl, true,
+     kNeedsAnyChainInput},
+    {"headroom_db", "Headroom above the source", "headroom", "dB", &MatchingFigures::headroom_db,
+     true, kNeedsAnyChainInput},
+    {"converter_headroom_db", "Converter headroom at the source", "converter headroom", "dB",
      &MatchingFigures::converter_headroom_db, true, kNeedsAnyChainInput},
-    {"converter_headroom_at_max_db", "Converter headroom at the maximum level", "headroom at max",
+    {"converter_headroom_at_max_db", "Converter headroom at the maximum SPL", "headroom at max",
      "dB", &MatchingFigures::converter_headroom_at_max_db, true, kNeedsAnyChainInput},
+    {"mic_noise_dbu", "Microphone noise", "mic noise dBu", "dBu", &MatchingFigures::mic_noise_dbu,
+     false, kNeedsEin | kNeedsConverterNoise},
+    {"preamp_noise_dbu", "Preamp's own noise", "preamp noise dBu", "dBu",
+     &MatchingFigures::preamp_noise_dbu, false, kNeedsEin},
+    {"converter_noise_dbu", "Converter noise at the microphone's output", "conv noise dBu", "dBu",
+     &MatchingFigures::converter_noise_dbu, false, kNeedsConverterNoise},
+    {"input_noise_dbu", "Input noise", "input noise dBu", "dBu", &MatchingFigures::input_noise_dbu,
+     false, kNeedsEin | kNeedsConverterNoise},
+    {"noise_added_db", "Noise added", "noise added", "dB", &MatchingFigures::noise_added_db, false,
+     kNeedsEin | kNeedsConverterNoise},
+    {"chain_snr_db", "Chain SNR", "chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
+     kNeedsEin | kNeedsConverterNoise},
+    {"noise_floor_spl", "Noise floor", "noise floor SPL", "dB SPL",
+     &MatchingFigures::noise_floor_spl, false, kNeedsAnyChainInput},
+    {"usable_range_db", "Usable range", "usable range", "dB", &MatchingFigures::usable_range_db,
+     true, kNeedsAnyChainInput},
+    {"dynamic_range_db", "Dynamic range", "dynamic range", "dB", &MatchingFigures::dynamic_range_db,
+     true, kNoColumn},
 };
+
+// The figures that are names, not numbers: their key and caption.
+enum class NamedFigure { GainUsedFrom, ClipsFirst, NoiseAddedBy };
+struct NamedFigureInfo {
+    NamedFigure figure;
+    const char *key;
+    const char *caption;
+    const char *header;
+    unsigned needs;
+};
+inline constexpr NamedFigureInfo kNamedFigureInfo[] = {
+    {NamedFigure::GainUsedFrom, "gain_used_from", "Gain from", "gain from", kNeedsAnyChainInput},
+    {NamedFigure::ClipsFirst, "clips_first", "Clips first", "clips first", kNeedsAnyChainInput},
+    {NamedFigure::NoiseAddedBy, "noise_added_by", "Noise added by", "noise by",
+     kNeedsEin | kNeedsConverterNoise},
+};
+// The figure's name ("preamp_max", "converter"), or none.
+std::optional<QString> namedFigure(const MatchingFigures &f, NamedFigure which);
+
+// The chain inputs' ChainNeed bits.
+unsigned chainNeedsMet(const ChainInputs &chain);

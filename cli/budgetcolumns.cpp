@@ -24,10 +24,9 @@ enum Index : size_t {
     kMicOutDbfs,
     kAmpOutDbu,
     kAmpOutDbfs,
+    kTarget,
+    kTargetUnit,
     kFirstMatching,
-    kClip = kFirstMatching + std::size(kMatchingFigureInfo),
-    kError,
-    kColumnCount,
 };
 
 using cli::Cell;
@@ -63,10 +62,22 @@ const std::vector<Column> &allColumns() {
             column("amp_out_dbu", "amp out dBu", K::Number, true),
             column("amp_out_dbfs", "amp out dBFS", K::Number, true),
         };
+        // Each microphone's target: dBu for an analog one without a
+        // converter, dBFS otherwise.
+        v.push_back({QStringLiteral("target"), QStringLiteral("target"), K::Number, true,
+                     kNeedsAnyChainInput, ColumnPart::Matching});
+        v.push_back({QStringLiteral("target_unit"), QStringLiteral("unit"), K::Text, false,
+                     kNeedsAnyChainInput, ColumnPart::Matching});
         for (const MatchingFigureInfo &f : kMatchingFigureInfo)
-            v.push_back({QLatin1String(f.key), QLatin1String(f.header), K::Number, f.higherIsBetter,
-                         f.needs, ColumnPart::Matching});
-        v.push_back(column("clip", "clip", K::Flag, false));
+            if (!(f.needs & kNoColumn))
+                v.push_back({QLatin1String(f.key), QLatin1String(f.header), K::Number,
+                             f.higherIsBetter, f.needs, ColumnPart::Matching});
+        for (const NamedFigureInfo &f : kNamedFigureInfo)
+            v.push_back({QLatin1String(f.key), QLatin1String(f.header), K::Text, false, f.needs,
+                         ColumnPart::Matching});
+        // A part clips below the source; JSON keeps it among the `columns`.
+        v.push_back({QStringLiteral("clip"), QStringLiteral("clip"), K::Flag, false,
+                     kNeedsAnyChainInput, ColumnPart::Microphone});
         v.push_back(column(cli::kErrorKey, cli::kErrorKey, K::Flag, false, ColumnPart::Preset));
         return v;
     }();
@@ -78,10 +89,10 @@ bool inputOf(Field f, std::initializer_list<Field> fields) {
 }
 
 // Any of `fields` written by the load or entered after it.
-bool givenAny(const PresetLoad &load, const std::vector<cli::InputStep> &inputs,
+bool givenAny(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
               std::initializer_list<Field> fields) {
     for (const Field f : fields)
-        if (load.wrote(f))
+        if (load && load->wrote(f))
             return true;
     for (const cli::InputStep &step : inputs)
         if (step.kind == cli::InputStep::Kind::Field && inputOf(step.field, fields))
@@ -101,34 +112,38 @@ Cell field(const LevelBudget &budget, Field f) {
 
 } // namespace
 
-Given givenBy(const PresetLoad &load, const std::vector<cli::InputStep> &inputs,
+Given givenBy(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
               const LevelBudget &budget) {
     using F = Field;
     const MicKind kind = budget.kind();
+    const auto any = [&](std::initializer_list<Field> fields) {
+        return givenAny(load, inputs, fields);
+    };
     Given g;
     if (kind == MicKind::Digital) {
-        g.sens = givenAny(load, inputs, {F::MicSens_dBFS});
-        g.noise = givenAny(load, inputs, {F::MicNoise_dBFS, F::MicNoise_dBSPL});
+        g.sens = any({F::MicSens_dBFS});
+        g.noise = any({F::MicNoise_dBFS, F::MicNoise_dBSPL});
     } else {
-        g.sens = givenAny(load, inputs, {F::MicSens_mV, F::MicSens_dBu, F::MicSens_dBV});
-        g.noise = givenAny(load, inputs,
-                           {F::MicNoise_uV, F::MicNoise_dBu, F::MicNoise_dBV, F::MicNoise_dBSPL});
+        g.sens = any({F::MicSens_mV, F::MicSens_dBu, F::MicSens_dBV});
+        g.noise = any({F::MicNoise_uV, F::MicNoise_dBu, F::MicNoise_dBV, F::MicNoise_dBSPL});
     }
+    // The unit the noise was typed in last; a load's shows in its record.
+    for (const cli::InputStep &step : inputs)
+        if (step.kind == cli::InputStep::Kind::Field && cli::inputOrder(step) == 2)
+            g.noiseInSpl = step.field == F::MicNoise_dBSPL;
     // A section without a maximum level loads it as 0.
-    g.maxLevel = givenAny(load, inputs, {F::MicMaxLevel_dBSPL}) &&
-                 budget.state().MicParams.MicMaxLevel_dBSPL > 0;
+    g.maxLevel = any({F::MicMaxLevel_dBSPL}) && budget.state().MicParams.MicMaxLevel_dBSPL > 0;
+    g.source = any({F::SourceLevel_dBSPL, F::SourceLevel_Pa});
+    g.gain = any({F::AmpGain_dB});
     return g;
 }
 
-MatchingFigures matching(const LevelBudget &budget, const ChainInputs &chain, const Given &given) {
-    MicLevels mic = micLevels(budget);
-    if (!given.sens)
-        mic.out.reset();
-    if (!given.sens || !given.maxLevel)
-        mic.outMax.reset();
-    if (!given.noise)
-        mic.noise.reset();
-    return matchingFigures(mic, chain);
+Matched matched(const LevelBudget &budget, const ChainInputs &chain, const Given &given) {
+    Matched m;
+    m.mic = micLevels(budget, given);
+    m.figures = matchingFigures(m.mic, chain);
+    m.findings = matchingFindings(m.figures, m.mic, chain);
+    return m;
 }
 
 std::span<const Column> columns() {
@@ -157,10 +172,27 @@ std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset) {
     for (size_t i = 0; i < all.size(); ++i) {
         if (!preset && all[i].part == ColumnPart::Preset)
             continue;
-        if ((all[i].needs & met) == all[i].needs)
+        if (all[i].needs == kNeedsNothing || (all[i].needs & met))
             shown.push_back(i);
     }
     return shown;
+}
+
+QString whyHidden(size_t column) {
+    const unsigned needs = allColumns()[column].needs;
+    QStringList options;
+    if (needs & kNeedsAnyChainInput)
+        options << QStringLiteral("an option of the preamp, the converter or the target");
+    if (needs & kNeedsEin)
+        options << QStringLiteral("'--preamp-ein'");
+    if (needs & kNeedsMaxInput)
+        options << QStringLiteral("'--preamp-max-input'")
+                << QStringLiteral("'--preamp-max-output'");
+    if (needs & kNeedsMaxGain)
+        options << QStringLiteral("'--preamp-max-gain'");
+    if (needs & kNeedsConverterNoise)
+        options << QStringLiteral("'--converter-ref' with '--converter-dynamic-range'");
+    return QStringLiteral("it needs ") + options.join(QStringLiteral(" or "));
 }
 
 cli::Table shownTable(const std::vector<size_t> &shown) {
@@ -178,41 +210,60 @@ cli::TableRow shownRow(const std::vector<Cell> &cells, const std::vector<size_t>
     return row;
 }
 
-std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
-                          const PresetCells *preset) {
-    std::vector<Cell> c(kColumnCount);
+std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Matched &m,
+                          const Given &given, const PresetCells *preset) {
+    const std::vector<Column> &all = allColumns();
+    std::vector<Cell> c(all.size());
     const MicKind kind = budget.kind();
     const bool digital = kind == MicKind::Digital;
     const ProgramState &s = budget.state();
+    const MicLevels &mic = m.mic;
+    const MatchingFigures &f = m.figures;
     if (preset) {
         c[kName] = cli::textCell(preset->name);
-        c[kError] = cli::flagCell(preset->error);
+        c[all.size() - 1] = cli::flagCell(preset->error);
     }
     c[kKind] = cli::textCell(cli::kindName(kind));
-    if (given.sens && kind != MicKind::None) {
+    if (mic.sens) {
         c[digital ? kSensDbfs : kSensDbu] = field(budget, sensitivityField(kind));
-        c[digital ? kMicOutDbfs : kMicOutDbu] = oneDecimal(micOutLevel(s, kind));
-        c[digital ? kAmpOutDbfs : kAmpOutDbu] = oneDecimal(ampOutLevel(s, kind));
+        if (mic.sourceSpl) {
+            c[digital ? kMicOutDbfs : kMicOutDbu] = oneDecimal(micOutLevel(s, kind));
+            if (given.gain)
+                c[digital ? kAmpOutDbfs : kAmpOutDbu] = oneDecimal(ampOutLevel(s, kind));
+        }
     }
-    if (given.noise)
+    if (mic.noiseSpl)
         c[kNoiseDbspl] = field(budget, Field::MicNoise_dBSPL);
-    if (given.maxLevel)
+    if (mic.maxSpl)
         c[kMaxSpl] = field(budget, Field::MicMaxLevel_dBSPL);
-    // The dynamic range of an analog microphone rests on its maximum level;
-    // a digital one's may come from its noise in dBFS alone.
-    if (given.noise && (digital || given.maxLevel))
-        c[kDynamic] = oneDecimal(s.MicParams.MicDynamic_dB);
-    if (given.noise && (!digital || given.sens))
-        c[kSnr] = oneDecimal(s.MicParams.MicSNR_dB);
+    // The microphone's own range and SNR, from the figures it was given.
+    if (f.dynamic_range_db)
+        c[kDynamic] = oneDecimal(*f.dynamic_range_db);
+    if (mic.noiseSpl)
+        c[kSnr] = oneDecimal(94.0 - *mic.noiseSpl);
 
-    const MatchingFigures f = matching(budget, chain, given);
-    for (size_t i = 0; i < std::size(kMatchingFigureInfo); ++i)
-        if (const std::optional<double> &v = f.*kMatchingFigureInfo[i].figure)
-            c[kFirstMatching + i] = oneDecimal(*v);
-    // The source clips the converter; the headroom at the maximum level has a
-    // column of its own.
-    if (f.converter_headroom_db)
-        c[kClip] = cli::flagCell(f.clipsAtSource());
+    if (kind != MicKind::None)
+        if (const std::optional<double> target = targetLevel(kind, chain)) {
+            c[kTarget] = oneDecimal(*target);
+            c[kTargetUnit] =
+                cli::textCell(targetUnit(kind, chain) == LevelUnit::dBFS ? QStringLiteral("dBFS")
+                                                                         : QStringLiteral("dBu"));
+        }
+    size_t col = kFirstMatching;
+    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
+        if (info.needs & kNoColumn)
+            continue;
+        if (const std::optional<double> &v = f.*info.figure)
+            c[col] = oneDecimal(*v);
+        ++col;
+    }
+    for (const NamedFigureInfo &info : kNamedFigureInfo) {
+        if (const std::optional<QString> name = namedFigure(f, info.figure))
+            c[col] = cli::textCell(*name);
+        ++col;
+    }
+    if (m.findings.checked && f.clip_spl && mic.sourceSpl)
+        c[col] = cli::flagCell(!m.findings.problems.isEmpty());
     return c;
 }
 

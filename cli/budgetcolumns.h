@@ -23,19 +23,20 @@ struct PresetLoad;
 
 namespace budgetcolumns {
 
-// Which of the microphone's data-sheet figures were given, by the preset
-// loaded or by the inputs after it. Without a preset all of them: the
-// start-up values are then the user's own. A maximum level of 0 is none.
-struct Given {
-    bool sens = true;
-    bool noise = true;
-    bool maxLevel = true;
-};
-Given givenBy(const PresetLoad &load, const std::vector<cli::InputStep> &inputs,
+using ::Given;
+
+// Which of the microphone's figures were given, by the preset loaded (if
+// any) or by the inputs after it; the start-up's values are nobody's.
+Given givenBy(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
               const LevelBudget &budget);
 
-// The matching figures of `budget`, none made from a figure not given.
-MatchingFigures matching(const LevelBudget &budget, const ChainInputs &chain, const Given &given);
+// One budget's match: the microphone as given, its figures and findings.
+struct Matched {
+    MicLevels mic;
+    MatchingFigures figures;
+    MatchingFindings findings;
+};
+Matched matched(const LevelBudget &budget, const ChainInputs &chain, const Given &given);
 
 // Every column of the comparison: the preset's name, the microphone's fields
 // and figures, one column for each matching figure, the clip flag and the
@@ -48,6 +49,8 @@ QString columnNames();
 
 // The columns shown for `chain`; without a preset, neither name nor error.
 std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset);
+// Why a column is not shown: the inputs it needs.
+QString whyHidden(size_t column);
 // The table of those columns, and a row's cells in it.
 cli::Table shownTable(const std::vector<size_t> &shown);
 cli::TableRow shownRow(const std::vector<cli::Cell> &cells, const std::vector<size_t> &shown);
@@ -60,7 +63,7 @@ struct PresetCells {
 
 // Every column's cell for `budget`, in the order of columns().
 std::vector<cli::Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain,
-                               const Given &given, const PresetCells *preset);
+                               const Matched &m, const Given &given, const PresetCells *preset);
 
 // a before b when sorting by `column`: the better first (the other way round
 // when reversed), empty cells last either way.

@@ -2,9 +2,12 @@
 #include "cli/budgetcommand.h"
 
 #include "budgetchart/budgetchart.h"
+#include "calc/chainnoise.h"
 #include "calc/levelbudget.h"
+#include "calc/numfmt.h"
 #include "chart/levelchart.h"
 #include "cli/atomicfile.h"
+#include "cli/budgetcolumns.h"
 #include "cli/budgetreport.h"
 #include "cli/output.h"
 #include "cli/presetcompare.h"
@@ -95,16 +98,53 @@ bool paintSvg(LevelChart &chart, const cli::Invocation &inv, QByteArray &out, QS
     return true;
 }
 
+// An EIN just above its source resistor's thermal noise leaves a preamp noise
+// that a rounding of the sheet's figure moves by decibels.
+void warnAboutEin(const ChainInputs &chain) {
+    if (!chain.preampEin)
+        return;
+    const std::optional<double> floor = chainnoise::einSourceNoise(chain.ein());
+    if (floor && *chain.preampEin - *floor < 1.0)
+        cli::reportError(QStringLiteral("warning: the EIN, %1 dBu, is within 1 dB of its %2 ohm "
+                                        "source resistor's thermal noise, %3 dBu: the preamp's "
+                                        "own noise taken from it is very sensitive to the "
+                                        "figure's rounding")
+                             .arg(numfmt::general(*chain.preampEin),
+                                  numfmt::general(chain.einSourceOhms), numfmt::fixed(*floor, 2)));
+}
+
+// A digital microphone has no preamp: options about one are a mistake.
+QString digitalWithPreamp(const LevelBudget &budget, const ChainInputs &chain) {
+    if (budget.kind() != MicKind::Digital)
+        return {};
+    if (chain.preampEin || chain.preampMaxInput || chain.preampMaxOutput || chain.preampMinGain ||
+        chain.preampMaxGain)
+        return QStringLiteral("the preamp options do not apply to a digital microphone, which "
+                              "has none; its gain is '--gain' (see 'decibrix --help')");
+    if (chain.target && *chain.target > 0)
+        return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS "
+                              "is 0 or below")
+            .arg(numfmt::general(*chain.target));
+    return {};
+}
+
 } // namespace
 
 int runBudget(const cli::Invocation &invocation) {
+    warnAboutEin(invocation.chain);
     if (invocation.presetFile && !invocation.presetName)
         return presetcompare::run(invocation);
     LevelBudget budget;
     std::optional<budgetreport::PresetShown> preset;
     if (!budgetFor(budget, invocation, preset))
         return cli::kExitFileError;
-    return cli::writeOutput(budgetreport::report(budget, invocation.format, invocation.chain,
+    if (const QString error = digitalWithPreamp(budget, invocation.chain); !error.isEmpty()) {
+        cli::reportError(error);
+        return cli::kExitUsageError;
+    }
+    const Given given =
+        preset ? preset->given : budgetcolumns::givenBy(nullptr, invocation.inputs, budget);
+    return cli::writeOutput(budgetreport::report(budget, invocation.format, invocation.chain, given,
                                                  preset ? &*preset : nullptr)) &&
                    cli::finishOutput()
                ? cli::kExitSuccess
@@ -134,14 +174,25 @@ QString checkChartOutput(cli::Invocation &inv) {
 }
 
 int runChart(const cli::Invocation &invocation) {
+    warnAboutEin(invocation.chain);
     LevelBudget budget;
     std::optional<budgetreport::PresetShown> preset;
     if (!budgetFor(budget, invocation, preset))
         return cli::kExitFileError;
+    std::optional<ChainShown> chain;
+    if (invocation.chain.anyGiven()) {
+        if (const QString error = digitalWithPreamp(budget, invocation.chain); !error.isEmpty()) {
+            cli::reportError(error);
+            return cli::kExitUsageError;
+        }
+        // The figures of `budget` for the same inputs.
+        chain = ChainShown{invocation.chain,
+                           preset ? preset->given
+                                  : budgetcolumns::givenBy(nullptr, invocation.inputs, budget)};
+    }
     LevelChart chart;
     chart.resize(invocation.size);
-    showBudget(chart, budget,
-               invocation.chainGiven ? std::optional(invocation.chain) : std::nullopt);
+    showBudget(chart, budget, chain);
 
     const QString path = invocation.arguments.constFirst();
     const bool toOutput = path == QLatin1String("-");

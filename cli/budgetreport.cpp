@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace budgetreport {
 namespace {
@@ -20,44 +21,87 @@ int meterShown(const LevelBudget &budget) {
 
 using Cells = std::vector<cli::Cell>;
 
-budgetcolumns::Given givenOf(const PresetShown *preset) {
-    return preset ? preset->given : budgetcolumns::Given();
-}
-
-Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset) {
+Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
+              const budgetcolumns::Matched &m, const PresetShown *preset) {
     const budgetcolumns::PresetCells named{preset ? preset->name : QString(),
                                            preset && preset->error};
-    return budgetcolumns::cellsOf(budget, chain, givenOf(preset), preset ? &named : nullptr);
+    return budgetcolumns::cellsOf(budget, chain, m, given, preset ? &named : nullptr);
 }
 
-// The cell of a matching figure: its column is keyed as the figure.
-const cli::Cell &figureCell(const Cells &cells, const MatchingFigureInfo &figure) {
-    return cells[*budgetcolumns::findColumn(QLatin1String(figure.key))];
+QString unitText(LevelUnit unit) {
+    return unit == LevelUnit::dBFS ? QStringLiteral("dBFS") : QStringLiteral("dBu");
 }
 
 QString targetText(const LevelBudget &budget, const ChainInputs &chain) {
-    const bool dbfs = targetUnit(budget.kind(), chain) == LevelUnit::dBFS;
-    return numfmt::oneDecimal(targetLevel(budget.kind(), chain)) +
-           (dbfs ? QStringLiteral(" dBFS") : QStringLiteral(" dBu"));
+    const std::optional<double> target = targetLevel(budget.kind(), chain);
+    if (!target || budget.kind() == MicKind::None)
+        return QStringLiteral("-");
+    return numfmt::oneDecimal(*target) + QLatin1Char(' ') +
+           unitText(targetUnit(budget.kind(), chain));
+}
+
+QString ohms(double v) {
+    return numfmt::general(v) + QStringLiteral(" ohm");
+}
+
+// The EIN as it was taken, so a reader sees the weighting and source assumed.
+QString einText(const ChainInputs &chain) {
+    return numfmt::general(*chain.preampEin) + QStringLiteral(" dBu, taken as ") +
+           (chain.einWeighting == chainnoise::Weighting::A ? QStringLiteral("A-weighted")
+                                                           : QStringLiteral("flat")) +
+           (chain.einSourceOhms > 0 ? QStringLiteral(", measured with a ") +
+                                          ohms(chain.einSourceOhms) + QStringLiteral(" source")
+                                    : QStringLiteral(", the preamp's own noise"));
+}
+
+QString micNoiseNote(const budgetcolumns::Matched &m, const ChainInputs &chain) {
+    switch (m.figures.micNoiseFrom) {
+    case MicNoiseFrom::Impedance:
+        return QStringLiteral(" (no self-noise given: the thermal noise of its %1 impedance)")
+            .arg(ohms(chain.micImpedance ? *chain.micImpedance : *m.mic.impedance));
+    case MicNoiseFrom::EinSource:
+        return QStringLiteral(" (no self-noise or impedance given: the microphone taken as the "
+                              "EIN's %1 source, so the whole EIN counts)")
+            .arg(ohms(chainnoise::kEinSourceOhms));
+    case MicNoiseFrom::None:
+    case MicNoiseFrom::SelfNoise:
+        break;
+    }
+    return {};
 }
 
 // The answers to "will this microphone work with this preamp and converter",
 // under a heading of their own, aligned among themselves.
 QString matchingBlock(const LevelBudget &budget, const ChainInputs &chain,
-                      const PresetShown *preset, const Cells &cells) {
+                      const budgetcolumns::Matched &m) {
+    const MatchingFigures &f = m.figures;
     std::vector<std::pair<QString, QString>> lines;
     lines.emplace_back(QStringLiteral("Target"), targetText(budget, chain));
-    for (const MatchingFigureInfo &figure : kMatchingFigureInfo) {
-        const cli::Cell &cell = figureCell(cells, figure);
-        lines.emplace_back(QLatin1String(figure.caption),
-                           cell.present ? cell.text + QLatin1Char(' ') + QLatin1String(figure.unit)
-                                        : QStringLiteral("-"));
+    if (chain.preampEin)
+        lines.emplace_back(QStringLiteral("EIN"), einText(chain));
+    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
+        const std::optional<double> &v = f.*info.figure;
+        QString text = v ? numfmt::oneDecimal(numfmt::roundHalfAway(*v, 1)) + QLatin1Char(' ') +
+                               QLatin1String(info.unit)
+                         : QStringLiteral("-");
+        if (info.figure == &MatchingFigures::gain_used_db)
+            text = gainUsedText(f);
+        else if (info.figure == &MatchingFigures::mic_noise_dbu && v)
+            text += micNoiseNote(m, chain);
+        lines.emplace_back(QLatin1String(info.caption), text);
     }
-    const QStringList problems =
-        matchingProblems(budgetcolumns::matching(budget, chain, givenOf(preset)));
-    lines.emplace_back(QStringLiteral("Problems"), problems.isEmpty()
-                                                       ? QStringLiteral("none found")
-                                                       : problems.join(QStringLiteral("; ")));
+    // The gain's origin stands in its line's words.
+    for (const NamedFigureInfo &info : kNamedFigureInfo)
+        if (info.figure != NamedFigure::GainUsedFrom)
+            lines.emplace_back(QLatin1String(info.caption),
+                               namedFigure(f, info.figure).value_or(QStringLiteral("-")));
+    const MatchingFindings &found = m.findings;
+    lines.emplace_back(QStringLiteral("Problems"),
+                       !found.checked             ? QStringLiteral("nothing to check")
+                       : found.problems.isEmpty() ? QStringLiteral("none found")
+                                                  : found.problems.join(QStringLiteral("; ")));
+    if (!found.notes.isEmpty())
+        lines.emplace_back(QStringLiteral("Notes"), found.notes.join(QStringLiteral("; ")));
     qsizetype width = 0;
     for (const auto &line : lines)
         width = std::max(width, line.first.size());
@@ -67,7 +111,8 @@ QString matchingBlock(const LevelBudget &budget, const ChainInputs &chain,
     return out;
 }
 
-QString textReport(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset) {
+QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
+                   const PresetShown *preset) {
     std::vector<std::pair<QString, QString>> lines;
     if (preset) {
         lines.emplace_back(QStringLiteral("Preset"), cliformat::printable(preset->name));
@@ -96,7 +141,7 @@ QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Pr
     QString out;
     for (const auto &[caption, text] : lines)
         out += caption.leftJustified(width + 2) + text + QLatin1Char('\n');
-    return out + matchingBlock(budget, chain, preset, cellsOf(budget, chain, preset));
+    return out + matchingBlock(budget, chain, budgetcolumns::matched(budget, chain, given));
 }
 
 // The comparison's columns, by their CSV names, null where not given; the
@@ -115,31 +160,48 @@ void jsonColumns(cliformat::JsonWriter &json, const Cells &cells) {
 }
 
 void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const ChainInputs &chain,
-                  const PresetShown *preset, const Cells &cells) {
+                  const budgetcolumns::Matched &m) {
+    const MatchingFigures &f = m.figures;
     json.key(QStringLiteral("matching"));
     json.beginObject();
+    const std::optional<double> target = targetLevel(budget.kind(), chain);
     json.key(QStringLiteral("target"));
-    json.value(numfmt::roundHalfAway(targetLevel(budget.kind(), chain), 1));
+    if (target && budget.kind() != MicKind::None)
+        json.value(numfmt::roundHalfAway(*target, 1));
+    else
+        json.null();
     json.key(QStringLiteral("target_unit"));
-    json.value(targetUnit(budget.kind(), chain) == LevelUnit::dBFS ? QStringLiteral("dBFS")
-                                                                   : QStringLiteral("dBu"));
-    for (const MatchingFigureInfo &figure : kMatchingFigureInfo) {
-        const size_t c = *budgetcolumns::findColumn(QLatin1String(figure.key));
-        json.key(QLatin1String(figure.key));
-        cli::jsonValue(json, budgetcolumns::columns()[c], cells[c]);
+    json.value(unitText(targetUnit(budget.kind(), chain)));
+    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
+        json.key(QLatin1String(info.key));
+        if (const std::optional<double> &v = f.*info.figure)
+            json.value(numfmt::roundHalfAway(*v, 1));
+        else
+            json.null();
     }
-    json.key(QStringLiteral("problems"));
-    json.beginArray();
-    for (const QString &problem :
-         matchingProblems(budgetcolumns::matching(budget, chain, givenOf(preset))))
-        json.value(problem);
-    json.endArray();
+    for (const NamedFigureInfo &info : kNamedFigureInfo) {
+        json.key(QLatin1String(info.key));
+        if (const std::optional<QString> name = namedFigure(f, info.figure))
+            json.value(*name);
+        else
+            json.null();
+    }
+    json.key(QStringLiteral("checked"));
+    json.value(m.findings.checked);
+    for (const auto &[key, list] :
+         {std::pair{"problems", &m.findings.problems}, std::pair{"notes", &m.findings.notes}}) {
+        json.key(QLatin1String(key));
+        json.beginArray();
+        for (const QString &text : *list)
+            json.value(text);
+        json.endArray();
+    }
     json.endObject();
 }
 
 // The comparison's header and the budget's row.
 QString tableReport(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
-                    const PresetShown *preset) {
+                    const Given &given, const PresetShown *preset) {
     const std::vector<size_t> shown = budgetcolumns::shownColumns(chain, preset != nullptr);
     const cli::Table table = budgetcolumns::shownTable(shown);
     QString out;
@@ -148,13 +210,15 @@ QString tableReport(const LevelBudget &budget, cli::OutputFormat format, const C
         return true;
     });
     writer->begin();
-    writer->write(budgetcolumns::shownRow(cellsOf(budget, chain, preset), shown));
+    writer->write(budgetcolumns::shownRow(
+        cellsOf(budget, chain, given, budgetcolumns::matched(budget, chain, given), preset),
+        shown));
     writer->end();
     return out;
 }
 
-QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const PresetShown *preset,
-                   int depth) {
+QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
+                   const PresetShown *preset, int depth) {
     cliformat::JsonWriter json(depth);
     json.beginObject();
     if (preset) {
@@ -215,9 +279,9 @@ QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Pr
     json.endObject();
     json.key(QStringLiteral("status_line"));
     json.value(statusText(budget.statusLine()));
-    const Cells cells = cellsOf(budget, chain, preset);
-    jsonColumns(json, cells);
-    jsonMatching(json, budget, chain, preset, cells);
+    const budgetcolumns::Matched m = budgetcolumns::matched(budget, chain, given);
+    jsonColumns(json, cellsOf(budget, chain, given, m, preset));
+    jsonMatching(json, budget, chain, m);
     json.endObject();
     return json.text();
 }
@@ -241,7 +305,7 @@ PresetShown budgetWithPreset(LevelBudget &budget, const ProfileFile &file, const
     const PresetLoad load = PickMicPresetInto(budget, file, name);
     applyInputs(budget, inputs);
     return {QString::fromStdString(name), load.view.description, load.view.error,
-            budgetcolumns::givenBy(load, inputs, budget)};
+            budgetcolumns::givenBy(&load, inputs, budget)};
 }
 
 void applyInputs(LevelBudget &budget, const std::vector<cli::InputStep> &inputs) {
@@ -281,13 +345,39 @@ QString statusText(const QString &markup) {
 }
 
 QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
-               const PresetShown *preset, int depth) {
+               const Given &given, const PresetShown *preset, int depth) {
     // Text and JSON say more than a row; every other format is the table's.
     if (format == cli::OutputFormat::Text)
-        return textReport(budget, chain, preset);
+        return textReport(budget, chain, given, preset);
     if (format == cli::OutputFormat::Json)
-        return jsonReport(budget, chain, preset, depth);
-    return tableReport(budget, format, chain, preset);
+        return jsonReport(budget, chain, given, preset, depth);
+    return tableReport(budget, format, chain, given, preset);
+}
+
+QString gainUsedText(const MatchingFigures &f) {
+    if (!f.gain_used_db || !f.gain_used_from)
+        return QStringLiteral("-");
+    const double g = *f.gain_used_db;
+    // A gain the user set (or the preamp's limit) as written; one worked out
+    // with one decimal.
+    const QString gain =
+        (*f.gain_used_from == GainFrom::Needed ? numfmt::oneDecimal(numfmt::roundHalfAway(g, 1))
+                                               : numfmt::general(g)) +
+        QStringLiteral(" dB");
+    const double off = f.gain_needed_db ? std::fabs(*f.gain_needed_db - g) : 0.0;
+    const QString by = numfmt::oneDecimal(numfmt::roundHalfAway(off, 1)) + QStringLiteral(" dB");
+    switch (*f.gain_used_from) {
+    case GainFrom::Given:
+        return QStringLiteral("as given, ") + gain;
+    case GainFrom::Needed:
+        return QStringLiteral("at the gain needed, ") + gain;
+    case GainFrom::PreampMax:
+        return QStringLiteral("at the preamp's maximum, %1: %2 short of the target").arg(gain, by);
+    case GainFrom::PreampMin:
+        return QStringLiteral("at the preamp's minimum, %1: %2 too hot for the target")
+            .arg(gain, by);
+    }
+    return {};
 }
 
 } // namespace budgetreport

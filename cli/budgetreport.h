@@ -4,11 +4,11 @@
 // picked first, and the report in text or JSON. The budget command and the
 // comparison of a file's presets both write it.
 //
-// The inputs start from the window's start-up state and are applied in the
-// order given, each as a person types a number: the field's handler runs with
-// it even where the field already shows that text, then the field is left and
-// its text rewritten in the field's format. --analog and --digital check that
-// radio button.
+// The inputs start from the window's start-up state and are applied in one
+// fixed order (cli::inputOrder), each as a person types a number: the field's
+// handler runs with it even where the field already shows that text, then the
+// field is left and its text rewritten in the field's format. --analog and
+// --digital check that radio button.
 #include "cli/budgetcolumns.h"
 #include "cli/invocation.h"
 
@@ -30,7 +30,7 @@ struct PresetShown {
     QString description; // two lines, as the window's label holds it
     bool error = false;
     // What the preset and the inputs gave; the rest is the start-up's.
-    budgetcolumns::Given given;
+    Given given;
 };
 
 // `budget`, started, as the window shows it after a user picks preset `name`
@@ -48,8 +48,12 @@ QString statusText(const QString &markup);
 // `chain`; as aligned text or as one JSON object (numbers as numbers, the
 // shown texts beside them, and the comparison's `columns`), `depth` levels
 // deep in a larger document; as CSV, the comparison's header and one row.
+// `given` says which of the microphone's figures the user or the preset gave.
 QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
-               const PresetShown *preset = nullptr, int depth = 0);
+               const Given &given, const PresetShown *preset = nullptr, int depth = 0);
+
+// The gain used in words: "at the gain needed, 23.8 dB".
+QString gainUsedText(const MatchingFigures &f);
 
 // The figures of the status line, each with one decimal: the dynamic range
 // and SNR, and the microphone's and the amplifier's output at the source

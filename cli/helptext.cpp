@@ -34,7 +34,9 @@ constexpr const char *kUsage =
     "Commands:\n";
 constexpr const char *kInputs =
     "\nInputs (budget, chart): start from the window's start-up values (after the\n"
-    "preset, if one is named) and apply each option in the order given, with the\n"
+    "preset, if one is named) and apply the options in one fixed order, whatever\n"
+    "their order on the command line: kind, sensitivity, self-noise, maximum\n"
+    "level, source, gain (of two in one group, the last given). Each has the\n"
     "effect of typing its number into its field: the field's handler runs with it\n"
     "even where the field already shows that text, then the field is left and its\n"
     "text rewritten in its format. Numbers take a full stop or the decimal\n"
@@ -43,15 +45,19 @@ constexpr const char *kInputs =
     "level, whose range holds 0, and out of range for a voltage or a pressure.\n";
 constexpr const char *kMatching =
     "\nMatching (budget): with the preamp's and the converter's figures below, the\n"
-    "report answers whether the microphone suits them; a figure whose inputs are\n"
-    "not given is \"-\" (null, an empty cell). For an analog microphone, out and\n"
-    "outMax its output at the source and at the maximum level, n its noise in\n"
-    "dBu, T the target in dBu (target + converter-ref with a converter):\n"
-    "  gain_needed_db = T - out          gain_margin_db = max-gain - gain_needed\n"
-    "  overload_margin_db = max-input - outMax (_at_source_db: - out)\n"
-    "  noise_added_db = 10 log10(1 + 10^((ein - n)/10)), input_noise_dbu = n (+) ein\n"
-    "  chain_snr_db = out - input_noise  converter_headroom_db = ref - (out + gain)\n"
-    "A digital microphone's headroom is -(out + gain). The man page has them all.\n";
+    "report answers whether the microphone suits them, from given values only; a\n"
+    "figure whose inputs are not given is \"-\" (null, an empty cell). Give the\n"
+    "source level as the peaks you plan for: headroom and clip points are judged\n"
+    "against it. The gain used is --gain, or the gain needed to bring the source\n"
+    "to the target, held within the preamp's gains. With s the sensitivity in dBu,\n"
+    "g the gain used, M the max input, Mo the max output, R the converter-ref:\n"
+    "  preamp_overload_spl = min(M, Mo - g) - s + 94\n"
+    "  converter_clip_spl = R - g - s + 94   (digital: 94 - S - g, S in dBFS)\n"
+    "  clip_spl = the lowest clip point, clips_first names its part\n"
+    "  input_noise_dbu = mic (+) preamp's own (EIN less its source's thermal\n"
+    "  noise) (+) converter (R - DR - g), all A-weighted, 20 Hz-20 kHz\n"
+    "  noise_floor_spl = input_noise - s + 94, usable_range_db = clip - floor\n"
+    "Problems are parts clipping below the source; the man page has it all.\n";
 constexpr const char *kNotes =
     "\nText output writes numbers with the locale's decimal separator, as the\n"
     "window does; --json and --csv always write numbers with a full stop. One\n"

@@ -16,13 +16,18 @@ namespace cli {
 
 enum ExitStatus : int { kExitSuccess = 0, kExitFileError = 1, kExitUsageError = 2 };
 
-// One step of the inputs, in the order given on the command line.
+// One step of the inputs; they are applied in one fixed order (inputOrder).
 struct InputStep {
     enum class Kind { Field, Analog, Digital };
     Kind kind = Kind::Field;
     Field field = Field::SourceLevel_dBSPL; // for Kind::Field
     double value = 0;
 };
+
+// The order inputs are applied in, whatever their order on the command line:
+// kind, sensitivity, self-noise, maximum level, source, gain. A noise in dB
+// SPL thus always meets the sensitivity given, never the start-up's.
+int inputOrder(const InputStep &step);
 
 enum class OutputFormat { Text, Json, Csv };
 
@@ -48,7 +53,6 @@ struct Invocation {
     double scale = 1;        // --scale
     bool svg = false;        // chart: SVG vectors (OUT.svg, or --svg), else a PNG
     ChainInputs chain;       // --preamp-ein ... --target
-    bool chainGiven = false; // any of them
     std::optional<SortRequest> sort;
     QStringList given; // the options given, by name, in their order
 };

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/optionreaders.h"
 
+#include "calc/chainnoise.h"
 #include "calc/numfmt.h"
 #include "cli/budgetcolumns.h"
 #include "cli/inputrange.h"
 #include "cli/picturesize.h"
 #include "presets/namedfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -73,6 +75,37 @@ QString readNumber(const Option &option, const QString &value, const char *taker
 
 } // namespace
 
+int inputOrder(const InputStep &step) {
+    switch (step.kind) {
+    case InputStep::Kind::Analog:
+    case InputStep::Kind::Digital:
+        return 0;
+    case InputStep::Kind::Field:
+        break;
+    }
+    switch (step.field) {
+    case Field::MicSens_mV:
+    case Field::MicSens_dBu:
+    case Field::MicSens_dBV:
+    case Field::MicSens_dBFS:
+        return 1;
+    case Field::MicNoise_uV:
+    case Field::MicNoise_dBu:
+    case Field::MicNoise_dBV:
+    case Field::MicNoise_dBFS:
+    case Field::MicNoise_dBSPL:
+        return 2;
+    case Field::MicMaxLevel_dBSPL:
+        return 3;
+    case Field::SourceLevel_dBSPL:
+    case Field::SourceLevel_Pa:
+        return 4;
+    case Field::AmpGain_dB:
+        break;
+    }
+    return 5;
+}
+
 QString dashed(const QString &name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
@@ -93,8 +126,31 @@ QString readChainInput(const Option &option, const QString &value, Invocation &i
     if (QString error = readNumber(option, value, "it", v); !error.isEmpty())
         return error;
     inv.chain.*option.chain = v;
-    inv.chainGiven = true;
     return {};
+}
+
+// Sheets often print an EIN as "128 dB", meaning -128 dBu.
+QString readEin(const Option &option, const QString &value, Invocation &inv) {
+    double v = 0;
+    if (numfmt::parse(value, v, numfmt::Source::Argument) && v > 0)
+        return optionError(option, value,
+                           QStringLiteral("is above 0 dBu; an EIN is a level far below it: a "
+                                          "sheet's \"128 dB\" is -128"));
+    return readChainInput(option, value, inv);
+}
+
+QString readEinWeighting(const Option &option, const QString &value, Invocation &inv) {
+    if (value == QLatin1String("a"))
+        inv.chain.einWeighting = chainnoise::Weighting::A;
+    else if (value == QLatin1String("flat"))
+        inv.chain.einWeighting = chainnoise::Weighting::Flat;
+    else
+        return optionError(option, value, QStringLiteral("is neither 'a' nor 'flat'"));
+    return {};
+}
+
+QString readEinSource(const Option &option, const QString &value, Invocation &inv) {
+    return readNumber(option, value, "it", inv.chain.einSourceOhms);
 }
 
 QString readSize(const Option &option, const QString &value, Invocation &inv) {
@@ -165,10 +221,49 @@ QString checkPresetFileGiven(const Option &, const Invocation &inv) {
 }
 
 QString checkComparison(const Option &, const Invocation &inv) {
-    if (presetFileGiven(inv) && !inv.presetName)
+    if (!presetFileGiven(inv) || inv.presetName)
+        return QStringLiteral("option '--sort' applies to 'budget' only when it compares every "
+                              "preset of a file ('--preset-file' without '--preset')");
+    const size_t column = *budgetcolumns::findColumn(inv.sort->column);
+    const std::vector<size_t> shown = budgetcolumns::shownColumns(inv.chain, true);
+    if (std::find(shown.begin(), shown.end(), column) == shown.end())
+        return QStringLiteral("option '--sort': the column %1 is not shown: %2")
+            .arg(quoted(inv.sort->column), budgetcolumns::whyHidden(column));
+    return {};
+}
+
+QString checkEin(const Option &, const Invocation &inv) {
+    const ChainInputs &chain = inv.chain;
+    const std::optional<double> floor = chainnoise::einSourceNoise(chain.ein());
+    if (!floor || *chain.preampEin > *floor)
         return {};
-    return QStringLiteral("option '--sort' applies to 'budget' only when it compares every "
-                          "preset of a file ('--preset-file' without '--preset')");
+    return QStringLiteral("option '--preamp-ein': %1 dBu is at or below the thermal noise of its "
+                          "%2 ohm source resistor, %3 dBu %4 over 20 Hz-20 kHz at 290 K, which "
+                          "the EIN includes; check its weighting (--preamp-ein-weighting) and "
+                          "source (--preamp-ein-source)")
+        .arg(numfmt::general(*chain.preampEin), numfmt::general(chain.einSourceOhms),
+             numfmt::fixed(*floor, 2),
+             chain.einWeighting == chainnoise::Weighting::A ? QStringLiteral("A-weighted")
+                                                            : QStringLiteral("flat"));
+}
+
+QString checkGainRange(const Option &, const Invocation &inv) {
+    const ChainInputs &chain = inv.chain;
+    if (!chain.preampMaxGain || !(*chain.preampMinGain > *chain.preampMaxGain))
+        return {};
+    return QStringLiteral("option '--preamp-min-gain': %1 dB is above the maximum gain, %2 dB")
+        .arg(numfmt::general(*chain.preampMinGain), numfmt::general(*chain.preampMaxGain));
+}
+
+QString checkTarget(const Option &, const Invocation &inv) {
+    const bool digital = std::any_of(inv.inputs.begin(), inv.inputs.end(), [](const InputStep &s) {
+        return s.kind == InputStep::Kind::Digital;
+    });
+    if (!(*inv.chain.target > 0) || !(inv.chain.converterRef || digital))
+        return {};
+    return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS is 0 "
+                          "or below")
+        .arg(numfmt::general(*inv.chain.target));
 }
 
 QString checkPicture(const Option &, const Invocation &inv) {

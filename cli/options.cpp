@@ -197,6 +197,11 @@ QString readOptions(const QCommandLineParser &parser, unsigned taker, const QStr
         if (!error.isEmpty())
             return error;
     }
+    // Inputs apply in one order whatever their order given; within one group
+    // (two sensitivities, say) the last given still wins.
+    std::stable_sort(
+        inv.inputs.begin(), inv.inputs.end(),
+        [](const InputStep &a, const InputStep &b) { return inputOrder(a) < inputOrder(b); });
     return {};
 }
 
@@ -295,7 +300,7 @@ WindowRequest windowRequest(const QStringList &arguments) {
     if (given.presetName)
         request.presetName = *given.presetName;
     request.library = given.library;
-    if (given.chainGiven)
+    if (given.chain.anyGiven())
         request.chain = given.chain;
     // A preset is picked from a file.
     request.opensWindow =

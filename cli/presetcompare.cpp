@@ -45,12 +45,14 @@ public:
         const bool json = m_inv.format == cli::OutputFormat::Json;
         if (!json || m_inv.sort) {
             const budgetcolumns::PresetCells named{preset.name, preset.error};
-            r.cells = budgetcolumns::cellsOf(budget, m_inv.chain, preset.given, &named);
+            r.cells = budgetcolumns::cellsOf(
+                budget, m_inv.chain, budgetcolumns::matched(budget, m_inv.chain, preset.given),
+                preset.given, &named);
             r.shown = budgetcolumns::shownRow(r.cells, m_shown);
         }
         if (json)
-            r.shown.json =
-                budgetreport::report(budget, cli::OutputFormat::Json, m_inv.chain, &preset, 1);
+            r.shown.json = budgetreport::report(budget, cli::OutputFormat::Json, m_inv.chain,
+                                                preset.given, &preset, 1);
         return r;
     }
 

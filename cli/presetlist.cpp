@@ -2,6 +2,7 @@
 #include "cli/presetlist.h"
 
 #include "calc/levelbudget.h"
+#include "calc/matching.h"
 #include "calc/numfmt.h"
 #include "cli/output.h"
 #include "cli/outputnames.h"
@@ -61,7 +62,32 @@ std::vector<Cell> rowOf(const ProfileFile &file, const std::string &name) {
     // are the row's.
     LevelBudget budget;
     const PresetLoad load = LoadMicPresetInto(budget, file, name);
-    const TMicParams &m = budget.state().MicParams;
+    // What the preset gives as budget's comparison reads it: no maximum level
+    // of 0, no sensitivity or noise made from the -200 mark, and the SNR and
+    // dynamic range only from figures given. Such a field's cell is absent
+    // but keeps the text the window shows.
+    Given given;
+    given.sens = load.wrote(sensitivityField(budget.kind()));
+    given.noise = load.view.noiseWritten;
+    given.maxLevel = true;
+    const MicLevels mic = micLevels(budget, given);
+    const auto absent = [&](Field f) {
+        switch (f) {
+        case Field::MicMaxLevel_dBSPL:
+            return !mic.maxSpl;
+        case Field::MicSens_dBFS:
+            return !mic.sens;
+        case Field::MicNoise_dBSPL:
+            return !mic.noiseSpl;
+        case Field::MicNoise_uV:
+        case Field::MicNoise_dBu:
+        case Field::MicNoise_dBV:
+        case Field::MicNoise_dBFS:
+            return !mic.noise;
+        default:
+            return false;
+        }
+    };
 
     std::vector<Cell> cells;
     cells.reserve(listingTable().columns.size());
@@ -70,11 +96,11 @@ std::vector<Cell> rowOf(const ProfileFile &file, const std::string &name) {
         cli::textCell(cli::kindName(load.view.digital ? MicKind::Digital : MicKind::Analog)));
     for (const FieldDesign &d : fieldCatalogue())
         if (isMicrophoneField(d.field))
-            cells.push_back(load.wrote(d.field)
-                                ? Cell{true, budget.text(d.field), budget.value(d.field)}
-                                : Cell());
-    cells.push_back(oneDecimal(m.MicSNR_dB));
-    cells.push_back(oneDecimal(m.MicDynamic_dB));
+            cells.push_back(load.wrote(d.field) ? Cell{!absent(d.field), budget.text(d.field),
+                                                       budget.value(d.field)}
+                                                : Cell());
+    cells.push_back(mic.noiseSpl ? oneDecimal(94.0 - *mic.noiseSpl) : Cell());
+    cells.push_back(mic.noiseSpl && mic.maxSpl ? oneDecimal(*mic.maxSpl - *mic.noiseSpl) : Cell());
     cells.push_back(cli::textCell(load.view.description));
     cells.push_back(cli::flagCell(load.view.error));
     return cells;

@@ -28,7 +28,7 @@ ChainLevels analogChain() {
     l.noiseAdded = 0.8;
     l.gainNeeded = 23.8;
     l.clipSpl = 112;
-    l.clipsFirst = ChainPart::Converter;
+    l.clipsFirst = Part::Converter;
     l.usableRange = 92;
     return l;
 }
@@ -72,19 +72,19 @@ TEST(ChainOnChart, TheFirstClipDecidesWordsAndZone) {
     LocaleGuard locale(QLocale::c());
     struct Case {
         const char *what;
-        ChainPart first;
+        Part first;
         double clip;
         const char *firstText; // the label that says "first", or nullptr
         bool zone;
         const char *answer;
     };
     const Case cases[] = {
-        {"preamp first", ChainPart::Preamp, 105, "Preamp overloads first", true,
+        {"preamp first", Part::Preamp, 105, "Preamp overloads first", true,
          "the preamp overloads first at 105 dB SPL"},
-        {"converter first", ChainPart::Converter, 112, "Converter clips first", true,
+        {"converter first", Part::Converter, 112, "Converter clips first", true,
          "the converter clips first at 112 dB SPL"},
         // The microphone's own zone is the mark; no chain label says first.
-        {"microphone first", ChainPart::Microphone, 100, nullptr, false,
+        {"microphone first", Part::Microphone, 100, nullptr, false,
          "the microphone's maximum comes first at 100 dB SPL"},
     };
     for (const Case &c : cases) {
@@ -125,7 +125,7 @@ TEST(ChainOnChart, DigitalDrawsTheDigitalGainsClipPointAndTheTargetInDbfs) {
     l.converterClip = 114;
     l.onTarget = 102;
     l.clipSpl = 114;
-    l.clipsFirst = ChainPart::Converter;
+    l.clipsFirst = Part::Converter;
     const overlays::Chain chain = chainOverlay(l);
     ASSERT_EQ(chain.levels.size(), 2u);
     EXPECT_EQ(chain.levels[0].acousticText, QStringLiteral("Digital gain clips first: 114 dB SPL"));
@@ -142,9 +142,9 @@ TEST(ChainOnChart, AMicrophoneWithoutASensitivityDrawsNoChain) {
     budget.start();
     ChainInputs inputs;
     inputs.converterRef = 18;
-    ASSERT_TRUE(chainLevels(budget, inputs).has_value());
+    ASSERT_TRUE(chainLevels(budget, inputs, everyFieldGiven()).has_value());
     budget.setText(Field::MicSens_mV, QStringLiteral("0"));
-    EXPECT_FALSE(chainLevels(budget, inputs).has_value());
+    EXPECT_FALSE(chainLevels(budget, inputs, everyFieldGiven()).has_value());
 
     // Its chart is then the microphone's alone, pixel for pixel.
     LevelChart with;
@@ -153,7 +153,9 @@ TEST(ChainOnChart, AMicrophoneWithoutASensitivityDrawsNoChain) {
     int i = 0;
     for (LevelChart *chart : {&with, &without}) {
         chart->resize(980, 448);
-        showBudget(*chart, budget, chart == &with ? std::optional(inputs) : std::nullopt);
+        showBudget(*chart, budget,
+                   chart == &with ? std::optional(ChainShown{inputs, everyFieldGiven()})
+                                  : std::nullopt);
         pictures[i] = QImage(chart->size(), QImage::Format_RGB32);
         QPainter p(&pictures[i++]);
         chart->paintChart(p);
@@ -174,7 +176,7 @@ TEST(ChainOnChart, AtEverySizeTheLabelsStayApartInsideThePlotAndTheAnswerAboveIt
     inputs.converterRef = 20;
     inputs.target = -21;
     inputs.preampEin = -100;
-    const std::optional<ChainLevels> levels = chainLevels(budget, inputs);
+    const std::optional<ChainLevels> levels = chainLevels(budget, inputs, everyFieldGiven());
     ASSERT_TRUE(levels.has_value());
     const overlays::Chain chain = chainOverlay(*levels);
     ASSERT_GE(chain.levels.size(), 3u);
@@ -187,7 +189,7 @@ TEST(ChainOnChart, AtEverySizeTheLabelsStayApartInsideThePlotAndTheAnswerAboveIt
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         LevelChart chart;
         chart.resize(size);
-        showBudget(chart, budget, inputs);
+        showBudget(chart, budget, ChainShown{inputs, everyFieldGiven()});
         const overlays::Input in = overlayInput(budget, chart);
         const overlays::ChainLayout l = overlays::chainLayout(
             in, chain, overlays::canvasWidth(canvas), overlays::canvasHeight(canvas));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Matching a microphone to a preamp and converter: the figures against the
-// worked examples of the matching guides, and the levels a budget gives them.
+// Matching a microphone to a preamp and converter: the chain's noise from
+// data-sheet figures, the figures against worked examples, the problems and
+// notes, and the levels a budget gives them.
+#include "calc/chainnoise.h"
 #include "calc/levelbudget.h"
 #include "calc/matching.h"
 
@@ -8,7 +10,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,143 +24,367 @@ std::string shown(const Level &v) {
     return v ? std::to_string(*v) : std::string("empty");
 }
 
-// Every figure as expected: the same value to `tol`, or empty where empty.
-void expectFigures(const MatchingFigures &got, const MatchingFigures &want, const char *what,
+const MatchingFigureInfo &info(const char *key) {
+    for (const MatchingFigureInfo &i : kMatchingFigureInfo)
+        if (std::string(i.key) == key)
+            return i;
+    ADD_FAILURE() << "no figure " << key;
+    return kMatchingFigureInfo[0];
+}
+
+// The figures named, as expected: the same value to `tol`, or empty.
+using Expected = std::vector<std::pair<const char *, Level>>;
+void expectFigures(const MatchingFigures &got, const Expected &want, const char *what,
                    double tol = 0.0005) {
-    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
-        const Level &g = got.*info.figure;
-        const Level &w = want.*info.figure;
+    for (const auto &[key, w] : want) {
+        const Level &g = got.*info(key).figure;
         const bool same = g && w ? std::fabs(*g - *w) <= tol : g.has_value() == w.has_value();
-        EXPECT_TRUE(same) << what << ": " << info.key << " is " << shown(g) << ", want "
-                          << shown(w);
+        EXPECT_TRUE(same) << what << ": " << key << " is " << shown(g) << ", want " << shown(w);
     }
 }
 
-MatchingFigures figures(Level gainNeeded, Level gainMargin, Level overload, Level overloadAtSource,
-                        Level noiseAdded, Level inputNoise, Level snr, Level headroom,
-                        Level headroomAtMax) {
-    return {gainNeeded, gainMargin, overload, overloadAtSource, noiseAdded,
-            inputNoise, snr,        headroom, headroomAtMax};
+MicLevels analog(Level sens, Level source, Level noise, Level maxSpl = none, Level gain = none) {
+    MicLevels m;
+    m.kind = MicKind::Analog;
+    m.sens = sens;
+    m.sourceSpl = source;
+    m.noise = noise;
+    m.maxSpl = maxSpl;
+    m.gain = gain;
+    return m;
 }
 
-MicLevels analog(Level out, Level outMax, Level noise, double gain = 0) {
-    return {MicKind::Analog, out, outMax, noise, gain};
+MicLevels digital(Level sens, Level source, Level maxSpl = none, Level gain = none) {
+    MicLevels m = analog(sens, source, none, maxSpl, gain);
+    m.kind = MicKind::Digital;
+    return m;
 }
+
+struct Chain {
+    ChainInputs c;
+    Chain &ein(double dbu, chainnoise::Weighting w = chainnoise::Weighting::A, double ohms = 150) {
+        c.preampEin = dbu;
+        c.einWeighting = w;
+        c.einSourceOhms = ohms;
+        return *this;
+    }
+    Chain &maxInput(double v) { return c.preampMaxInput = v, *this; }
+    Chain &maxOutput(double v) { return c.preampMaxOutput = v, *this; }
+    Chain &gains(Level low, Level high) {
+        c.preampMinGain = low;
+        c.preampMaxGain = high;
+        return *this;
+    }
+    Chain &converter(double ref, Level range = none) {
+        c.converterRef = ref;
+        c.converterDynamicRange = range;
+        return *this;
+    }
+    Chain &target(double v) { return c.target = v, *this; }
+};
+
+constexpr auto kFlat = chainnoise::Weighting::Flat;
 
 } // namespace
+
+TEST(ChainNoise, ThermalNoiseAndWeightingFromFirstPrinciples) {
+    // 4kTRB at 290 K over 20 Hz-20 kHz; the figures sheets quote.
+    EXPECT_NEAR(*chainnoise::thermalNoiseDbu(150), -130.97, 0.005);
+    EXPECT_NEAR(*chainnoise::thermalNoiseDbu(200), -129.72, 0.005);
+    EXPECT_FALSE(chainnoise::thermalNoiseDbu(0));
+    // The A-weighting's effect on white noise over the band.
+    EXPECT_NEAR(chainnoise::aWeightingOnWhiteNoise(), -2.048, 0.001);
+    // The preamp's own noise: the EIN less its source's share, as power.
+    EXPECT_NEAR(*chainnoise::preampOwnNoise({-127, chainnoise::Weighting::A, 0}), -127, 1e-12);
+    EXPECT_NEAR(*chainnoise::preampOwnNoise({-127, kFlat, 0}), -129.048, 0.001);
+    EXPECT_NEAR(*chainnoise::preampOwnNoise({-128, chainnoise::Weighting::A, 150}), -129.641,
+                0.001);
+    EXPECT_FALSE(chainnoise::preampOwnNoise({-131.0, kFlat, 150}));
+    EXPECT_FALSE(chainnoise::preampOwnNoise({-133.1, chainnoise::Weighting::A, 150}));
+    EXPECT_NEAR(chainnoise::powerSum(-120, -120), -116.990, 0.001);
+}
 
 TEST(Matching, FiguresOfTheWorkedExamples) {
     struct Case {
         const char *what; // and where its numbers come from
         MicLevels mic;
-        ChainInputs chain; // EIN, max input, max gain, converter reference, target
-        MatchingFigures want;
+        ChainInputs chain;
+        Expected want;
     };
     const Case cases[] = {
-        // RaneNote 148: a microphone noise of -120 dBu against an EIN of
-        // -127 dBu, the preamp 7 dB quieter, adds about 0.8 dB.
-        {"preamp 7 dB quieter than the microphone",
+        // RaneNote 148: a microphone noise of -120 dBu against a preamp of
+        // -127 dBu of its own adds about 0.8 dB.
+        {"RaneNote 148: preamp 7 dB quieter",
          analog(none, none, -120),
-         {-127, none, none, none, none},
-         figures(none, none, none, none, 0.790, -119.210, none, none, none)},
-        // RaneNote 148: 14 dBSPL at 20 mV/Pa is -112 dBu of noise; a preamp
-        // 10 dB quieter adds about 0.4 dB.
-        {"preamp 10 dB quieter than the microphone",
-         analog(none, none, -112),
-         {-122, none, none, none, none},
-         figures(none, none, none, none, 0.414, -111.586, none, none, none)},
-        // From the formulas: equal noises add 3 dB; a noisier preamp rules.
-        {"equal noises",
-         analog(none, none, -128),
-         {-128, none, none, none, none},
-         figures(none, none, none, none, 3.010, -124.990, none, none, none)},
-        {"preamp 10 dB noisier than the microphone",
-         analog(none, none, -130),
-         {-120, none, none, none, none},
-         figures(none, none, none, none, 10.414, -119.586, none, none, none)},
-        // From the formulas, a condenser of -38 dBV (-35.8 dBu), 132 dBSPL
-        // and 14 dBSPL (-115.8 dBu) at 74 dBSPL with 30 dB of gain, into a
-        // preamp of -128 dBu EIN, +10 dBu and 60 dB and a converter reading
-        // 0 dBFS at +18 dBu: the default target is -18 dBFS, 0 dBu.
-        {"every input, clipping at the maximum level",
-         analog(-55.8, 2.2, -115.8, 30),
-         {-128, 10, 60, 18, none},
-         figures(55.8, 4.2, 7.8, 65.8, 0.254, -115.546, 59.746, 43.8, -14.2)},
-        {"a dynamic microphone short of gain",
-         analog(-74.3, none, none),
-         {none, none, 60, none, 0},
-         figures(74.3, -14.3, none, none, none, none, none, none, none)},
-        {"a loud source overloading the preamp",
-         analog(-20, 12, none),
-         {none, 6, none, none, none},
-         figures(24, none, -6, 26, none, none, none, none, none)},
-        {"a target in dBFS with a +24 dBu converter",
-         analog(-50, none, none),
-         {none, none, none, 24, -20},
-         figures(54, none, none, none, none, none, none, 74, none)},
-        {"no preamp or converter given: the default +4 dBu target",
-         analog(-50, -10, -120, 20),
+         Chain().ein(-127, chainnoise::Weighting::A, 0).c,
+         {{"noise_added_db", 0.790}, {"input_noise_dbu", -119.210}, {"preamp_noise_dbu", -127}}},
+        // An EIN a hair above its 150 ohm resistor's thermal noise leaves
+        // almost nothing of the preamp's own.
+        {
+            "EIN -130.9 dBu flat at 150 ohm",
+            analog(none, none, -120),
+            Chain().ein(-130.9, kFlat).c,
+            {{"noise_added_db", 0.004}, {"preamp_noise_dbu", -150.685}},
+        },
+        {"EIN -131.0 dBu flat at 150 ohm: below its thermal noise",
+         analog(none, none, -120),
+         Chain().ein(-131.0, kFlat).c,
+         {{"preamp_noise_dbu", none}, {"noise_added_db", none}, {"input_noise_dbu", -120}}},
+        // A digital microphone at -26 dBFS: full scale at 120 dB SPL, and 6 dB
+        // of digital gain brings the clip down to 114.
+        {"digital -26 dBFS with 6 dB of gain",
+         digital(-26, 100, 130, 6),
+         Chain().target(-12).c,
+         {{"mic_full_scale_spl", 120},
+          {"converter_clip_spl", 114},
+          {"clip_spl", 114},
+          {"headroom_db", 14},
+          {"gain_needed_db", 8},
+          {"gain_used_db", 6},
+          {"preamp_overload_spl", none}}},
+        // -38 dBV (-35.8 dBu) at 106 dB SPL needs 23.8 dB to reach -18 dBFS
+        // on a +18 dBu converter; the converter's noise at the microphone's
+        // output, 18 - 114 - 23.8 = -119.8 dBu, outweighs the preamp's own
+        // (-129.6 dBu of an EIN of -128 dBu).
+        {"converter noisier than the preamp at 23.8 dB",
+         analog(-35.8, 106, -115.8, 132),
+         Chain().ein(-128).gains(none, 60).converter(18, 114).c,
+         {{"gain_needed_db", 23.8},
+          {"gain_used_db", 23.8},
+          {"converter_noise_dbu", -119.8},
+          {"preamp_noise_dbu", -129.641},
+          {"input_noise_dbu", -114.218},
+          {"noise_added_db", 1.582},
+          {"chain_snr_db", 90.418},
+          {"converter_clip_spl", 124},
+          {"clip_spl", 124},
+          {"headroom_db", 18},
+          {"noise_floor_spl", 15.582},
+          {"usable_range_db", 108.418}}},
+        // The preamp's input limit, and its output limit less the gain.
+        {"preamp limits in dB SPL",
+         analog(-40, 120, none, 140, 30.0),
+         Chain().maxInput(10).maxOutput(24).c,
+         {{"preamp_overload_spl", 128},
+          {"overload_margin_at_source_db", 8},
+          {"clip_spl", 128},
+          {"overload_margin_db", -12},
+          {"headroom_db", 8}}},
+        {"not enough gain: held at the preamp's maximum",
+         analog(-54, 94, none),
+         Chain().gains(none, 50).c,
+         {{"gain_needed_db", 58}, {"gain_used_db", 50}, {"gain_margin_db", -8}}},
+        {"a pad needed: held at the minimum gain",
+         analog(-20, 120, none),
+         Chain().target(4).gains(none, 60).c,
+         {{"gain_needed_db", -2}, {"gain_used_db", 0}}},
+        {"a microphone without self-noise: its impedance's thermal noise",
+         [] {
+             MicLevels m = analog(-54, 94, none);
+             m.impedance = 150;
+             return m;
+         }(),
+         Chain().ein(-128).c,
+         {{"mic_noise_dbu", -133.022}, {"input_noise_dbu", -128}, {"noise_added_db", 5.022}}},
+        {"no self-noise nor impedance: the microphone is the EIN's source",
+         analog(-54, 94, none),
+         Chain().ein(-128, kFlat).c,
+         {{"mic_noise_dbu", -133.022}, {"input_noise_dbu", -130.048}}},
+        {"a self-noise in dB SPL without a sensitivity is no missing self-noise",
+         [] {
+             MicLevels m = analog(none, 94, none);
+             m.noiseSpl = 14;
+             m.impedance = 200;
+             return m;
+         }(),
+         Chain().ein(-128).c,
+         {{"mic_noise_dbu", none}, {"input_noise_dbu", none}, {"preamp_noise_dbu", -129.641}}},
+        {"a target above full scale gives no gain",
+         analog(-40, 94, none),
+         Chain().converter(18).target(3).c,
+         {{"gain_needed_db", none}, {"gain_used_db", none}, {"converter_clip_spl", none}}},
+        {"nothing but the microphone: the default +4 dBu target",
+         analog(-50, 94, none, 130),
          {},
-         figures(54, none, none, none, none, none, none, none, none)},
-        // A digital microphone has no preamp: its inputs leave no figure.
-        {"digital, clipping at the maximum level",
-         {MicKind::Digital, -46, 0, none, 20},
-         {-128, 10, 60, 18, none},
-         figures(28, none, none, none, none, none, none, 26, -20)},
-        {"digital, clipping at the source level",
-         {MicKind::Digital, -10, 4, none, 15},
-         {none, none, none, none, -12},
-         figures(-2, none, none, none, none, none, none, -5, -19)},
-        {"digital without a sensitivity", {MicKind::Digital, none, none, none, 15}, {}, {}},
-        {"no kind checked", {MicKind::None, -50, -10, -120, 20}, {-128, 10, 60, 18, -18}, {}},
+         {{"gain_needed_db", 54}, {"clip_spl", 130}, {"headroom_db", 36}}},
+        {"no kind checked",
+         MicLevels{},
+         Chain().ein(-128).converter(18).c,
+         {{"gain_needed_db", none}, {"clip_spl", none}}},
     };
     for (const Case &c : cases)
-        expectFigures(matchingFigures(c.mic, c.chain), c.want, c.what);
+        expectFigures(matchingFigures(c.mic, c.chain), c.want, c.what, 0.001);
 }
 
-TEST(Matching, ProblemsInWords) {
-    const MatchingFigures all = matchingFigures(analog(-20, 12, -110, 30), {-128, 6, 10, 18, 0});
-    EXPECT_EQ(matchingProblems(all),
-              QStringList({"not enough gain", "overloads the preamp at the maximum level",
-                           "clips at the maximum level"}));
-    const MatchingFigures loud =
-        matchingFigures(analog(8, 20, none, 12), {none, 6, none, 18, none});
-    EXPECT_TRUE(loud.overloadsAtSource());
-    EXPECT_TRUE(loud.clipsAtSource());
-    // Figures that are not there find nothing.
-    const MatchingFigures bare = matchingFigures(analog(-20, 12, none, 40), {});
-    EXPECT_TRUE(matchingProblems(bare).isEmpty());
-    EXPECT_FALSE(bare.gainShort());
-    // Zero is no clip and no shortage.
-    const MatchingFigures edge =
-        matchingFigures(analog(-18, none, none, 0), {none, none, 22, 0, 4});
-    EXPECT_EQ(*edge.gain_margin_db, 0);
-    EXPECT_EQ(*edge.converter_headroom_db, 18);
-    EXPECT_TRUE(matchingProblems(edge).isEmpty());
+TEST(Matching, NamedFiguresSayWhereTheyComeFrom) {
+    const MatchingFigures converter = matchingFigures(
+        analog(-35.8, 106, -115.8, 132), Chain().ein(-128).gains(none, 60).converter(18, 114).c);
+    EXPECT_EQ(namedFigure(converter, NamedFigure::GainUsedFrom), "needed");
+    EXPECT_EQ(namedFigure(converter, NamedFigure::ClipsFirst), "converter");
+    EXPECT_EQ(namedFigure(converter, NamedFigure::NoiseAddedBy), "converter");
+    const MatchingFigures preamp =
+        matchingFigures(analog(-35.8, 106, -115.8, 118, 10.0), Chain().ein(-120).maxInput(0).c);
+    EXPECT_EQ(namedFigure(preamp, NamedFigure::GainUsedFrom), "given");
+    EXPECT_EQ(namedFigure(preamp, NamedFigure::ClipsFirst), "microphone");
+    EXPECT_EQ(namedFigure(preamp, NamedFigure::NoiseAddedBy), "preamp");
+    const MatchingFigures shortOf =
+        matchingFigures(analog(-54, 94, none), Chain().gains(none, 50).c);
+    EXPECT_EQ(namedFigure(shortOf, NamedFigure::GainUsedFrom), "preamp_max");
+    const MatchingFigures pad =
+        matchingFigures(analog(-20, 120, none), Chain().gains(2, 60).target(4).c);
+    EXPECT_EQ(namedFigure(pad, NamedFigure::GainUsedFrom), "preamp_min");
+    EXPECT_EQ(*pad.gain_used_db, 2);
+    EXPECT_FALSE(namedFigure(MatchingFigures{}, NamedFigure::ClipsFirst));
+}
+
+TEST(Matching, ProblemsNameThePartAndTheLevel) {
+    struct Case {
+        const char *what;
+        MicLevels mic;
+        ChainInputs chain;
+        QStringList problems;
+        QStringList notes;
+    };
+    const Case cases[] = {
+        {"the converter clips 12 dB below the source",
+         analog(-40, 124, none, none, 34.0),
+         Chain().converter(12).c,
+         {"the converter clips at 112.0 dB SPL, 12.0 dB below the source"},
+         {}},
+        {"a source above the microphone's maximum SPL",
+         analog(-40, 124, none, 120, 0.0),
+         Chain().converter(24).c,
+         {"the microphone reaches its maximum SPL (a distortion limit) at 120.0 dB SPL, 4.0 dB "
+          "below the source"},
+         {}},
+        {"the preamp overloads",
+         analog(-40, 118, none, none, 50.0),
+         Chain().maxInput(10).maxOutput(30).c,
+         {"the preamp overloads at 114.0 dB SPL, 4.0 dB below the source"},
+         {}},
+        {"a digital microphone past full scale and its gain",
+         digital(-26, 122, none, 6.0),
+         Chain().target(-12).c,
+         {"the microphone reaches its full scale at 120.0 dB SPL, 2.0 dB below the source",
+          "the digital gain clips at 114.0 dB SPL, 8.0 dB below the source"},
+         {}},
+        {"the target short at the preamp's maximum",
+         analog(-64.2, 94, none, 130),
+         Chain().gains(none, 60).converter(18).c,
+         {},
+         {"the preamp's 60 dB leave the target 4.2 dB short"}},
+        {"a pad needed",
+         analog(-20, 114.8, none, 140),
+         Chain().converter(18).gains(none, 60).c,
+         {},
+         {"a pad is needed before the preamp: 0.8 dB too hot at the minimum gain"}},
+        {"every clip point above the source: headroom, no problem",
+         analog(-40, 100, none, 130, 20.0),
+         Chain().maxInput(10).converter(24).c,
+         {},
+         {}},
+        {"a clip 0.04 dB below the source shows 0.0 dB of headroom: no problem",
+         analog(-40, 112.04, none, none, 30.0),
+         Chain().converter(12).c,
+         {},
+         {}},
+    };
+    for (const Case &c : cases) {
+        const MatchingFindings found =
+            matchingFindings(matchingFigures(c.mic, c.chain), c.mic, c.chain);
+        EXPECT_TRUE(found.checked) << c.what;
+        EXPECT_EQ(found.problems.join(" | ").toStdString(), c.problems.join(" | ").toStdString())
+            << c.what;
+        EXPECT_EQ(found.notes.join(" | ").toStdString(), c.notes.join(" | ").toStdString())
+            << c.what;
+    }
+    // Nothing of the chain given: nothing checked, whatever the microphone.
+    const MicLevels loud = analog(-40, 150, none, 120);
+    EXPECT_FALSE(matchingFindings(matchingFigures(loud, {}), loud, {}).checked);
+}
+
+// However the chain is drawn, a source below every clip point is no problem.
+TEST(Matching, NoClipProblemWhereEveryClipPointLiesAboveTheSource) {
+    std::mt19937 random(29);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    const auto maybe = [&](double low, double high) -> Level {
+        return uniform(0, 1) < 0.7 ? Level(uniform(low, high)) : none;
+    };
+    int above = 0, reported = 0, clipping = 0, found = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const bool isDigital = uniform(0, 1) < 0.25;
+        MicLevels mic = isDigital ? digital(uniform(-50, -10), uniform(60, 140), maybe(100, 140),
+                                            maybe(-20, 30))
+                                  : analog(uniform(-70, -20), uniform(60, 140), maybe(-130, -95),
+                                           maybe(100, 150), maybe(0, 70));
+        ChainInputs chain;
+        if (!isDigital) {
+            chain.preampEin = maybe(-130, -115);
+            chain.preampMaxInput = maybe(-10, 30);
+            chain.preampMaxOutput = maybe(10, 30);
+            chain.preampMaxGain = maybe(40, 75);
+        }
+        chain.converterRef = maybe(0, 24);
+        chain.converterDynamicRange = maybe(90, 125);
+        chain.target = uniform(0, 1) < 0.5 ? Level(uniform(-30, -6)) : none;
+        const MatchingFigures f = matchingFigures(mic, chain);
+        const MatchingFindings findings = matchingFindings(f, mic, chain);
+        // The flag and the headroom shown (one decimal) agree.
+        if (findings.checked && f.headroom_db) {
+            const bool negative = std::round(*f.headroom_db * 10) < 0;
+            EXPECT_EQ(!findings.problems.isEmpty(), negative) << *f.headroom_db;
+        }
+        const bool allAbove = !f.clip_spl || *f.clip_spl > *mic.sourceSpl;
+        if (allAbove) {
+            ++above;
+            reported += !findings.problems.isEmpty();
+        } else if (findings.checked && *mic.sourceSpl - *f.clip_spl >= 0.05) {
+            ++clipping;
+            found += !findings.problems.isEmpty();
+        }
+    }
+    RecordProperty("chains_clipping_nowhere_below_the_source", above);
+    RecordProperty("chains_clipping_below_the_source", clipping);
+    EXPECT_GT(above, 1000);
+    EXPECT_EQ(reported, 0) << "of " << above << " chains clipping nowhere below the source";
+    EXPECT_GT(clipping, 100);
+    EXPECT_EQ(found, clipping) << "chains clipping below the source without a problem";
 }
 
 TEST(Matching, TargetUnitAndDefault) {
     EXPECT_EQ(targetUnit(MicKind::Analog, {}), LevelUnit::dBu);
     EXPECT_EQ(targetLevel(MicKind::Analog, {}), 4);
-    const ChainInputs converter{none, none, none, 18, none};
+    const ChainInputs converter = Chain().converter(18).c;
     EXPECT_EQ(targetUnit(MicKind::Analog, converter), LevelUnit::dBFS);
     EXPECT_EQ(targetLevel(MicKind::Analog, converter), -18);
     EXPECT_EQ(targetUnit(MicKind::Digital, {}), LevelUnit::dBFS);
     EXPECT_EQ(targetLevel(MicKind::Digital, {}), -18);
-    EXPECT_EQ(targetLevel(MicKind::Digital, {none, none, none, none, -12}), -12);
+    EXPECT_EQ(targetLevel(MicKind::Digital, Chain().target(-12).c), -12);
+    // A dBu target of +4 is no dBFS one.
+    EXPECT_EQ(targetLevel(MicKind::Analog, Chain().target(4).c), 4);
+    EXPECT_FALSE(targetLevel(MicKind::Digital, Chain().target(4).c));
 }
 
 TEST(Matching, ExtremeLevelsGiveFiniteFiguresOrNone) {
     const double huge = std::numeric_limits<double>::max();
-    const MatchingFigures f =
-        matchingFigures(analog(-huge, huge, -1000, 0), {1000, -huge, huge, 1000, 1000});
-    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
-        const Level &v = f.*info.figure;
-        EXPECT_TRUE(!v || std::isfinite(*v)) << info.key;
+    MicLevels mic = analog(-huge, huge, -1000, huge, huge);
+    ChainInputs chain = Chain()
+                            .ein(-1000, kFlat)
+                            .maxInput(-huge)
+                            .maxOutput(huge)
+                            .converter(huge, huge)
+                            .target(-1000)
+                            .c;
+    for (const MicLevels &m : {mic, digital(huge, -huge, huge, -huge)}) {
+        const MatchingFigures f = matchingFigures(m, chain);
+        for (const MatchingFigureInfo &i : kMatchingFigureInfo) {
+            const Level &v = f.*i.figure;
+            EXPECT_TRUE(!v || std::isfinite(*v)) << i.key;
+        }
+        matchingFindings(f, m, chain);
     }
-    ASSERT_TRUE(f.noise_added_db);
-    EXPECT_DOUBLE_EQ(*f.noise_added_db, 2000);
-    EXPECT_FALSE(f.overload_margin_db); // -huge - huge leaves the doubles
 }
 
 namespace {
@@ -182,6 +411,7 @@ protected:
         return p;
     }
     LevelBudget budget;
+    static constexpr Given all{true, true, false, true, true, true};
 };
 
 } // namespace
@@ -190,79 +420,77 @@ TEST_F(BudgetMatching, LevelsAsTheBudgetHoldsThem) {
     type(Field::MicMaxLevel_dBSPL, 132);
     type(Field::MicSens_dBV, -38);
     type(Field::MicNoise_dBSPL, 14);
+    type(Field::SourceLevel_dBSPL, 106);
     type(Field::AmpGain_dB, 30);
-    const MicLevels mic = micLevels(budget);
+    MicLevels mic = micLevels(budget, all);
     EXPECT_EQ(mic.kind, MicKind::Analog);
-    EXPECT_EQ(mic.out, budget.state().MicParams.MicOut_dBu);
-    EXPECT_NEAR(*mic.out, -55.8, 1e-9);
-    EXPECT_NEAR(*mic.outMax, 2.2, 1e-9);
-    EXPECT_EQ(mic.noise, budget.value(Field::MicNoise_dBu));
+    EXPECT_NEAR(*mic.sens, -35.8, 1e-9);
+    EXPECT_NEAR(*mic.noise, -115.8, 0.05);
+    EXPECT_NEAR(*mic.noiseSpl, 14, 1e-9);
+    EXPECT_EQ(mic.maxSpl, 132);
+    EXPECT_EQ(mic.sourceSpl, 106);
     EXPECT_EQ(mic.gain, 30);
-    expectFigures(matchingFigures(budget, {-128, 10, 60, 18, none}),
-                  figures(55.8, 4.2, 7.8, 65.8, 0.254, -115.546, 59.746, 43.8, -14.2),
+    expectFigures(matchingFigures(mic, Chain().converter(18).c),
+                  {{"dynamic_range_db", 118}, {"gain_used_db", 30}, {"converter_clip_spl", 117.8}},
                   "the condenser through the budget");
 
-    // RaneNote 148's conversion: 14 dBSPL at 20 mV/Pa is -112 dBu of noise.
-    type(Field::MicSens_mV, 20);
-    type(Field::MicNoise_dBSPL, 14);
-    EXPECT_NEAR(*micLevels(budget).noise, -112, 0.25);
+    // What was not given is not used: the start-up's gain and source stay out.
+    mic = micLevels(budget, {true, true, false, true, false, false});
+    EXPECT_FALSE(mic.sourceSpl || mic.gain);
+    // A noise given in dB SPL without a sensitivity holds in dB SPL only.
+    mic = micLevels(budget, {false, true, true, true, true, true});
+    EXPECT_FALSE(mic.sens || mic.noise);
+    EXPECT_TRUE(mic.noiseSpl);
+    mic = micLevels(budget, {false, true, false, true, true, true});
+    EXPECT_TRUE(mic.noise && !mic.noiseSpl);
 
     budget.checkKind(MicKind::Digital);
     type(Field::MicSens_dBFS, -26);
-    type(Field::MicMaxLevel_dBSPL, 120);
-    type(Field::AmpGain_dB, 20);
-    expectFigures(matchingFigures(budget, {}),
-                  figures(28, none, none, none, none, none, none, 26, -20), "digital");
-
+    mic = micLevels(budget, all);
+    EXPECT_EQ(mic.kind, MicKind::Digital);
+    EXPECT_EQ(mic.sens, -26);
     budget.checkKind(MicKind::None);
-    expectFigures(matchingFigures(budget, {-128, 10, 60, 18, none}), {}, "no kind");
+    EXPECT_FALSE(micLevels(budget, all).sens);
 }
 
 // What the budget marks as missing gives empty figures, never ones made from
 // the -200 sentinel or from a field's text left over from before a load.
 TEST_F(BudgetMatching, MissingValuesGiveNoFigures) {
-    const ChainInputs chain{-128, 10, 60, 18, none};
-
     TMicParams noSensitivityNoNoise = cleared();
     noSensitivityNoNoise.MicMaxLevel_dBSPL = 130;
     load(noSensitivityNoNoise);
-    MicLevels mic = micLevels(budget);
-    EXPECT_FALSE(mic.out || mic.outMax || mic.noise);
-    expectFigures(matchingFigures(budget, chain), {}, "analog load without sensitivity or noise");
+    MicLevels mic = micLevels(budget, all);
+    EXPECT_FALSE(mic.sens || mic.noise || mic.noiseSpl);
+    EXPECT_EQ(mic.maxSpl, 130);
 
-    // The noise in dBu made from a missing sensitivity lies below the sentinel.
-    TMicParams noiseWithoutSensitivity = noSensitivityNoNoise;
-    noiseWithoutSensitivity.MicNoise_dBSPL = 14;
-    load(noiseWithoutSensitivity);
-    EXPECT_LT(budget.value(Field::MicNoise_dBu), kMissingLevel);
-    EXPECT_FALSE(micLevels(budget).noise);
+    TMicParams withZout = noSensitivityNoNoise;
+    withZout.MicZout = 200;
+    load(withZout);
+    EXPECT_EQ(micLevels(budget, all).impedance, 200);
 
     // A sensitivity typed after the load counts.
     type(Field::MicSens_dBu, -36);
-    mic = micLevels(budget);
-    ASSERT_TRUE(mic.out && mic.outMax);
-    EXPECT_NEAR(*mic.outMax, 0, 1e-9);
+    EXPECT_EQ(micLevels(budget, all).sens, -36);
 
     TMicParams noMaxLevel = cleared();
     noMaxLevel.MicSens_dBu = -40;
     noMaxLevel.MicNoise_dBu = -120;
     load(noMaxLevel);
-    mic = micLevels(budget);
-    EXPECT_TRUE(mic.out && mic.noise);
-    EXPECT_FALSE(mic.outMax);
+    mic = micLevels(budget, all);
+    EXPECT_TRUE(mic.sens && mic.noise);
+    EXPECT_FALSE(mic.maxSpl);
 
     TMicParams digitalNoSensitivity = cleared();
     digitalNoSensitivity.MicDigital = true;
     digitalNoSensitivity.MicMaxLevel_dBSPL = 120;
     load(digitalNoSensitivity);
     EXPECT_EQ(budget.value(Field::MicSens_dBFS), kMissingLevel);
-    expectFigures(matchingFigures(budget, chain), {}, "digital load without sensitivity");
+    EXPECT_FALSE(micLevels(budget, all).sens);
 
     // A sensitivity of no voltage reads the sentinel in dBu.
     budget.checkKind(MicKind::Analog);
     type(Field::MicSens_mV, 0);
-    EXPECT_EQ(budget.value(Field::MicSens_dBu), kMissingLevel);
-    EXPECT_FALSE(micLevels(budget).out);
+    EXPECT_FALSE(micLevels(budget, all).sens);
     type(Field::MicNoise_uV, 0);
-    EXPECT_FALSE(micLevels(budget).noise);
+    EXPECT_FALSE(micLevels(budget, all).noise);
 }

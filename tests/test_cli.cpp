@@ -68,9 +68,14 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"budget --preset-file a.dat --sort snr", "option '--sort': 'snr' is not a column"},
         {"budget --preset-file a.dat --sort --snr_db", "'--snr_db' is not a column"},
         {"presets m.dat --preamp-ein -128", "option '--preamp-ein' does not apply to 'presets'"},
-        {"budget --preamp-ein -161", "option '--preamp-ein': '-161' is out of range; it takes "
-                                     "-160 to 0"},
-        {"budget --preamp-ein 0.5", "'0.5' is out of range; it takes -160 to 0"},
+        {"budget --preamp-ein -201", "option '--preamp-ein': '-201' is out of range; it takes "
+                                     "-200 to 0"},
+        // Sheets print an EIN as "128 dB".
+        {"budget --preamp-ein 0.5", "'0.5' is above 0 dBu; an EIN is a level far below it"},
+        {"budget --preamp-ein-source -1", "it takes 0 to 1000000"},
+        {"budget --mic-impedance 0", "it takes 1 to 1000000"},
+        {"budget --converter-dynamic-range 201", "it takes 0 to 200"},
+        {"budget --preamp-max-output 61", "it takes -60 to 60"},
         {"budget --preamp-max-input 60.1", "it takes -60 to 60"},
         {"budget --preamp-max-input -61", "it takes -60 to 60"},
         {"budget --preamp-max-gain -1", "it takes 0 to 120"},
@@ -202,7 +207,9 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
     EXPECT_EQ(library.presetName, QStringLiteral("A"));
 }
 
-TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
+// Applied in one order whatever the order given: kind, sensitivity, noise,
+// maximum level, source, gain; within one of them as given.
+TEST(CommandLineParse, InputsTakeOneOrderWithTheirValues) {
     const ParseResult r = parse(words("budget --gain 20 --digital --sens-dbfs=-26.5 --analog "
                                       "--gain +30 --source-pa .5 --max-spl 1e2"));
     ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
@@ -213,13 +220,13 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
         const char *field;
         double value;
     } expected[] = {
-        {InputStep::Kind::Field, "seAmpGain_dB", 20},
         {InputStep::Kind::Digital, nullptr, 0},
-        {InputStep::Kind::Field, "seMicSens_dBFS", -26.5},
         {InputStep::Kind::Analog, nullptr, 0},
-        {InputStep::Kind::Field, "seAmpGain_dB", 30},
-        {InputStep::Kind::Field, "seSourceLevel_Pa", 0.5},
+        {InputStep::Kind::Field, "seMicSens_dBFS", -26.5},
         {InputStep::Kind::Field, "seMicMaxLevel_dBSPL", 100},
+        {InputStep::Kind::Field, "seSourceLevel_Pa", 0.5},
+        {InputStep::Kind::Field, "seAmpGain_dB", 20},
+        {InputStep::Kind::Field, "seAmpGain_dB", 30},
     };
     for (size_t i = 0; i < s.size(); ++i) {
         EXPECT_EQ(s[i].kind, expected[i].kind) << i;
@@ -250,15 +257,18 @@ TEST(CommandLineParse, InputsAreKeptInTheirOrderWithTheirValues) {
 
 TEST(CommandLineParse, MatchingInputsTakeTheEndsOfTheirRangesAndSortTakesAColumnEitherWay) {
     const ParseResult r =
-        parse(words("budget --preset-file m.dat --preamp-ein -160 --preamp-max-input 60 "
-                    "--preamp-max-gain 0 --converter-ref -20 --target 40 --sort -gain_margin_db"));
+        parse(words("budget --preset-file m.dat --preamp-ein -200 --preamp-ein-source 0 "
+                    "--preamp-max-input 60 "
+                    "--preamp-max-gain 0 --converter-ref -20 --target 0 --sort -gain_margin_db"));
     ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
     const ChainInputs &c = r.invocation.chain;
-    EXPECT_EQ(c.preampEin, -160);
+    EXPECT_EQ(c.preampEin, -200);
     EXPECT_EQ(c.preampMaxInput, 60);
     EXPECT_EQ(c.preampMaxGain, 0);
     EXPECT_EQ(c.converterRef, -20);
-    EXPECT_EQ(c.target, 40);
+    EXPECT_EQ(c.target, 0);
+    // A target in dBu may lie above 0.
+    EXPECT_EQ(parse(words("budget --target 40")).invocation.chain.target, 40);
     ASSERT_TRUE(r.invocation.sort);
     EXPECT_EQ(r.invocation.sort->column, QStringLiteral("gain_margin_db"));
     EXPECT_TRUE(r.invocation.sort->reversed);

@@ -64,23 +64,34 @@ protected:
 TEST_F(MixedFile, CsvHasOneUnitPerColumnAndEveryMatchingFigure) {
     const Result r = compare({QStringLiteral("--csv")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    // Dynamic: gain needed -2 - -51.8 = 49.8, margin 60 - 49.8; overload 10 - 4.2
-    // and 10 - -51.8; the EIN 2.2 dB under the noise adds 2.0 dB, input noise
-    // -123.8, chain SNR 72.0; headroom 18 - (-51.8 + 30) and 18 - (4.2 + 30).
-    // MEMS: 30 dB of gain puts -26 dBFS at +4: it clips.
+    // Dynamic: gain needed -2 - -51.8 = 49.8, margin 60 - 49.8, used 30 as
+    // given; overload 10 - 4.2 and 10 - -51.8; the preamp clips at 10 + 51.8
+    // + 94 = 155.8 dBSPL, the converter at 18 - 30 + 51.8 + 94 = 133.8. The EIN
+    // less its 150 ohm source's -133.0 dBu leaves -129.6 dBu of the preamp's
+    // own, 3.8 dB under the -125.8 dBu of the microphone: input noise -124.3,
+    // 1.5 dB added, chain SNR 72.5, floor 21.5 dBSPL, range 112.3 dB.
+    // MEMS: 30 dB of gain on -26 dBFS clips at 94 + 26 - 30 = 90 dBSPL, 4 dB
+    // below the 94 dBSPL source.
     EXPECT_EQ(
         r.out,
         QStringLiteral(
             "name,kind,sens_dbu,sens_dbfs,noise_dbspl,max_spl,dynamic_db,snr_db,mic_out_dbu,"
-            "mic_out_dbfs,amp_out_dbu,amp_out_dbfs,gain_needed_db,gain_margin_db,"
-            "overload_margin_db,overload_margin_at_source_db,noise_added_db,input_noise_dbu,"
-            "chain_snr_db,converter_headroom_db,converter_headroom_at_max_db,clip,error\r\n"
-            "Dynamic,analog,-51.8,,20,150,130,74,-51.8,,-21.8,,49.8,10.2,5.8,61.8,2,-123.8,72,"
-            "39.8,-16.2,false,false\r\n"
-            "Condenser,analog,-35.8,,14,132,118,80,-35.8,,-5.8,,33.8,26.2,7.8,45.8,0.3,-115.5,"
-            "79.7,23.8,-14.2,false,false\r\n"
-            "MEMS,digital,,-26,30,120,90,64,,-26,,4,6,,,,,,,-4,-30,true,false\r\n"
-            "MEMS loud,digital,,-46,30,140,110,64,,-46,,-16,26,,,,,,,16,-30,false,false\r\n"));
+            "mic_out_dbfs,amp_out_dbu,amp_out_dbfs,target,target_unit,gain_needed_db,"
+            "gain_used_db,gain_margin_db,overload_margin_db,overload_margin_at_source_db,"
+            "mic_full_scale_spl,preamp_overload_spl,converter_clip_spl,clip_spl,headroom_db,"
+            "converter_headroom_db,converter_headroom_at_max_db,mic_noise_dbu,preamp_noise_dbu,"
+            "input_noise_dbu,noise_added_db,chain_snr_db,noise_floor_spl,usable_range_db,"
+            "gain_used_from,clips_first,noise_added_by,clip,error\r\n"
+            "Dynamic,analog,-51.8,,20,150,130,74,-51.8,,-21.8,,-20,dBFS,49.8,30,10.2,5.8,61.8,,"
+            "155.8,133.8,133.8,39.8,39.8,-16.2,-125.8,-129.6,-124.3,1.5,72.5,21.5,112.3,given,"
+            "converter,preamp,false,false\r\n"
+            "Condenser,analog,-35.8,,14,132,118,80,-35.8,,-5.8,,-20,dBFS,33.8,30,26.2,7.8,45.8,,"
+            "139.8,117.8,117.8,23.8,23.8,-14.2,-115.8,-129.6,-115.6,0.2,79.8,14.2,103.6,given,"
+            "converter,preamp,false,false\r\n"
+            "MEMS,digital,,-26,30,120,90,64,,-26,,4,-20,dBFS,6,30,,,,120,,90,90,-4,-4,-30,,,,,,30,"
+            "60,given,converter,,true,false\r\n"
+            "MEMS loud,digital,,-46,30,140,110,64,,-46,,-16,-20,dBFS,26,30,,,,140,,110,110,16,16,"
+            "-30,,,,,,30,80,given,converter,,false,false\r\n"));
 }
 
 TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
@@ -96,7 +107,7 @@ TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
     // A digital row has no dBu cells and no preamp figures; it clips.
     const QStringList mems = lines[3].simplified().split(QLatin1Char(' '));
     EXPECT_EQ(mems.mid(1, 3), (QStringList{"digital", "-", "-26.0"}));
-    EXPECT_EQ(mems.mid(mems.size() - 5), (QStringList{"-", "-4.0", "-30.0", "yes", "no"}));
+    EXPECT_EQ(mems.mid(mems.size() - 5), (QStringList{"given", "converter", "-", "yes", "no"}));
 
     const Result json = compare(
         {QStringLiteral("--sort"), QStringLiteral("-chain_snr_db"), QStringLiteral("--json")});
@@ -111,10 +122,12 @@ TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
     const QJsonObject dynamic = rows[0][QStringLiteral("matching")].toObject();
     EXPECT_EQ(dynamic[QStringLiteral("target")].toDouble(), -20);
     EXPECT_EQ(dynamic[QStringLiteral("target_unit")].toString(), QStringLiteral("dBFS"));
-    EXPECT_EQ(dynamic[QStringLiteral("noise_added_db")].toDouble(), 2);
-    EXPECT_EQ(dynamic[QStringLiteral("chain_snr_db")].toDouble(), 72);
-    EXPECT_EQ(dynamic[QStringLiteral("problems")].toArray(),
-              QJsonArray({QStringLiteral("clips at the maximum level")}));
+    EXPECT_EQ(dynamic[QStringLiteral("noise_added_db")].toDouble(), 1.5);
+    EXPECT_EQ(dynamic[QStringLiteral("chain_snr_db")].toDouble(), 72.5);
+    // The converter would clip at the maximum level, far above the source: no problem.
+    EXPECT_EQ(dynamic[QStringLiteral("converter_headroom_at_max_db")].toDouble(), -16.2);
+    EXPECT_TRUE(dynamic[QStringLiteral("problems")].toArray().isEmpty());
+    EXPECT_TRUE(dynamic[QStringLiteral("checked")].toBool());
     const QJsonObject mem = rows[2].toObject();
     EXPECT_TRUE(mem[QStringLiteral("matching")][QStringLiteral("gain_margin_db")].isNull());
     EXPECT_EQ(mem[QStringLiteral("matching")][QStringLiteral("converter_headroom_db")].toDouble(),
@@ -172,12 +185,11 @@ TEST(CommandLineComparison, APresetsMissingValuesAreEmptyNotTheStartUpValues) {
     EXPECT_FALSE(ribbon.contains(QStringLiteral("39.8"))) << ribbon.toStdString();
     // Sensitivity, both outputs and the maximum level in both units; noise and SNR it gives.
     const QStringList cells = ribbon.section(QStringLiteral("  analog"), 1).simplified().split(' ');
-    EXPECT_EQ(cells,
-              (QStringList{"-", "-", "14.0", "-", "-", "80.0", "-", "-", "-", "-", "-", "yes"}));
+    EXPECT_EQ(cells, (QStringList{"-", "-", "14.0", "-", "-", "80.0", "-", "-", "-", "-", "yes"}));
 
     const Result csv = run(args + QStringList{QStringLiteral("--csv")});
     EXPECT_TRUE(csv.out.endsWith(
-        QStringLiteral("Bändchen ohne Empfindlichkeit,analog,,,14,,,80,,,,,,true\r\n")))
+        QStringLiteral("Bändchen ohne Empfindlichkeit,analog,,,14,,,80,,,,,true\r\n")))
         << csv.out.toStdString();
 
     const Result json = run(args + QStringList{QStringLiteral("--json")});
@@ -196,12 +208,12 @@ TEST(CommandLineComparison, ASingleBudgetAsCsvAndItsMatchingBlock) {
                                  QStringLiteral("--gain"),       QStringLiteral("30")};
     const Result csv = run(digital + QStringList{QStringLiteral("--csv")});
     ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
-    // No matching input: only the headroom a digital microphone has anyway.
-    // Noise, dynamic range and SNR are the window's for these inputs.
+    // No chain input: no matching column, and no noise, dynamic range or SNR
+    // made from the start-up's noise.
     EXPECT_EQ(csv.out, QStringLiteral("kind,sens_dbu,sens_dbfs,noise_dbspl,max_spl,dynamic_db,"
-                                      "snr_db,mic_out_dbu,mic_out_dbfs,amp_out_dbu,amp_out_dbfs,"
-                                      "clip\r\n"
-                                      "digital,,-26,130,120,0,0,,-26,,4,true\r\n"));
+                                      "snr_db,mic_out_dbu,mic_out_dbfs,amp_out_dbu,amp_out_dbfs"
+                                      "\r\n"
+                                      "digital,,-26,,120,,,,-26,,4\r\n"));
 
     const Result text = run(digital);
     ASSERT_EQ(text.status, 0) << text.err.toStdString();
@@ -211,13 +223,12 @@ TEST(CommandLineComparison, ASingleBudgetAsCsvAndItsMatchingBlock) {
         << block.toStdString();
     EXPECT_TRUE(block.contains(QRegularExpression(QStringLiteral("  Gain needed +8.0 dB\n"))));
     EXPECT_TRUE(
-        block.contains(QRegularExpression(QStringLiteral("  Converter headroom +-4.0 dB\n"))));
-    EXPECT_TRUE(
-        block.endsWith(QStringLiteral("clips at the source level; clips at the maximum level\n")))
-        << block.toStdString();
+        block.contains(QRegularExpression(QStringLiteral("  Converter clips at +90.0 dB SPL\n"))));
+    EXPECT_TRUE(block.endsWith(QStringLiteral("nothing to check\n"))) << block.toStdString();
 
-    // Analog, without a converter: the target is +4 dBu, 39.8 dB above -35.8 dBu;
-    // 2.2 dBu at 132 dBSPL is 12.2 dB over a -10 dBu input.
+    // Analog, without a converter: the target is +4 dBu, 39.8 dB above -35.8
+    // dBu, 19.8 dB more than the preamp has; its -10 dBu input overloads at
+    // 119.8 dBSPL, above the 94 dBSPL source.
     const Result analog = run(QString::fromLatin1("budget --sens-dbv -38 --noise-dbspl 14 "
                                                   "--max-spl 132 --source-spl 94 "
                                                   "--preamp-max-gain 20 --preamp-max-input -10")
@@ -225,8 +236,195 @@ TEST(CommandLineComparison, ASingleBudgetAsCsvAndItsMatchingBlock) {
     const QString words = analog.out.section(QStringLiteral("\nMatching\n"), 1);
     EXPECT_TRUE(words.contains(QRegularExpression(QStringLiteral("  Target +4.0 dBu\n"))));
     EXPECT_TRUE(words.contains(QRegularExpression(QStringLiteral("  Gain margin +-19.8 dB\n"))));
-    EXPECT_TRUE(words.contains(QRegularExpression(QStringLiteral("  Converter headroom +-\n"))));
-    EXPECT_TRUE(words.endsWith(
-        QStringLiteral("not enough gain; overloads the preamp at the maximum level\n")))
+    EXPECT_TRUE(words.contains(
+        QRegularExpression(QStringLiteral("  Preamp overloads at +119.8 dB SPL\n"))));
+    EXPECT_TRUE(words.endsWith(QStringLiteral("  Problems  none found\n"
+                                              "  Notes     the preamp's 20 dB leave the target "
+                                              "19.8 dB short\n")) ||
+                words.contains(QRegularExpression(QStringLiteral(
+                    "  Notes +the preamp's 20 dB leave the target 19.8 dB short\n$"))))
         << words.toStdString();
+}
+
+namespace {
+
+QStringList words(const char *line) {
+    return QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// The level options are applied in one order whatever their order given: a
+// noise in dBSPL before the sensitivity no longer keeps the start-up's dBu.
+TEST(CommandLineMatching, TheOptionsOrderChangesNothing) {
+    const char *const orders[] = {
+        "--analog --sens-dbv -30 --noise-dbspl 14 --max-spl 130 --source-spl 94 --gain 20",
+        "--gain 20 --source-spl 94 --max-spl 130 --noise-dbspl 14 --sens-dbv -30 --analog",
+        "--noise-dbspl 14 --sens-dbv -30 --gain 20 --analog --source-spl 94 --max-spl 130",
+        "--source-spl 94 --noise-dbspl 14 --analog --max-spl 130 --gain 20 --sens-dbv -30",
+        "--max-spl 130 --gain 20 --sens-dbv -30 --source-spl 94 --analog --noise-dbspl 14",
+    };
+    const QStringList chain = words("--preamp-ein -128 --converter-ref 18 "
+                                    "--converter-dynamic-range 114 --preamp-max-gain 60");
+    for (const char *format : {"", "--csv", "--json"}) {
+        QString first;
+        for (const char *order : orders) {
+            const Result r = run(words("budget") + words(order) + chain + words(format));
+            ASSERT_EQ(r.status, 0) << r.err.toStdString();
+            if (first.isEmpty())
+                first = r.out;
+            EXPECT_EQ(r.out, first) << order << ' ' << format;
+        }
+    }
+    // The chain cannot be quieter than its microphone: SNR 80, chain SNR below.
+    const Result csv = run(words("budget --noise-dbspl 14 --sens-dbv -30 --source-spl 94 "
+                                 "--preamp-ein -128 --csv"));
+    const QStringList lines = csv.out.split(QStringLiteral("\r\n"));
+    const QStringList keys = lines[0].split(','), cells = lines[1].split(',');
+    EXPECT_EQ(cells[keys.indexOf("snr_db")], "80");
+    EXPECT_LE(cells[keys.indexOf("chain_snr_db")].toDouble(), 80);
+}
+
+TEST(CommandLineMatching, TheGainUsedAndWhereItCameFrom) {
+    struct Case {
+        const char *args;
+        const char *from;
+        double gain;
+        const char *text;
+    };
+    // -38 dBV is -35.8 dBu: at 106 dBSPL -23.8 dBu, 23.8 dB under the
+    // 0 dBu that reads -18 dBFS on a +18 dBu converter.
+    const Case cases[] = {
+        {"--source-spl 106 --preamp-max-gain 60", "needed", 23.8, "at the gain needed, 23.8 dB"},
+        {"--source-spl 106 --gain 30", "given", 30, "as given, 30 dB"},
+        {"--source-spl 70 --preamp-max-gain 55", "preamp_max", 55,
+         "at the preamp's maximum, 55 dB: 4.8 dB short of the target"},
+        {"--source-spl 130.6 --preamp-max-gain 60", "preamp_min", 0,
+         "at the preamp's minimum, 0 dB: 0.8 dB too hot for the target"},
+    };
+    const QStringList mic = words("budget --sens-dbv -38 --converter-ref 18");
+    for (const Case &c : cases) {
+        const Result json = run(mic + words(c.args) + words("--json"));
+        ASSERT_EQ(json.status, 0) << json.err.toStdString();
+        const QJsonObject m =
+            QJsonDocument::fromJson(json.out.toUtf8())[QStringLiteral("matching")].toObject();
+        EXPECT_EQ(m[QStringLiteral("gain_used_from")].toString(), c.from) << c.args;
+        EXPECT_EQ(m[QStringLiteral("gain_used_db")].toDouble(), c.gain) << c.args;
+        const Result text = run(mic + words(c.args));
+        EXPECT_TRUE(text.out.contains(QRegularExpression(
+            QStringLiteral("\n  Gain used +%1\n").arg(QRegularExpression::escape(c.text)))))
+            << text.out.toStdString();
+    }
+    // Without a source level nothing says what gain is needed, and the
+    // start-up's gain is nobody's.
+    const Result bare = run(mic + words("--json"));
+    const QJsonObject m =
+        QJsonDocument::fromJson(bare.out.toUtf8())[QStringLiteral("matching")].toObject();
+    EXPECT_TRUE(m[QStringLiteral("gain_used_db")].isNull());
+    EXPECT_TRUE(m[QStringLiteral("converter_clip_spl")].isNull());
+}
+
+TEST(CommandLineMatching, ProblemsAndNotesInTheReport) {
+    struct Case {
+        const char *args;
+        const char *problems;
+    };
+    const Case cases[] = {
+        {"--sens-dbv -38 --max-spl 132 --source-spl 94", "nothing to check"},
+        {"--digital --sens-dbfs -26 --max-spl 120", "nothing to check"},
+        {"--sens-dbv -38 --max-spl 132 --source-spl 94 --converter-ref 18", "none found"},
+        // 24 dB of gain put 124 dB SPL at +12.2 dBu, over a +12 dBu converter.
+        {"--sens-dbv -38 --max-spl 140 --source-spl 124 --gain 24 --converter-ref 12",
+         "the converter clips at 117.8 dB SPL, 6.2 dB below the source"},
+        {"--sens-dbv -38 --max-spl 120 --source-spl 124 --converter-ref 24",
+         "the microphone reaches its maximum SPL (a distortion limit) at 120.0 dB SPL, 4.0 dB "
+         "below the source"},
+        {"--sens-dbv -38 --source-spl 94 --preamp-max-gain 60 --converter-ref 18 --target -70",
+         "none found"},
+    };
+    for (const Case &c : cases) {
+        const Result r = run(words("budget") + words(c.args));
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QRegularExpression(
+            QStringLiteral("\n  Problems +%1\n").arg(QRegularExpression::escape(c.problems)))))
+            << c.args << '\n'
+            << r.out.toStdString();
+    }
+    const Result pad = run(words("budget --sens-dbv -38 --source-spl 130.6 --converter-ref 18"));
+    EXPECT_TRUE(pad.out.contains(QRegularExpression(
+        "\n  Notes +a pad is needed before the preamp: 0.8 dB too hot at the minimum gain\n")))
+        << pad.out.toStdString();
+}
+
+TEST(CommandLineMatching, ChainInputsThatCannotBeAreUsageErrors) {
+    struct Case {
+        const char *args;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"--preamp-ein 128", "a sheet's \"128 dB\" is -128"},
+        {"--preamp-ein -131 --preamp-ein-weighting flat",
+         "at or below the thermal noise of its 150 ohm source resistor, -130.97 dBu flat"},
+        {"--preamp-ein -133.1", "-133.02 dBu A-weighted"},
+        {"--preamp-ein -127 --preamp-ein-weighting c", "is neither 'a' nor 'flat'"},
+        {"--preamp-min-gain 20 --preamp-max-gain 10", "is above the maximum gain"},
+        {"--converter-ref 18 --target 3", "above full scale"},
+        {"--digital --sens-dbfs -26 --preamp-ein -128", "do not apply to a digital microphone"},
+        {"--digital --target 1", "above full scale"},
+    };
+    for (const Case &c : cases) {
+        const Result r = run(words("budget") + words(c.args));
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+    }
+    // Just above its source's noise: taken, with a warning.
+    const Result close =
+        run(words("budget --noise-dbu -120 --preamp-ein -130.9 --preamp-ein-weighting flat"));
+    EXPECT_EQ(close.status, 0);
+    EXPECT_TRUE(close.err.contains("warning: the EIN, -130.9 dBu, is within 1 dB"))
+        << close.err.toStdString();
+    EXPECT_TRUE(close.out.contains(QRegularExpression("\n  Noise added +0.0 dB\n")))
+        << close.out.toStdString();
+}
+
+TEST_F(MixedFile, SortingByAColumnNotShownSaysWhy) {
+    const Result r =
+        run(QStringList{QStringLiteral("budget"), QStringLiteral("--preset-file"), path,
+                        QStringLiteral("--sort"), QStringLiteral("chain_snr_db")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("the column 'chain_snr_db' is not shown: it needs '--preamp-ein'"))
+        << r.err.toStdString();
+}
+
+// The library against a real chain, by the range left between the noise floor
+// and the first clip: the better first, the microphones without one last.
+TEST(CommandLineMatching, TheLibraryByUsableRange) {
+    const QStringList args =
+        words("budget --library --source-spl 110 --preamp-ein -128.5 --preamp-max-gain 60 "
+              "--converter-ref 18 --converter-dynamic-range 114 --sort usable_range_db --csv");
+    const Result r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qsizetype column = lines[0].split(',').indexOf("usable_range_db");
+    ASSERT_GE(column, 0);
+    EXPECT_GT(lines.size(), 10);
+    double last = 1e9;
+    bool empty = false;
+    // Read with JSON, which has no quoting to mind.
+    const Result json = run(args.mid(0, args.size() - 1) + words("--json"));
+    for (const QJsonValue &row : QJsonDocument::fromJson(json.out.toUtf8()).array()) {
+        const QJsonValue v = row[QStringLiteral("matching")][QStringLiteral("usable_range_db")];
+        if (v.isNull()) {
+            empty = true;
+            continue;
+        }
+        EXPECT_FALSE(empty) << "a row with a figure after one without";
+        EXPECT_LE(v.toDouble(), last);
+        last = v.toDouble();
+        // Every microphone at its own gain, none short: the chain clips
+        // above the 110 dB SPL source or says where.
+        EXPECT_FALSE(row[QStringLiteral("matching")][QStringLiteral("gain_used_db")].isNull());
+    }
+    EXPECT_LT(last, 1e9);
 }

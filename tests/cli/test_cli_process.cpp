@@ -69,10 +69,18 @@ TEST(CommandLineProgram, HelpNamesEveryCommandAndOptionAsTheManPageDoes) {
         QStringLiteral("--version"),
     };
     // The preamp and converter a microphone is matched to, and the comparison's order.
-    const QStringList matching = {
-        QStringLiteral("--preamp-ein"),      QStringLiteral("--preamp-max-input"),
-        QStringLiteral("--preamp-max-gain"), QStringLiteral("--converter-ref"),
-        QStringLiteral("--target"),          QStringLiteral("--sort")};
+    const QStringList matching = {QStringLiteral("--preamp-ein"),
+                                  QStringLiteral("--preamp-ein-weighting"),
+                                  QStringLiteral("--preamp-ein-source"),
+                                  QStringLiteral("--preamp-max-input"),
+                                  QStringLiteral("--preamp-max-output"),
+                                  QStringLiteral("--preamp-min-gain"),
+                                  QStringLiteral("--preamp-max-gain"),
+                                  QStringLiteral("--converter-ref"),
+                                  QStringLiteral("--converter-dynamic-range"),
+                                  QStringLiteral("--mic-impedance"),
+                                  QStringLiteral("--target"),
+                                  QStringLiteral("--sort")};
     for (const QString &name : names + matching) {
         EXPECT_TRUE(r.out.contains(name)) << name.toStdString();
         EXPECT_TRUE(man.contains(name)) << "man page lacks " << name.toStdString();
@@ -221,7 +229,7 @@ TEST(CommandLineProgram, PresetsAsTextInTheUsersLocale) {
 "name                           kind     sens mV  sens dBu  sens dBV  sens dBFS  noise uV  noise dBu  noise dBV  noise dBFS  noise dBSPL  max dBSPL  SNR dB  dyn dB  description                           error\n"
 "Studio condenser               analog      12.6     -35.8     -38.0          -       1.3     -115.8     -118.0           -         14.0        132    80.0   118.0  Condenser  -  Cardioid / 20-20000 Hz  no\n"
 "Lab \"MEMS\", digital            digital        -         -         -      -26.0         -          -          -       -90.0         30.0        120    64.0    90.0  MEMS  -  Omni / 50-15000 Hz           no\n"
-"Bändchen ohne Empfindlichkeit  analog         -         -         -          -       0.0     -280.0     -282.2           -         14.0          0    80.0   -14.0  Bändchen  -  Acht / 30-18000 Hz       yes\n"));
+"Bändchen ohne Empfindlichkeit  analog         -         -         -          -         -          -          -           -         14.0          -    80.0       -  Bändchen  -  Acht / 30-18000 Hz       yes\n"));
     // clang-format on
 
     const Result de = run({QStringLiteral("presets"), fixture()}, "de_DE.UTF-8");
@@ -272,8 +280,12 @@ TEST(CommandLineProgram, PresetsAsJsonAndCsvReadTheSameInEveryLocale) {
     EXPECT_EQ(flagged[QStringLiteral("name")].toString(),
               QStringLiteral("B\u00e4ndchen ohne Empfindlichkeit"));
     EXPECT_TRUE(flagged[QStringLiteral("sens_dbu")].isNull());
-    EXPECT_EQ(flagged[QStringLiteral("noise_dbu")].toDouble(), -280);
-    EXPECT_EQ(flagged[QStringLiteral("noise_dbv")].toDouble(), -282.2);
+    // Without a sensitivity its noise holds in dBSPL only, and a maximum
+    // level of 0 is none: absent, as budget has them.
+    for (const char *key : {"noise_dbu", "noise_dbv", "noise_uv", "max_spl", "dynamic_db"})
+        EXPECT_TRUE(flagged[QLatin1String(key)].isNull()) << key;
+    EXPECT_EQ(flagged[QStringLiteral("noise_dbspl")].toDouble(), 14);
+    EXPECT_EQ(flagged[QStringLiteral("snr_db")].toDouble(), 80);
     EXPECT_EQ(flagged[QStringLiteral("error")], QJsonValue(true));
 
     const Result csv = run({QStringLiteral("presets"), fixture(), QStringLiteral("--csv")});

@@ -7,6 +7,7 @@
 #include "../window_controls.h"
 #include "../window_fixture.h"
 #include "budgetchart/budgetchart.h"
+#include "calc/matching.h"
 #include "calc/numfmt.h"
 #include "chart/levelchart.h"
 #include "chart/overlays.h"
@@ -34,6 +35,7 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -89,9 +91,20 @@ QStringList argumentsOf(const Inputs &inputs) {
 
 class CommandLineAndWindow : public WindowFixture {
 protected:
-    // Enters the inputs as a person does: types each number and leaves the
-    // field with Tab; clicks a kind button.
-    void enter(const Inputs &inputs) {
+    // Enters the inputs as a person does, in the order the command line
+    // applies them: types each number and leaves the field with Tab; clicks
+    // a kind button.
+    void enter(const Inputs &given) {
+        Inputs inputs = given;
+        const auto order = [](const Input &i) {
+            QStringList args = {QStringLiteral("decibrix"), QStringLiteral("budget"),
+                                QLatin1String(i.option)};
+            if (i.value)
+                args << QLatin1String(i.value);
+            return cli::inputOrder(cli::parseCommandLine(args).invocation.inputs.at(0));
+        };
+        std::stable_sort(inputs.begin(), inputs.end(),
+                         [&](const Input &a, const Input &b) { return order(a) < order(b); });
         for (const Input &i : inputs) {
             if (!i.field) {
                 const char *button = QLatin1String(i.option) == QLatin1String("--digital")
@@ -286,10 +299,11 @@ TEST_F(CommandLineAndWindow, WithAChainTheWindowsChartIsTheChartCommandsPicture)
 TEST_F(CommandLineAndWindow, SvgOfAChainCarriesItsLabelsAndAnswersAsTexts) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.svg"));
-    const Result r =
-        run({QStringLiteral("chart"), path, QStringLiteral("--gain"), QStringLiteral("20"),
-             QStringLiteral("--converter-ref"), QStringLiteral("0"),
-             QStringLiteral("--preamp-max-input"), QStringLiteral("20")});
+    // -40 dBu at 20 dB of gain: the converter clips at 0 - 20 + 40 + 94 dBSPL.
+    const Result r = run(QStringList{QStringLiteral("chart"), path} +
+                         QStringLiteral("--sens-dbu -40 --gain 20 --converter-ref 0 "
+                                        "--preamp-max-input 20")
+                             .split(QLatin1Char(' ')));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -512,8 +526,11 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
                 const FieldDesign &d = fieldDesign(fields[i]);
                 const cli::Cell s = cellOf(row, QLatin1String(d.key));
                 SpinField *f = field(d.name);
-                EXPECT_EQ(f->text(), s.present ? s.text : before[i]) << where << d.name;
-                if (s.present) {
+                // A field the load wrote with a mark for "none" is listed as
+                // absent but keeps the text the field shows.
+                const bool written = s.present || !s.text.isEmpty();
+                EXPECT_EQ(f->text(), written ? s.text : before[i]) << where << d.name;
+                if (written) {
                     EXPECT_EQ(f->value(), s.number) << where << d.name;
                 }
             }
@@ -525,11 +542,16 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
                 << where;
             EXPECT_EQ(presetErrorShown(*w), cellOf(row, QStringLiteral("error")).number != 0)
                 << where;
-            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicSNR_dB, 1),
-                      cellOf(row, QStringLiteral("snr_db")).text)
-                << where;
-            EXPECT_EQ(numfmt::fixed(w->budget().state().MicParams.MicDynamic_dB, 1),
-                      cellOf(row, QStringLiteral("dynamic_db")).text)
+            // The listing's SNR and dynamic range come from the figures the
+            // preset gives, as budget's comparison has them; the window's
+            // status line keeps its own.
+            const MicLevels mic = micLevels(w->budget(), {true, true, false, true, false, false});
+            const cli::Cell snr = cellOf(row, QStringLiteral("snr_db"));
+            EXPECT_EQ(snr.present, mic.noiseSpl.has_value()) << where;
+            if (mic.noiseSpl) {
+                EXPECT_EQ(snr.text, numfmt::fixed(94 - *mic.noiseSpl, 1)) << where;
+            }
+            EXPECT_EQ(cellOf(row, QStringLiteral("dynamic_db")).present, mic.noiseSpl && mic.maxSpl)
                 << where;
         }
     }
