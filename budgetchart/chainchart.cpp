@@ -116,8 +116,9 @@ overlays::Chain chainOverlay(const ChainLevels &l) {
                      QStringLiteral("Converter clips first")));
     }
     add(l.onTarget, ChainRole::Target, QStringLiteral("On target"));
-    // A floor the chain hardly raises is the microphone's own, already drawn.
-    if (!l.digital && l.noiseAdded && *l.noiseAdded >= 0.1)
+    // A floor the chain hardly raises is the microphone's own, already drawn;
+    // judged on the noise added as the answer line shows it.
+    if (!l.digital && l.noiseAdded && numfmt::roundHalfAway(*l.noiseAdded, 1) >= 0.1)
         add(l.noiseFloor, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
     if (l.clipSpl && l.clipsFirst != Part::Microphone)
         chain.clipZoneFrom = l.clipSpl;

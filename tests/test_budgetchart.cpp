@@ -106,12 +106,14 @@ TEST(ChainOnChart, TheFirstClipDecidesWordsAndZone) {
 }
 
 TEST(ChainOnChart, NoiseFloorShowsOnlyWhereTheChainRaisesIt) {
-    for (double added : {0.0, 0.09, 0.1, 3.0}) {
+    // As the answer line shows the noise added: to a tenth of a decibel.
+    const std::pair<double, bool> cases[] = {
+        {0.0, false}, {0.049, false}, {0.05, true}, {0.1, true}, {3.0, true}};
+    for (const auto &[added, drawn] : cases) {
         SCOPED_TRACE(added);
         ChainLevels l = analogChain();
         l.noiseAdded = added;
-        EXPECT_EQ(find(chainOverlay(l), QStringLiteral("Chain noise floor")) != nullptr,
-                  added >= 0.1);
+        EXPECT_EQ(find(chainOverlay(l), QStringLiteral("Chain noise floor")) != nullptr, drawn);
     }
 }
 
