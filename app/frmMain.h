@@ -111,6 +111,7 @@ public:
     void btnMicPresetNextClick(QObject *Sender);
     void cbMicPresetsChange(QObject *Sender);
     void UpdateCaption();
+    void report(const QString &line);
     // Loads preset `name` of the open file, as the list's pick does but
     // without the kind switch, and shows its description and error flag.
     void LoadMicPreset(const QString &name);
@@ -129,7 +130,8 @@ public:
     // the library (at most one), and the preset to pick.
     QString OpenFromCommandLine(const QString &presetFile, bool library, const QString &presetName);
     // Says, in one line, that a picked preset loses values of its file (the
-    // line of presets/presetcheck.h). Standard error unless replaced.
+    // line of presets/presetcheck.h), or warns of a given file that is cut or
+    // not text. Standard error unless replaced.
     std::function<void(const QString &line)> reportLine;
 
 protected:

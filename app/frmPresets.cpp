@@ -98,12 +98,13 @@ void TfmMain::OpenPresetFile(const QString &path) {
     m_presetFindings = CountPresetFindings(file, UserDecimalSeparator());
     m_presetFileIsLibrary = false;
 
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(names.size()));
-    for (const std::string &name : names)
-        items << QString::fromStdString(name);
+    // The list shows a name with its control characters replaced, and keeps
+    // the name as written for loading.
     cbMicPresets->clear();
-    cbMicPresets->addItems(items);
+    for (const std::string &name : names) {
+        const QString written = QString::fromStdString(name);
+        cbMicPresets->addItem(printableText(written), written);
+    }
     // A selection made here is not the user's pick, so nothing is loaded
     // (the list's change handler runs only when the user picks an item).
     if (cbMicPresets->count() > 0)
@@ -150,22 +151,25 @@ void TfmMain::cbMicPresetsChange(QObject *) {
         return;
     // A file gone since it was listed loads nothing, and then nothing
     // changes: a caption naming a preset the fields do not hold would lie.
-    const QString name = cbMicPresets->currentText();
+    const QString name = cbMicPresets->currentData().toString();
     if (!showPresetLoad(name, PickMicPresetInto))
         return;
     if (const std::size_t n = m_presetFindings.of(name.toStdString())) {
-        const QString line = m_presetFileIsLibrary ? LibraryFindingsLine(name, n)
-                                                   : PresetFindingsLine(name, n, PresetFileName);
-        if (reportLine)
-            reportLine(line);
-        else
-            std::fprintf(stderr, "decibrix: %s\n", line.toLocal8Bit().constData());
+        report(m_presetFileIsLibrary ? LibraryFindingsLine(name, n)
+                                     : PresetFindingsLine(name, n, PresetFileName));
     }
     UpdateCaption();
 }
 
+void TfmMain::report(const QString &line) {
+    if (reportLine)
+        reportLine(line);
+    else
+        std::fprintf(stderr, "decibrix: %s\n", printableText(line).toLocal8Bit().constData());
+}
+
 void TfmMain::UpdateCaption() {
-    setWindowTitle(QStringLiteral("Decibrix - \"") + m_budget.state().PresetName +
+    setWindowTitle(QStringLiteral("Decibrix - \"") + printableText(m_budget.state().PresetName) +
                    QLatin1Char('"'));
 }
 
@@ -181,7 +185,11 @@ bool TfmMain::showPresetLoad(const QString &name, PresetLoader load) {
         load(m_budget, ProfileFile::open(localPath(PresetFileName)), name.toStdString()).view;
     UpdateCaption();
 
-    lblMicDesc->setText(view.description);
+    // The description's one line break is its own; a preset's text holds none.
+    QStringList description = view.description.split(QLatin1Char('\n'));
+    for (QString &line : description)
+        line = printableText(line);
+    lblMicDesc->setText(description.join(QLatin1Char('\n')));
     showPresetError(view.error);
 
     const int count = cbMicPresets->count();
@@ -215,6 +223,10 @@ QString TfmMain::openGiven(const QString &path, const QString &presetName, bool 
     const NamedPresetFile named = openNamedPresetFile(path);
     if (!named.problem.isEmpty())
         return problemLine(path, named.problem);
+    // As the presets command warns: the file is listed all the same.
+    for (const QString &warning : {cutLine(path, named.file), notTextLine(path, named.file)})
+        if (!warning.isEmpty())
+            report(QStringLiteral("warning: ") + warning);
     OpenPresetFile(path);
     m_presetFileIsLibrary = library;
     if (presetName.isNull())

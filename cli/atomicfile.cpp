@@ -7,7 +7,9 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +44,20 @@ QString writeDevice(const QString &path,
 
 bool isDevice(const QString &path) {
     return targetAt(path) == Target::Device;
+}
+
+bool isTerminal(const QString &path) {
+    if (!isDevice(path))
+        return false;
+    // Only an open descriptor tells: /dev/stdout is whatever standard output
+    // is. Not blocking and not becoming the controlling terminal.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false; // the write says why
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
 }
 
 QString writeFileAtomically(const QString &path,

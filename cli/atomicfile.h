@@ -10,6 +10,9 @@ class QIODevice;
 
 // Whether `path` is a character or block device (/dev/null), links followed.
 bool isDevice(const QString &path);
+// Whether writing `path` would write to a terminal (/dev/tty, or /dev/stdout
+// when standard output is one).
+bool isTerminal(const QString &path);
 
 // Writes `path` through `write`, which fills the device and returns true, or
 // sets `error` and returns false. Returns an empty string on success, else a

@@ -201,6 +201,12 @@ int runChart(const cli::Invocation &invocation) {
                                         "to a file or a pipe"));
         return cli::kExitFileError;
     }
+    if (!toOutput && isTerminal(path)) {
+        cli::reportError(QStringLiteral("chart: %1 is a terminal; send the picture to a file or "
+                                        "a pipe")
+                             .arg(quoted(path)));
+        return cli::kExitFileError;
+    }
     QByteArray picture;
     QString error;
     const bool made = invocation.svg ? paintSvg(chart, invocation, picture, error)

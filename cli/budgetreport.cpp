@@ -132,7 +132,9 @@ QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Gi
                        numfmt::general(e.minimum) + QStringLiteral(" .. ") +
                            numfmt::general(e.maximum) + QLatin1Char(' ') +
                            levelUnit(budget.kind()));
-    lines.emplace_back(QStringLiteral("Level meter"), QString::number(meterShown(budget)));
+    // The meter shows the microphone's output in dBu, whatever the kind.
+    lines.emplace_back(QStringLiteral("Level meter"),
+                       QString::number(meterShown(budget)) + QStringLiteral(" dBu"));
     lines.emplace_back(QStringLiteral("Status line"), statusText(budget.statusLine()));
 
     qsizetype width = 0;

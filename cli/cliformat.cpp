@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cliformat.h"
 
+#include "presets/namedfile.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -94,13 +96,7 @@ QString csvLine(const QStringList &fields) {
 }
 
 QString printable(const QString &s) {
-    QString out = s;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-            c = QChar(QChar::ReplacementCharacter);
-    }
-    return out;
+    return printableText(s);
 }
 
 // ---------------------------------------------------------------- JsonWriter

@@ -52,6 +52,7 @@ bool placeLibrary(Invocation &inv) {
 } // namespace
 
 int runCommandLine(int argc, char **argv) {
+    holdClosedOutput();
     const ParseResult parsed = parseCommandLine(argumentList(argc, argv));
     switch (parsed.action) {
     case ParseResult::Action::Help:

@@ -8,6 +8,7 @@
 #include "cli/picturesize.h"
 #include "presets/namedfile.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,7 +17,7 @@ namespace cli {
 namespace {
 
 // The picture a chart export may ask for: a size at which the chart lays out
-// (picturesize.h), and at most 64 million device pixels (256 MiB of image).
+// (picturesize.h), and at most 64 Mi device pixels (256 MiB of image).
 constexpr double kMaxDevicePixels = 64.0 * 1024 * 1024;
 constexpr double kMaxScale = 8;
 
@@ -217,7 +218,7 @@ QString checkPresetNamed(const Option &, const Invocation &inv) {
 QString checkPresetFileGiven(const Option &, const Invocation &inv) {
     if (presetFileGiven(inv))
         return {};
-    return QStringLiteral("option '--preset' needs '--preset-file'");
+    return QStringLiteral("option '--preset' needs '--preset-file' or '--library'");
 }
 
 QString checkComparison(const Option &, const Invocation &inv) {
@@ -270,10 +271,13 @@ QString checkPicture(const Option &, const Invocation &inv) {
     const double pixels = double(inv.size.width()) * inv.size.height() * inv.scale * inv.scale;
     if (pixels <= kMaxDevicePixels)
         return {};
-    return QStringLiteral("a picture of %1x%2 at scale %3 has more than %4 million pixels")
+    // The bound as a number, grouped in thousands, whatever the user's locale.
+    const QLocale grouped(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("a picture of %1x%2 at scale %3 has more than %4 pixels (%5 Mi)")
         .arg(inv.size.width())
         .arg(inv.size.height())
         .arg(inv.scale)
+        .arg(grouped.toString(qlonglong(kMaxDevicePixels)))
         .arg(int(kMaxDevicePixels / 1024 / 1024));
 }
 

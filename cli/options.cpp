@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/optionreaders.h"
+#include "cli/optionsuggest.h"
 #include "cli/optiontable.h"
 #include "presets/namedfile.h"
 
@@ -63,7 +64,13 @@ QString parserError(const QCommandLineParser &parser, const QStringList &argumen
         for (const QString &a : arguments)
             if (const std::optional<WrittenOption> w = writtenOption(a); w && w->name == name)
                 written = w->dashes + name;
-        return QStringLiteral("unknown option %1 (see 'decibrix --help')").arg(quoted(written));
+        // Suggested from the options the help lists, not Qt's own.
+        QStringList listed;
+        for (const Option &o : options())
+            if (o.read && !o.help.isEmpty())
+                listed << o.name;
+        return QStringLiteral("unknown option %1%2 (see 'decibrix --help')")
+            .arg(quoted(written), suggestionText(suggestOptions(name, listed)));
     }
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--"))
@@ -92,25 +99,6 @@ void addOptions(QCommandLineParser &parser, unsigned taker) {
         if ((o.takers & taker) && (o.read || taker == kWindow))
             parser.addOption(o.takesValue() ? QCommandLineOption(o.name, QString(), o.valueName)
                                             : QCommandLineOption(o.name));
-}
-
-// Edits (a letter added, dropped, changed, or two swapped) from a to b.
-qsizetype editDistance(const QString &a, const QString &b) {
-    std::vector<std::vector<qsizetype>> d(size_t(a.size() + 1),
-                                          std::vector<qsizetype>(size_t(b.size() + 1)));
-    for (qsizetype i = 0; i <= a.size(); ++i)
-        d[size_t(i)][0] = i;
-    for (qsizetype j = 0; j <= b.size(); ++j)
-        d[0][size_t(j)] = j;
-    for (qsizetype i = 1; i <= a.size(); ++i)
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const size_t x = size_t(i), y = size_t(j);
-            const qsizetype change = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[x][y] = std::min({d[x - 1][y] + 1, d[x][y - 1] + 1, d[x - 1][y - 1] + change});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[x][y] = std::min(d[x][y], d[x - 2][y - 2] + 1);
-        }
-    return d[size_t(a.size())][size_t(b.size())];
 }
 
 // The command a mistyped word stands for ("budgte"): within two edits of one,

@@ -12,6 +12,10 @@ namespace cli {
 bool writeOutput(const QString &text);
 // The same for bytes as they stand (a picture).
 bool writeOutputBytes(const QByteArray &bytes);
+// To be called before anything opens a file: when standard output is closed,
+// its descriptor is taken by /dev/null, so that no file opened later is
+// written as the output, and writing the output fails saying it is closed.
+void holdClosedOutput();
 // Whether standard output is a terminal, where a picture would be noise.
 bool outputIsTerminal();
 bool finishOutput();

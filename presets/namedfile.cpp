@@ -38,6 +38,16 @@ QString quoted(const QString &text) {
     return out;
 }
 
+QString printableText(const QString &text) {
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
 QString problemLine(const QString &path, const QString &problem) {
     return quoted(path) + QStringLiteral(": ") + problem;
 }

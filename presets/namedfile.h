@@ -21,6 +21,10 @@ NamedPresetFile openNamedPresetFile(const QString &path);
 // ('1\n', '\x1b[31m'), so no text breaks the line or drives the terminal.
 QString quoted(const QString &text);
 
+// A text read from a file, for showing on one line: control characters become
+// U+FFFD, so that no name drives a terminal or puts a control into a window.
+QString printableText(const QString &text);
+
 // The lines a user reads about a named file, without the program's name:
 // "'mics.dat': is a directory", "no preset 'Ribbon' in 'mics.dat'".
 QString problemLine(const QString &path, const QString &problem);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets/presetcheck.h"
 
+#include "calc/levelmodel.h"
+#include "calc/presetderive.h"
+#include "presets/micpreset.h"
 #include "presets/presetkeys.h"
 #include "presets/profilenumbers.h"
 #include "presets/profilesyntax.h"
@@ -8,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -78,6 +82,59 @@ std::string valueProblem(const PresetKey &k, std::string_view raw, std::string_v
     return {};
 }
 
+// Keys that give one quantity, in the order a load tries them: the first one
+// present wins and hides the rest. Digital presets take other keys; the
+// noise rows follow the load's own order (calc/presetderive.cpp).
+struct Chain {
+    bool digital;
+    std::string_view quantity;
+    std::array<std::string_view, 5> keys;
+};
+constexpr Chain kChains[] = {
+    {false, "sensitivity", {"Sens_V", "Sens_dBu", "Sens_dBV"}},
+    {false, "noise", {"Noise_dBu", "Noise_dBV", "Noise_V", "Noise_dBSPL", "SNR_dB"}},
+    {true, "noise", {"Noise_dBFS", "Noise_dBSPL"}},
+};
+
+// Whether a load of `section` takes a value from `key`: one that reads, and
+// is not the default that stands for "not given".
+bool givesValue(const ProfileFile &file, std::string_view section, const PresetKey &key,
+                std::string_view separator) {
+    if (key.type == PresetKeyType::Decimal)
+        return file.readFloat(section, key.name, 0.0, separator) > 0;
+    // Levels in dBu, dBV and dBFS may be 0 or below; "not given" is kMissingLevel.
+    const bool level = key.name != "SNR_dB" && key.name != "Noise_dBSPL";
+    const auto missing = static_cast<int32_t>(level ? kMissingLevel : 0);
+    return file.readInteger(section, key.name, missing) > missing;
+}
+
+// The value a load gives `key`'s field, once the preset is applied.
+double loaded(const TMicParams &m, std::string_view key) {
+    const std::pair<std::string_view, double> fields[] = {
+        {"Sens_V", m.MicSens_V},         {"Sens_dBu", m.MicSens_dBu},
+        {"Sens_dBV", m.MicSens_dBV},     {"Noise_V", m.MicNoise_V},
+        {"Noise_dBu", m.MicNoise_dBu},   {"Noise_dBV", m.MicNoise_dBV},
+        {"Noise_dBFS", m.MicNoise_dBFS}, {"Noise_dBSPL", m.MicNoise_dBSPL},
+        {"SNR_dB", m.MicSNR_dB},
+    };
+    for (const auto &[name, value] : fields)
+        if (name == key)
+            return value;
+    return 0;
+}
+
+// Whether the value the file gives `key` is the one the load derives anyway,
+// to within the whole dB the file's levels are written in.
+bool agrees(const ProfileFile &file, std::string_view section, const PresetKey &key,
+            std::string_view separator, const TMicParams &m) {
+    const double derived = loaded(m, key.name);
+    if (key.type == PresetKeyType::Decimal) {
+        const double given = file.readFloat(section, key.name, 0.0, separator);
+        return given > 0 && derived > 0 && std::abs(20 * std::log10(given / derived)) < 0.5;
+    }
+    return std::abs(file.readInteger(section, key.name, 0) - derived) < 0.5;
+}
+
 // Walks a file once and reports each finding with the section whose load it
 // touches (the first section of its name), so that counting needs no second walk.
 class Checker {
@@ -98,7 +155,15 @@ public:
         if (file_.truncated()) {
             ProfileLine cut;
             cut.number = lines.nextNumber();
-            report(cut, {}, {}, "the file goes on past 16 MiB; nothing from this line on is read");
+            // A load loses something only when the cut took a line of its section.
+            const std::size_t loses = file_.cutDropsLine() && read_ ? target_ : kNone;
+            const PresetFinding f{
+                name_,
+                cut.number,
+                {},
+                {},
+                "the file goes on past 16 MiB; nothing from this line on is read"};
+            sink_(f, loses);
         }
     }
 
@@ -120,6 +185,7 @@ private:
         target_ = file_.sectionIndex(line.name);
         read_ = !line.name.empty() && target_ == index;
         keyLines_.fill(0);
+        hiddenKnown_ = false;
         if (line.name.empty())
             report(line, {}, {}, "a section without a name is not listed, so nothing in it loads");
         else if (target_ != index)
@@ -152,7 +218,7 @@ private:
             return report(line, {}, line.value, "no key before '=', so the line is ignored");
         if (!key)
             return unknownKey(line);
-        std::size_t &first = keyLines_[static_cast<std::size_t>(key - PresetKeys().data())];
+        std::size_t &first = keyLines_[indexOf(*key)];
         if (first != 0)
             return report(line, line.name, line.value,
                           cat({key->name, " stands already on line ", std::to_string(first),
@@ -164,7 +230,48 @@ private:
                                key->type == PresetKeyType::Text ? "empty text" : key->unread}));
         std::string problem = valueProblem(*key, line.value, separator_);
         if (!problem.empty())
-            report(line, line.name, line.value, std::move(problem));
+            return report(line, line.name, line.value, std::move(problem));
+        // Worked out once per section, and only for one that gives a value
+        // at all: most sections of a large file hold none.
+        if (!hiddenKnown_) {
+            findHidden(name_);
+            hiddenKnown_ = true;
+        }
+        if (const Hidden *by = hiddenBy_[indexOf(*key)])
+            report(line, line.name, line.value,
+                   cat({key->name, " is ignored: ", by->winner, " wins over it for the ",
+                        by->quantity}));
+    }
+
+    static std::size_t indexOf(const PresetKey &key) {
+        return static_cast<std::size_t>(&key - PresetKeys().data());
+    }
+
+    // Which keys of `section` a load passes over for one that comes first,
+    // where they say other than what the load derives.
+    void findHidden(std::string_view section) {
+        hiddenBy_.fill(nullptr);
+        TMicParams preset, m;
+        ReadMicPreset(file_, section, separator_, preset);
+        ApplyMicPreset(preset, m);
+        const bool digital = preset.MicDigital;
+        std::size_t at = 0;
+        for (const Chain &chain : kChains) {
+            if (chain.digital != digital)
+                continue;
+            std::string_view winner;
+            for (const std::string_view name : chain.keys) {
+                const PresetKey *key = name.empty() ? nullptr : FindPresetKey(name);
+                if (!key || !givesValue(file_, section, *key, separator_))
+                    continue;
+                if (winner.empty()) {
+                    winner = key->name;
+                } else if (!agrees(file_, section, *key, separator_, m)) {
+                    hidden_[at] = Hidden{winner, chain.quantity};
+                    hiddenBy_[indexOf(*key)] = &hidden_[at++];
+                }
+            }
+        }
     }
 
     void unknownKey(const ProfileLine &line) {
@@ -182,6 +289,13 @@ private:
     std::size_t target_ = kNone;         // the section a load of name_ reads
     bool read_ = false;                  // a load reads the current section's lines
     std::array<std::size_t, kPresetKeyCount> keyLines_{}; // where each key first stands
+    struct Hidden {
+        std::string_view winner;
+        std::string_view quantity;
+    };
+    std::array<Hidden, kPresetKeyCount> hidden_{};
+    std::array<const Hidden *, kPresetKeyCount> hiddenBy_{}; // for each key, what hides it
+    bool hiddenKnown_ = false; // hiddenBy_ holds the current section's
 };
 
 std::string foldedName(std::string_view name) {

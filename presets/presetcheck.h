@@ -39,7 +39,7 @@ class PresetFindingCounts {
 public:
     // The findings that touch the load of `preset`: those in the section a
     // load of that name reads, a later section of the same name, and the
-    // 16 MiB cut when it falls in that section. 0 for a name the file lacks.
+    // 16 MiB cut when it takes a line of that section. 0 for a name the file lacks.
     std::size_t of(std::string_view preset) const;
     std::size_t total() const { return total_; }
 

@@ -12,16 +12,25 @@
 
 namespace {
 
-// Reads at most `cap` + 1 bytes, so the caller can tell that the file went on.
-// Only regular files are read: opening without blocking and checking the type
-// before reading keeps a FIFO or a device from hanging the program.
-bool readHead(const std::string &path, std::size_t cap, std::string &out,
+// Reads at most `cap` + 1 bytes, so the caller can tell that the file went on;
+// then, for a file that did, reads on into `tail` (see CutTail) without keeping
+// what it reads. Only regular files are read: opening without blocking and
+// checking the type before reading keeps a FIFO or a device from hanging the
+// program.
+bool readHead(const std::string &path, std::size_t cap, std::string &out, bool &cutDropsLine,
               ProfileFile::OpenError &error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error.code = errno;
         return false;
     }
+    const auto readSome = [&](char *into, std::size_t size) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, size);
+            if (n >= 0 || errno != EINTR)
+                return n;
+        }
+    };
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     if (!ok)
@@ -34,19 +43,35 @@ bool readHead(const std::string &path, std::size_t cap, std::string &out,
         out.resize(std::min(expected, cap) + 1);
         std::size_t got = 0;
         while (ok && got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            const ssize_t n = readSome(out.data() + got, out.size() - got);
             if (n > 0) {
                 got += static_cast<std::size_t>(n);
                 if (got == out.size() && got <= cap)
                     out.resize(std::min(out.size() * 2, cap + 1)); // the file grew
             } else if (n == 0) {
                 break;
-            } else if (errno != EINTR) {
+            } else {
                 error.code = errno;
                 ok = false;
             }
         }
         out.resize(got);
+    }
+    if (ok && out.size() > cap) {
+        profile::CutTail tail(std::string_view(out).substr(0, cap));
+        tail.feed(std::string_view(out).substr(cap));
+        char chunk[64 * 1024];
+        std::size_t looked = out.size() - cap;
+        ssize_t n = 1;
+        while (!tail.decided() && looked < ProfileFile::kCutLookAheadBytes &&
+               (n = readSome(
+                    chunk, std::min(sizeof chunk, ProfileFile::kCutLookAheadBytes - looked))) > 0) {
+            tail.feed(std::string_view(chunk, static_cast<std::size_t>(n)));
+            looked += static_cast<std::size_t>(n);
+        }
+        if (n == 0)
+            tail.end();
+        cutDropsLine = tail.dropsLine();
     }
     ::close(fd);
     return ok;
@@ -68,12 +93,13 @@ ProfileFile ProfileFile::open(const std::string &path, OpenError &error) noexcep
     error = OpenError();
     try {
         std::string bytes;
-        if (!readHead(path, kMaxFileBytes, bytes, error))
+        bool cutDropsLine = false;
+        if (!readHead(path, kMaxFileBytes, bytes, cutDropsLine, error))
             return ProfileFile();
         const bool truncated = bytes.size() > kMaxFileBytes;
         if (truncated)
             bytes.resize(kMaxFileBytes);
-        return fromBytes(bytes, truncated);
+        return fromHead(bytes, truncated, cutDropsLine);
     } catch (...) {
         error.code = ENOMEM;
         return ProfileFile();
@@ -81,10 +107,23 @@ ProfileFile ProfileFile::open(const std::string &path, OpenError &error) noexcep
 }
 
 ProfileFile ProfileFile::fromBytes(std::string_view bytes, bool truncated) noexcept {
+    const std::string_view head = bytes.substr(0, kMaxFileBytes);
+    if (!truncated && bytes.size() <= kMaxFileBytes)
+        return fromHead(head, false, false);
+    profile::CutTail tail(head);
+    const std::string_view rest = bytes.substr(head.size());
+    tail.feed(rest.substr(0, kCutLookAheadBytes));
+    if (!truncated && rest.size() <= kCutLookAheadBytes)
+        tail.end();
+    return fromHead(head, true, tail.dropsLine());
+}
+
+ProfileFile ProfileFile::fromHead(std::string_view head, bool truncated,
+                                  bool cutDropsLine) noexcept {
     try {
         ProfileFile file;
-        file.truncated_ = truncated || bytes.size() > kMaxFileBytes;
-        const std::string_view head = bytes.substr(0, kMaxFileBytes);
+        file.truncated_ = truncated;
+        file.cutDropsLine_ = truncated && cutDropsLine;
         file.text_ = profile::decodeToUtf8(head, file.truncated_);
         file.textFault_ = profile::textFault(head, file.truncated_);
         file.parse();

@@ -38,6 +38,10 @@ public:
     // and so does the unfinished line at the cut. That bounds both the time
     // and the memory one file can take; a preset file is a few kilobytes.
     static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+    // How far past the cut a reader looks for the next line that is neither
+    // blank nor a comment, to learn whether the cut took a key from its
+    // section. Further than this, the cut counts as having taken one.
+    static constexpr std::size_t kCutLookAheadBytes = 16u * 1024u * 1024u;
     // Text values are cut to this many characters (Unicode code points).
     static constexpr std::size_t kMaxValueChars = 2047;
 
@@ -87,6 +91,11 @@ public:
 
     // The file went on past kMaxFileBytes: what follows the cut was left out.
     bool truncated() const { return truncated_; }
+    // The cut took a line of the section it falls in (a key, or a line that is
+    // neither key nor section), or it cannot be told within
+    // kCutLookAheadBytes. False when the file was not cut, and when only blank
+    // and comment lines stand between the cut and the next section or the end.
+    bool cutDropsLine() const { return cutDropsLine_; }
     // Whether the bytes read were text at all; see profile::textFault().
     profile::TextFault textFault() const { return textFault_; }
     // The file as read, in UTF-8: what the line rules were applied to.
@@ -107,6 +116,7 @@ private:
         uint32_t endEntry = 0;
     };
 
+    static ProfileFile fromHead(std::string_view head, bool truncated, bool cutDropsLine) noexcept;
     void parse();
     void buildIndex();
     std::string_view view(Span s) const { return std::string_view(text_).substr(s.pos, s.len); }
@@ -115,6 +125,7 @@ private:
 
     std::string text_; // the whole file as UTF-8
     bool truncated_ = false;
+    bool cutDropsLine_ = false;
     profile::TextFault textFault_ = profile::TextFault::None;
     std::vector<Section> sections_;
     std::vector<Entry> entries_;

@@ -141,14 +141,10 @@ bool parseDecimalNumber(std::string_view text, std::string_view decimalSeparator
 }
 
 bool parsePresetDecimal(std::string_view text, std::string_view userSeparator, double &out) {
-    if (parseDecimalNumber(text, userSeparator, out))
-        return true;
-    if (userSeparator != ".")
-        return parseDecimalNumber(text, ".", out);
-    const std::size_t comma = text.find(',');
-    const bool single = comma != std::string_view::npos && comma > 0 && comma + 1 < text.size() &&
-                        text.find(',', comma + 1) == std::string_view::npos;
-    return single && isDigit(text[comma - 1]) && isDigit(text[comma + 1]) &&
+    // The user's separator first keeps every value a file read before; the
+    // full stop and the comma after it give the same reading in every locale,
+    // since no text reads with both.
+    return parseDecimalNumber(text, userSeparator, out) || parseDecimalNumber(text, ".", out) ||
            parseDecimalNumber(text, ",", out);
 }
 

@@ -24,10 +24,10 @@ bool parseWholeNumber(std::string_view text, int32_t &out);
 bool parseDecimalNumber(std::string_view text, std::string_view decimalSeparator, double &out);
 
 // A decimal number of a preset file, so that one file gives one microphone on
-// every machine: first with the user's separator, so that every text that
-// reads so keeps its value; failing that with a full stop; and where the
-// user's separator is the full stop, failing that a single comma with a digit
-// on each side ("0,0079", but not "1,000.5" or ",5").
+// every machine: with the user's separator, else with a full stop, else with
+// a comma. So a full stop and a comma read alike in every locale, with or
+// without a digit before them ("0,0079", ",5" and ".5"; "1,000.5" reads in
+// none).
 bool parsePresetDecimal(std::string_view text, std::string_view userSeparator, double &out);
 
 // The unsigned 16-bit fields of a preset keep only the low 16 bits of the whole

@@ -229,6 +229,63 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+CutTail::CutTail(std::string_view head) {
+    // Only the line rules' ASCII matters here, and no byte of a multi-byte
+    // UTF-8 or Windows-1252 character is ASCII, so 8-bit text is read bytewise.
+    std::string_view body = head;
+    const Encoding encoding = encodingOf(body, false);
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
+        width_ = 2;
+        bigEndian_ = encoding == Encoding::Utf16BE;
+        std::size_t units = body.size() / 2;
+        const auto unit = [&](std::size_t k) {
+            const auto a = static_cast<unsigned char>(body[2 * k]);
+            const auto b = static_cast<unsigned char>(body[2 * k + 1]);
+            return bigEndian_ ? (a << 8) | b : (b << 8) | a;
+        };
+        while (units > 0 && unit(units - 1) != '\n' && unit(units - 1) != '\r')
+            --units;
+        feed(body.substr(2 * units));
+        return;
+    }
+    const std::size_t lastBreak = body.find_last_of("\r\n");
+    feed(lastBreak == std::string_view::npos ? body : body.substr(lastBreak + 1));
+}
+
+bool CutTail::feed(std::string_view more) {
+    for (std::size_t i = 0; i < more.size() && !decided(); ++i) {
+        const auto b = static_cast<unsigned char>(more[i]);
+        if (width_ == 1) {
+            take(b);
+        } else if (pending_ < 0) {
+            pending_ = b;
+        } else {
+            take(static_cast<char32_t>(bigEndian_ ? (pending_ << 8) | b : (b << 8) | pending_));
+            pending_ = -1;
+        }
+    }
+    return !decided();
+}
+
+void CutTail::end() {
+    if (!decided())
+        state_ = State::Nothing;
+}
+
+void CutTail::take(char32_t c) {
+    const bool lineBreak = c == '\n' || c == '\r';
+    if (state_ == State::InComment) {
+        if (lineBreak)
+            state_ = State::LineStart;
+    } else if (lineBreak || c == ' ' || c == '\t' || c == '\v') {
+        // still before the first character of a line
+    } else if (c == ';') {
+        state_ = State::InComment;
+    } else {
+        state_ = c == '[' ? State::Nothing : State::Line;
+    }
+}
+
 std::string decodeToUtf8(std::string_view bytes, bool cutAtLastLineBreak) {
     const bool marked = startsWith(bytes, "\xEF\xBB\xBF");
     switch (encodingOf(bytes, cutAtLastLineBreak)) {

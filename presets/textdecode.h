@@ -31,6 +31,33 @@ enum class TextFault {
 };
 TextFault textFault(std::string_view bytes, bool cutAtLastLineBreak = false);
 
+// Reads on past the cut that decodeToUtf8(head, true) makes, in the head's
+// encoding and by the reader's line rules, to learn what the cut took from the
+// section it falls in: the unfinished line at the cut, then whatever the file
+// holds after the head. Blank and comment lines take nothing; the first other
+// line decides: a section line means the cut section lost nothing, any other
+// line means it lost that line.
+class CutTail {
+public:
+    explicit CutTail(std::string_view head);
+    // The bytes that follow the head in the file, in order. False once decided.
+    bool feed(std::string_view more);
+    // The end of the file: a section that ran to it lost nothing after the cut.
+    void end();
+    // True when the cut took a key or stray line of its section, and while
+    // undecided (what was not looked at may hold one).
+    bool dropsLine() const { return state_ != State::Nothing; }
+    bool decided() const { return state_ == State::Nothing || state_ == State::Line; }
+
+private:
+    enum class State { LineStart, InComment, Nothing, Line };
+    void take(char32_t c);
+    State state_ = State::LineStart;
+    int width_ = 1;          // bytes per code unit: 2 for UTF-16
+    bool bigEndian_ = false; // UTF-16's byte order
+    int pending_ = -1;       // the first byte of a UTF-16 unit split between feeds
+};
+
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);

@@ -47,8 +47,15 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         const char *args;
         const char *message;
     } cases[] = {
-        {"--bogus", "unknown option '--bogus'"},
-        {"presets mics.dat -x", "unknown option '-x'"},
+        {"--bogus", "unknown option '--bogus' (see 'decibrix --help')"},
+        {"presets mics.dat -x", "unknown option '-x' (see"},
+        // A mistyped option with what it most likely meant.
+        {"budget --noise-dba 20",
+         "unknown option '--noise-dba'; did you mean '--noise-dbspl'? (see 'decibrix --help')"},
+        {"budget --max-gain 60", "unknown option '--max-gain'; did you mean '--preamp-max-gain'?"},
+        {"budget --ein -128", "unknown option '--ein'; did you mean '--preamp-ein'?"},
+        {"budget --sens-dvb -38", "unknown option '--sens-dvb'; did you mean '--sens-dbv'?"},
+        {"budget -platfrom xcb", "unknown option '-platfrom' (see"},
         {"frobnicate --json", "unknown command 'frobnicate'"},
         {"budget --sens-dbu", "option '--sens-dbu' needs a value"},
         {"budget --sens-dbu abc", "option '--sens-dbu': 'abc' is not a number"},
@@ -85,7 +92,7 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"budget --target 1e999", "'1e999' is out of range; it takes -160 to 40"},
         {"budget --target -161", "it takes -160 to 40"},
         {"budget --target x", "option '--target': 'x' is not a number"},
-        {"budget --preset A", "option '--preset' needs '--preset-file'"},
+        {"budget --preset A", "option '--preset' needs '--preset-file' or '--library'"},
         {"chart out.png --preset-file a.dat",
          "option '--preset-file' needs '--preset' for 'chart'"},
         {"presets a.dat --preset A", "option '--preset' does not apply to 'presets'"},
@@ -120,7 +127,7 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"chart out.png --size 980x-1", "option '--size': '980x-1' is not WIDTHxHEIGHT"},
         {"chart out.png --scale 0", "option '--scale': '0' is not a number above 0"},
         {"chart out.png --scale two", "option '--scale': 'two' is not a number above 0"},
-        {"chart out.png --size 16384x1328 --scale 2", "more than 64 million pixels"},
+        {"chart out.png --size 16384x1328 --scale 2", "more than 67,108,864 pixels (64 Mi)"},
         // The library stands for a preset file, never beside one.
         {"budget --library --preset-file a.dat",
          "options '--library' and '--preset-file' exclude each other"},

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -241,8 +242,7 @@ TEST(ProfileReader, ReadsBooleansAsWholeNumbers) {
     }
 }
 
-// The user's separator first; then a full stop; where the user's separator is
-// the full stop, a single comma between digits.
+// The user's separator first; then a full stop; then a comma.
 TEST(ProfileReader, ReadsDecimalNumbersWithTheGivenSeparatorOrAFullStop) {
     struct Case {
         std::string value;
@@ -254,8 +254,10 @@ TEST(ProfileReader, ReadsDecimalNumbersWithTheGivenSeparatorOrAFullStop) {
         {"0.02", ",", 0.02},
         {"0,02", ",", 0.02},
         {"0,02", ".", 0.02},
-        {",5", ".", std::nullopt},
-        {"5,", ".", std::nullopt},
+        {",5", ".", 0.5},
+        {"5,", ".", 5.0},
+        {"-,5", ".", -0.5},
+        {",", ".", std::nullopt},
         {",5", ",", 0.5},
         {"1,2,3", ".", std::nullopt},
         {"1,2.3", ".", std::nullopt},
@@ -264,6 +266,7 @@ TEST(ProfileReader, ReadsDecimalNumbersWithTheGivenSeparatorOrAFullStop) {
          "5",
          ".", std::nullopt},
         {"1.5", "\xC2\xB7", 1.5},
+        {",5", "\xC2\xB7", 0.5},
         {"12", ",", 12.0},
         {"-1.5e-3", ".", -0.0015},
         {"-1,5E3", ",", -1500.0},
@@ -292,7 +295,7 @@ TEST(ProfileReader, ReadsDecimalNumbersWithTheGivenSeparatorOrAFullStop) {
         {"infinity", ".", std::nullopt},
         {"0x1p3", ".", std::nullopt},
         {"1.5", "", 1.5},
-        {"1,5", "", std::nullopt},
+        {"1,5", "", 1.5},
         {"1\xC2\xB7"
          "5",
          "\xC2\xB7", 1.5}, // a separator of more than one byte
@@ -405,6 +408,59 @@ TEST(ProfileFileOpen, ReadsOnlyTheFirst16MiB) {
     EXPECT_EQ(f.readInteger("First", "Before", 0), 1);
     EXPECT_EQ(f.readString("First", "Cut", kDefault), kDefault);
     EXPECT_EQ(sectionsOf(f), std::vector<std::string>{"First"});
+}
+
+// Whether a cut takes anything from the section it falls in is told by what
+// follows it: comment and blank lines up to the next section or the end take
+// nothing, a key (or a stray line) does. The file is read past the cut for
+// this and through fromBytes() alike.
+TEST(ProfileFileOpen, TheCutTakesALineOnlyWhenAKeyOfItsSectionFollows) {
+    const std::size_t cap = ProfileFile::kMaxFileBytes;
+    const auto cutFile = [&](std::size_t unit, const std::function<std::string(std::string)> &enc,
+                             const std::string &tail) {
+        std::string text = "[First]\nSens_dBV=-38\n";
+        const std::string comment = "; " + std::string(97, 'c') + "\n";
+        while (text.size() * unit < cap + 50 * unit)
+            text += comment; // the cut falls in a comment
+
+        return enc(text + tail);
+    };
+    const auto utf8 = [](std::string t) { return t; };
+    const auto utf16le = [](std::string t) {
+        return utf16(std::u16string(t.begin(), t.end()), false);
+    };
+    const auto utf16be = [](std::string t) {
+        return utf16(std::u16string(t.begin(), t.end()), true);
+    };
+    const struct Case {
+        const char *what;
+        std::string bytes;
+        bool takes;
+    } cases[] = {
+        {"comments, then a section", cutFile(1, utf8, "\n; more\n  \n[Next]\nZout=1\n"), false},
+        {"comments to the end", cutFile(1, utf8, "; last\n\n"), false},
+        {"comments to an end without a line break", cutFile(1, utf8, "; last"), false},
+        {"comments, then a key", cutFile(1, utf8, "; more\n\n  Noise_dBu=-120\n"), true},
+        {"comments, then a stray line", cutFile(1, utf8, "\nstray\n[Next]\n"), true},
+        {"a key cut in two", cutFile(1, utf8, "Noise_dBu=") + std::string(cap, '0'), true},
+        {"UTF-16 LE: comments, then a section", cutFile(2, utf16le, "; x\r\n[Next]\r\n"), false},
+        {"UTF-16 BE: comments, then a key", cutFile(2, utf16be, "; x\r\nZout=1\r\n"), true},
+        {"past the look-ahead nothing is known",
+         cutFile(1, utf8, std::string(ProfileFile::kCutLookAheadBytes, '\n') + "[Next]\n"), true},
+    };
+    TempFiles tmp;
+    for (const Case &c : cases) {
+        ASSERT_GT(c.bytes.size(), cap) << c.what;
+        const ProfileFile opened = ProfileFile::open(tmp.write("cut.dat", c.bytes));
+        const ProfileFile inMemory = ProfileFile::fromBytes(c.bytes);
+        EXPECT_TRUE(opened.truncated()) << c.what;
+        EXPECT_EQ(opened.cutDropsLine(), c.takes) << c.what;
+        EXPECT_EQ(inMemory.cutDropsLine(), c.takes) << c.what;
+        EXPECT_EQ(opened.readInteger("First", "Sens_dBV", 0), -38) << c.what;
+    }
+    // Bytes said to be cut from a longer file, with no more of it at hand.
+    EXPECT_TRUE(ProfileFile::fromBytes("[A]\nZout=1\n; comment\n", true).cutDropsLine());
+    EXPECT_FALSE(ProfileFile::fromBytes("[A]\nZout=1\n; comment\n").cutDropsLine());
 }
 
 TEST(ProfileFileOpen, ASingleLineLongerThanTheCapIsAbsent) {

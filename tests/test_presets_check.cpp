@@ -49,10 +49,13 @@ const std::string kClean = "; a comment\r\n"
                            "Digital=0\r\nType=Condenser\r\nPolarPattern=\"Cardioid\"\r\n"
                            "Zout=200\r\nMaxLevel_dBSPL=132\r\nBandWidth_L=20\r\n"
                            "BandWidth_H=65535\r\n\r\n"
-                           "  Sens_V = 0.0126\r\nsens_dbu=-36\r\nSENS_DBV=$FFFFFFDA\r\n"
-                           "Sens_dBFS=-200\rNoise_V='0,0000012'\rNoise_dBu=-116\n"
-                           "Noise_dBV=-118\nNoise_dBFS=-90\nNoise_dBSPL=14\nSNR_dB=80\n"
-                           "Dynamic_dB=118\n"
+                           "  Sens_V = 0.0126\r\n"
+                           "Sens_dBFS=-200\rNoise_V='0,0000012'\r"
+                           "Noise_dBFS=-90\nDynamic_dB=118\n"
+                           // one way each to give the sensitivity and the noise
+                           "[dBu]\r\nsens_dbu=-36\r\nNoise_dBu=-116\r\n"
+                           "[dBV]\rSENS_DBV=$FFFFFFDA\rNoise_dBV=-118\r"
+                           "[dBSPL]\nNoise_dBSPL=14\n[SNR]\nSNR_dB=80\n"
                            "[Second]\nDigital=2\nSens_dBFS=-26\nType=" +
                            std::string(2047, 'x') + "\nPolarPattern='" + std::string(2047, 'y') +
                            "'\n";
@@ -121,11 +124,12 @@ TEST(PresetCheck, FindsWhatALoadLoses) {
          "[Lav]\nSens_V=0.0079 V\n",
          {{"Lav", 2, "Sens_V", "0.0079 V",
            "Sens_V takes volts as a number such as 0.0126, so it reads as 0 (not given)"}}},
-        {"a leading comma reads only in a comma locale",
-         "[Lav]\nNoise_V=,5\n",
-         {{"Lav", 2, "Noise_V", ",5",
+        {"a separator without digits",
+         "[Lav]\nNoise_V=,\n",
+         {{"Lav", 2, "Noise_V", ",",
            "Noise_V takes volts as a number such as 0.0126, so it reads as 0 (not given)"}}},
-        {"the same in a comma locale", "[Lav]\nNoise_V=,5\n", {}, ","},
+        {"a leading comma reads in a point locale", "[Lav]\nNoise_V=,5\n", {}},
+        {"and in a comma locale", "[Lav]\nNoise_V=,5\n", {}, ","},
         {"text over 2047 characters",
          "[Lav]\nType=" + longType + "\n",
          {{"Lav", 2, "Type", longType,
@@ -186,6 +190,22 @@ TEST(PresetCheck, FindsWhatALoadLoses) {
          "[B\xE4ndchen]\nTyp\xE9=Ribbon\n",
          {{"B\xC3\xA4ndchen", 2, "Typ\xC3\xA9", "Ribbon",
            "'Typ\xC3\xA9' is not a key; Type takes free text"}}},
+        {"values that a key coming first hides",
+         "[B]\nSens_dBV=-30\nSens_V=0.0167\nSens_dBu=-40\n"
+         "Noise_dBSPL=12\nSNR_dB=80\nNoise_V=0\nNoise_dBV=-200\n"
+         "[D]\nDigital=1\nNoise_dBSPL=12\nNoise_dBFS=-90\nSens_V=0.01\n",
+         {{"B", 2, "Sens_dBV", "-30",
+           "Sens_dBV is ignored: Sens_V wins over it for the sensitivity"},
+          {"B", 4, "Sens_dBu", "-40",
+           "Sens_dBu is ignored: Sens_V wins over it for the sensitivity"},
+          {"B", 6, "SNR_dB", "80", "SNR_dB is ignored: Noise_dBSPL wins over it for the noise"},
+          {"D", 11, "Noise_dBSPL", "12",
+           "Noise_dBSPL is ignored: Noise_dBFS wins over it for the noise"}}},
+        {"a value hidden only in the locale that reads it",
+         "[B]\nSens_V=0,0167\nSens_dBV=-30\n",
+         {{"B", 3, "Sens_dBV", "-30",
+           "Sens_dBV is ignored: Sens_V wins over it for the sensitivity"}},
+         ","},
         {"a file cut at 16 MiB",
          "[Lav]\nSens_dBV=-44\nNoise_dB",
          {{"Lav", 3, "", "", "the file goes on past 16 MiB; nothing from this line on is read"}},
@@ -229,6 +249,25 @@ TEST(PresetCheck, CountsTheFindingsThatTouchEachPreset) {
     EXPECT_EQ(counts.of("Last"), 1u);
     EXPECT_EQ(counts.of("Nowhere"), 0u);
     EXPECT_EQ(counts.of(""), 0u);
+}
+
+// The cut is listed whatever it takes, but counts for a preset only when it
+// took a line of that preset's section.
+TEST(PresetCheck, TheCutCountsForAPresetOnlyWhenItTookALineOfIt) {
+    std::string commentsOnly = "[Lav]\nSens_dBV=-44\n";
+    while (commentsOnly.size() < ProfileFile::kMaxFileBytes + 100)
+        commentsOnly += "; " + std::string(60, '-') + "\n";
+    const ProfileFile spared = ProfileFile::fromBytes(commentsOnly + "[Next]\nZout=1\n");
+    const ProfileFile taken = ProfileFile::fromBytes(commentsOnly + "Zout=1\n");
+    for (const ProfileFile *file : {&spared, &taken}) {
+        const std::vector<PresetFinding> findings = CheckPresetFile(*file, ".");
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].message,
+                  "the file goes on past 16 MiB; nothing from this line on is read");
+        EXPECT_EQ(CountPresetFindings(*file, ".").total(), 1u);
+    }
+    EXPECT_EQ(CountPresetFindings(spared, ".").of("Lav"), 0u);
+    EXPECT_EQ(CountPresetFindings(taken, ".").of("Lav"), 1u);
 }
 
 // A name of a megabyte over a million findings: each finding must not cost

@@ -288,33 +288,36 @@ TEST(MicPresetLoading, ReadsEveryKeyIntoThePresetRecordAndNothingElse) {
 }
 
 // Sens_V and Noise_V give one microphone in every locale: a text that read
-// before still reads the same, and a full stop or a comma between digits
-// reads where the user's separator is the other one.
+// before still reads the same, and a full stop or a comma reads alike where
+// the user's separator is the other one, with a digit before it or not.
 TEST(MicPresetLoading, VoltsReadTheSameInEveryLocale) {
     struct Case {
         const char *text;
-        std::optional<double> c;  // in the C locale; nullopt: not read (0)
-        std::optional<double> de; // in de_DE
+        std::optional<double> expected; // in the C locale and in de_DE; nullopt: not read (0)
     };
     const std::vector<Case> cases = {
-        {"0.0126", 0.0126, 0.0126},
-        {"0,0079", 0.0079, 0.0079},
-        {"-0.5", -0.5, -0.5},
-        {"1,5e-3", 0.0015, 0.0015},
-        {"2E-6", 2e-6, 2e-6},
-        {"12", 12.0, 12.0},
-        {".5", 0.5, 0.5},
-        {"5.", 5.0, 5.0},
-        {"'0,02'", 0.02, 0.02},
-        {",5", std::nullopt, 0.5},
-        {"5,", std::nullopt, 5.0},
-        {"1.000", 1.0, 1.0},
-        {"1,000.5", std::nullopt, std::nullopt},
-        {"1.000,5", std::nullopt, std::nullopt},
-        {"1,000,5", std::nullopt, std::nullopt},
-        {"0, 5", std::nullopt, std::nullopt},
-        {"0.5 V", std::nullopt, std::nullopt},
-        {"", std::nullopt, std::nullopt},
+        {"0.0126", 0.0126},
+        {"0,0079", 0.0079},
+        {"-0.5", -0.5},
+        {"1,5e-3", 0.0015},
+        {"2E-6", 2e-6},
+        {"12", 12.0},
+        {".5", 0.5},
+        {",5", 0.5},
+        {"-,5", -0.5},
+        {"-.5", -0.5},
+        {"5.", 5.0},
+        {"5,", 5.0},
+        {"'0,02'", 0.02},
+        {"1.000", 1.0},
+        {"1,000.5", std::nullopt},
+        {",", std::nullopt},
+        {".", std::nullopt},
+        {"1.000,5", std::nullopt},
+        {"1,000,5", std::nullopt},
+        {"0, 5", std::nullopt},
+        {"0.5 V", std::nullopt},
+        {"", std::nullopt},
     };
     const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
     for (const QLocale &locale : locales) {
@@ -326,7 +329,7 @@ TEST(MicPresetLoading, VoltsReadTheSameInEveryLocale) {
             ReadMicPreset(ProfileFile::fromBytes(std::string("[Mic]\nSens_V=") + c.text +
                                                  "\nNoise_V=" + c.text + "\n"),
                           "Mic", separator, p);
-            const std::optional<double> &expected = locale == QLocale::c() ? c.c : c.de;
+            const std::optional<double> &expected = c.expected;
             EXPECT_DOUBLE_EQ(p.MicSens_V, expected.value_or(0.0)) << where;
             EXPECT_DOUBLE_EQ(p.MicNoise_V, expected.value_or(0.0)) << where;
             // What read with the user's separator alone reads the same now.

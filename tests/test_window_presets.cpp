@@ -588,6 +588,54 @@ TEST_F(PresetWindow, ADroppedFileOpensAndAnythingElseIsRefused) {
     EXPECT_EQ(shown(), expected);
 }
 
+// A picture given or dropped as a preset file: standard error says it is no
+// text, as the presets command does, and whatever the window shows of its
+// bytes is printable; a pick still loads the section as written.
+TEST_F(PresetWindow, AFileThatIsNotTextIsSaidAndShownPrintably) {
+    const QString png = write(QStringLiteral("logo.png"),
+                              QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(3, '\0') +
+                                  "\rIHDR\n[\x01Logo]\n[\x1b[31mRed\x01]\nType=Con\x7f\x02"
+                                  "denser\nSens_dBV=-38\n");
+    QStringList said;
+    w->reportLine = [&](const QString &line) { said << line; };
+    const QString warning =
+        QStringLiteral("warning: '%1': not a text file (NUL bytes); its presets may be garbage")
+            .arg(png);
+    const auto drop = [&] {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(png)});
+        const QPoint at = w->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &dropped);
+    };
+    const auto printable = [](const QString &text) {
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+                return false;
+        return true;
+    };
+    EXPECT_EQ(w->OpenGivenPresetFile(png), QString());
+    EXPECT_EQ(said, QStringList{warning});
+    drop();
+    EXPECT_EQ(said, (QStringList{warning, warning}));
+
+    auto *list = control<QComboBox>(*w, "cbMicPresets");
+    EXPECT_EQ(listItems(),
+              (QStringList{QStringLiteral("\uFFFDLogo"), QStringLiteral("\uFFFD[31mRed\uFFFD")}));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(field("seMicSens_dBV")->text(), QStringLiteral("-38.0"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"\uFFFD[31mRed\uFFFD\""));
+    const QString description = control<QLabel>(*w, "lblMicDesc")->text();
+    EXPECT_TRUE(description.startsWith(QStringLiteral("Con\uFFFD\uFFFDdenser  -  ")))
+        << description.toStdString();
+    for (const QString &line : description.split(QLatin1Char('\n')))
+        EXPECT_TRUE(printable(line)) << line.toStdString();
+}
+
 // The spin fields cover most of the top panels: a file dropped on any of them
 // opens as on the window, and text dropped on one still goes into it.
 TEST_F(PresetWindow, AFileDroppedOnAFieldOpensAsOnTheWindow) {

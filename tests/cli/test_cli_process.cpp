@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -348,6 +351,82 @@ TEST(CommandLineProgram, OutputThatCannotBeWrittenIsAFileError) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// A picture is never written to a terminal, whatever names it: "-", the
+// terminal's own path, /dev/stdout on it. The terminal is a pseudo-terminal
+// the run's standard output goes to.
+TEST(CommandLineProgram, APictureIsNeverWrittenToATerminal) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        GTEST_SKIP() << "no pseudo-terminal";
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    const auto refused = [](const QString &what) {
+        return QStringLiteral("decibrix: chart: %1 is a terminal; send the picture to a file or a "
+                              "pipe\n")
+            .arg(what);
+    };
+    const struct {
+        QStringList args;
+        QString err;
+    } cases[] = {
+        {{QStringLiteral("chart"), QStringLiteral("-")},
+         QStringLiteral("decibrix: chart: standard output is a terminal; send the picture to a "
+                        "file or a pipe\n")},
+        {{QStringLiteral("chart"), QStringLiteral("/dev/stdout")},
+         refused(QStringLiteral("'/dev/stdout'"))},
+        {{QStringLiteral("chart"), terminal, QStringLiteral("--svg")},
+         refused(QLatin1Char('\'') + terminal + QLatin1Char('\''))},
+    };
+    for (const auto &c : cases) {
+        const Result r = run(c.args, "C.UTF-8", terminal);
+        EXPECT_EQ(r.status, 1) << describe(c.args).toStdString();
+        EXPECT_EQ(r.err, c.err) << describe(c.args).toStdString();
+    }
+    char bytes[64];
+    EXPECT_LE(::read(master, bytes, sizeof bytes), 0) << "the terminal was written";
+    ::close(master);
+}
+
+// With standard output closed, a command that writes there says so; one that
+// writes a file writes it whole, though the first file it opens gets the
+// descriptor standard output had.
+TEST(CommandLineProgram, AClosedStandardOutputIsSaidAsSuch) {
+    QTemporaryDir dir;
+    const auto runClosed = [](const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        p.start(qEnvironmentVariable("DECIBRIX_EXE"), args);
+        Result r;
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit) {
+            r.status = p.exitCode();
+            r.err = QString::fromUtf8(p.readAllStandardError());
+        }
+        return r;
+    };
+    const QString closed = QStringLiteral("decibrix: cannot write the output: standard output is "
+                                          "closed\n");
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("chart"), QStringLiteral("-")},
+          QStringList{QStringLiteral("presets"), fixture()},
+          QStringList{QStringLiteral("budget"), QStringLiteral("--json")}}) {
+        const Result r = runClosed(args);
+        EXPECT_EQ(r.status, 1) << describe(args).toStdString();
+        EXPECT_EQ(r.err, closed) << describe(args).toStdString();
+    }
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    const Result r =
+        runClosed({QStringLiteral("chart"), png, QStringLiteral("--preset-file"), fixture(),
+                   QStringLiteral("--preset"), QStringLiteral("Studio condenser")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    QFile written(png);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("\x89PNG\r\n"));
+}
+
 TEST(CommandLineProgram, APresetFileCutAt16MiBIsReadWithAOneLineWarning) {
     QTemporaryDir dir;
     const QByteArray comments = ("; " + QByteArray(1022, 'x') + "\n").repeated(16 * 1024);
@@ -570,6 +649,9 @@ TEST(CommandLineProgram, EachTroubleIsSaidInTheLineThatNamesIt) {
         fileIn(dir, "long.dat",
                "[Before the cut]\nSens_dBV=-38\n" + comments.toLatin1().repeated(16 * 1024) +
                    "[After the cut]\nSens_dBV=-40\n");
+    const QString keyCut = fileIn(dir, "keycut.dat",
+                                  "[Before the cut]\nSens_dBV=-38\n" +
+                                      comments.toLatin1().repeated(16 * 1024) + "Zout=150\n");
     const QString binary =
         fileIn(dir, "logo.dat", QByteArray("[Logo]\nSens_dBV=-38\n\0\x01\x02PNG", 26));
     const QString cut = QStringLiteral("decibrix: warning: '%1' is longer than 16 MiB; only its "
@@ -599,17 +681,16 @@ TEST(CommandLineProgram, EachTroubleIsSaidInTheLineThatNamesIt) {
          cut + QStringLiteral("decibrix: no preset 'After the cut' in the first 16 MiB of '%1'; "
                               "reading stops there, and a preset past it is not read\n")
                    .arg(longFile)},
+        // The cut took only comments from the preset: it lost nothing.
         {{QStringLiteral("budget"), QStringLiteral("--preset-file"), longFile,
           QStringLiteral("--preset"), QStringLiteral("Before the cut")},
          0,
-         cut + lost("Before the cut", longFile)},
-        {{QStringLiteral("budget"), QStringLiteral("--preset-file"), longFile},
-         0,
-         cut + lost("Before the cut", longFile)},
-        {{QStringLiteral("chart"), png, QStringLiteral("--preset-file"), longFile,
+         cut},
+        {{QStringLiteral("budget"), QStringLiteral("--preset-file"), longFile}, 0, cut},
+        {{QStringLiteral("chart"), png, QStringLiteral("--preset-file"), keyCut,
           QStringLiteral("--preset"), QStringLiteral("before the cut")},
          0,
-         cut + lost("Before the cut", longFile)},
+         QString(cut).replace(longFile, keyCut) + lost("Before the cut", keyCut)},
         {{QStringLiteral("presets"), binary}, 0, notText},
         {{QStringLiteral("budget"), QStringLiteral("--preset-file"), binary},
          0,

@@ -209,6 +209,11 @@ TEST_F(CommandLineAndWindow, BudgetPrintsWhatTheWindowShows) {
             EXPECT_TRUE(text.out.contains(QStringLiteral("Status line              ") +
                                           control<RichLabel>(*w, "lblCalcMain")->plainText()))
                 << where << text.out.toStdString();
+            // The meter with its unit: the microphone's output in dBu.
+            EXPECT_TRUE(
+                text.out.contains(QStringLiteral("Level meter              %1 dBu\n")
+                                      .arg(control<LevelMeter>(*w, "pbLevelMeter")->position())))
+                << where << text.out.toStdString();
             // Not vacuous: in the comma locale the program itself writes commas.
             const bool comma = QString::fromLatin1(locale).startsWith(QLatin1String("de"));
             EXPECT_EQ(text.out.contains(

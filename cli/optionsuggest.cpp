@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/optionsuggest.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cli {
+namespace {
+
+constexpr qsizetype kMostSuggestions = 3;
+
+// Data-sheet words for an option's quantity that neither spelling nor a part
+// of a name leads to: "dBA" is the A-weighted self-noise, given in dBSPL.
+struct Alias {
+    const char *name;
+    const char *option;
+};
+constexpr Alias kAliases[] = {
+    {"noise-dba", "noise-dbspl"}, {"self-noise", "noise-dbspl"}, {"noise-spl", "noise-dbspl"},
+    {"max-level", "max-spl"},     {"spl-max", "max-spl"},        {"aop", "max-spl"},
+};
+
+QString normalised(QString name) {
+    while (name.startsWith(QLatin1Char('-')))
+        name.remove(0, 1);
+    return name.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+// How many parts `option` has besides those of `name`, when the parts of
+// `name` stand in it in order and whole ("max-gain" in "preamp-max-gain": 1,
+// but not "gai" in it); -1 when they do not.
+qsizetype partsBesides(const QString &name, const QString &option) {
+    const QStringList parts = name.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    const QStringList of = option.split(QLatin1Char('-'));
+    if (parts.isEmpty() || name.size() < 3 || parts.size() >= of.size())
+        return -1;
+    for (qsizetype at = 0; at + parts.size() <= of.size(); ++at)
+        if (of.mid(at, parts.size()) == parts)
+            return of.size() - parts.size();
+    return -1;
+}
+
+} // namespace
+
+qsizetype editDistance(const QString &a, const QString &b) {
+    std::vector<std::vector<qsizetype>> d(size_t(a.size() + 1),
+                                          std::vector<qsizetype>(size_t(b.size() + 1)));
+    for (qsizetype i = 0; i <= a.size(); ++i)
+        d[size_t(i)][0] = i;
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        d[0][size_t(j)] = j;
+    for (qsizetype i = 1; i <= a.size(); ++i)
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const size_t x = size_t(i), y = size_t(j);
+            const qsizetype change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[x][y] = std::min({d[x - 1][y] + 1, d[x][y - 1] + 1, d[x - 1][y - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[x][y] = std::min(d[x][y], d[x - 2][y - 2] + 1);
+        }
+    return d[size_t(a.size())][size_t(b.size())];
+}
+
+QStringList suggestOptions(const QString &unknown, const QStringList &known) {
+    const QString name = normalised(unknown);
+    if (name.isEmpty() || name.size() > 64)
+        return {};
+    QStringList found;
+    for (const Alias &a : kAliases)
+        if (name == QLatin1String(a.name) && known.contains(QLatin1String(a.option)))
+            found << QLatin1String(a.option);
+    if (found.isEmpty()) {
+        // The names that add least to it: "ein" is "preamp-ein" sooner than
+        // "preamp-ein-source".
+        qsizetype fewest = -1;
+        for (const QString &option : known) {
+            const qsizetype besides = partsBesides(name, option);
+            if (besides < 0 || (fewest >= 0 && besides > fewest))
+                continue;
+            if (besides != fewest)
+                found.clear();
+            fewest = besides;
+            found << option;
+        }
+    }
+    if (found.isEmpty()) {
+        // Near enough that the rest of the name still says which: at most two
+        // edits, and fewer than half the letters.
+        const qsizetype limit = std::min<qsizetype>(2, (name.size() - 1) / 2);
+        qsizetype best = limit + 1;
+        for (const QString &option : known) {
+            const qsizetype d = editDistance(name, option);
+            if (d > limit)
+                continue;
+            if (d < best) {
+                best = d;
+                found.clear();
+            }
+            if (d == best)
+                found << option;
+        }
+    }
+    return found.mid(0, kMostSuggestions);
+}
+
+QString suggestionText(const QStringList &suggestions) {
+    if (suggestions.isEmpty())
+        return {};
+    QStringList quotedNames;
+    for (const QString &s : suggestions)
+        quotedNames << QStringLiteral("'--%1'").arg(s);
+    const QString last = quotedNames.takeLast();
+    return QStringLiteral("; did you mean %1?")
+        .arg(quotedNames.isEmpty()
+                 ? last
+                 : quotedNames.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last);
+}
+
+} // namespace cli

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a mistyped option is taken for.
+#include "cli/optionsuggest.h"
+#include "cli/optiontable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The options the help lists.
+QStringList listedOptions() {
+    QStringList names;
+    for (const cli::Option &o : cli::options())
+        if (o.read && !o.help.isEmpty())
+            names << o.name;
+    return names;
+}
+
+TEST(OptionSuggestions, ByDataSheetWordByWholePartAndBySpelling) {
+    const struct {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
+        // A data sheet's word for the quantity wins over a near spelling
+        // (noise-dbu and noise-dbv are one letter off).
+        {"--noise-dba", {"noise-dbspl"}},
+        {"--NOISE_DBA", {"noise-dbspl"}},
+        {"--max-level", {"max-spl"}},
+        // A whole part of a longer name.
+        {"--ein", {"preamp-ein"}},
+        {"--max-gain", {"preamp-max-gain"}},
+        {"--ref", {"converter-ref"}},
+        {"--dbfs", {"sens-dbfs", "noise-dbfs"}},
+        {"--max", {"max-spl"}},
+        {"--ein-source", {"preamp-ein-source"}},
+        // Spelling: the nearest, all of them when they tie.
+        {"--sens-dvb", {"sens-dbv"}},
+        {"--gian", {"gain"}},
+        {"--gai", {"gain"}},
+        {"--presetfile", {"preset-file"}},
+        {"--jsno", {"json"}},
+        {"--sens-db", {"sens-dbu", "sens-dbv"}},
+        // Too far from anything, or too short to tell.
+        {"--verbose", {}},
+        {"--x", {}},
+        {"--ga", {}},
+        {"--in", {}},
+        {"--", {}},
+    };
+    const QStringList listed = listedOptions();
+    for (const auto &c : cases) {
+        const QStringList got = cli::suggestOptions(QString::fromLatin1(c.typed), listed);
+        EXPECT_EQ(got, c.expected) << c.typed << " gave " << got.join(' ').toStdString();
+    }
+}
+
+TEST(OptionSuggestions, TheTextNamesOneTwoOrThree) {
+    EXPECT_EQ(cli::suggestionText({}), QString());
+    EXPECT_EQ(cli::suggestionText({"gain"}), QStringLiteral("; did you mean '--gain'?"));
+    EXPECT_EQ(cli::suggestionText({"sens-dbu", "sens-dbv"}),
+              QStringLiteral("; did you mean '--sens-dbu' or '--sens-dbv'?"));
+    EXPECT_EQ(cli::suggestionText({"a", "b", "c"}),
+              QStringLiteral("; did you mean '--a', '--b' or '--c'?"));
+}
+
+} // namespace
