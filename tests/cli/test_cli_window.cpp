@@ -293,17 +293,21 @@ TEST_F(CommandLineAndWindow, WithAChainTheWindowsChartIsTheChartCommandsPicture)
         freshWindow();
         w->ShowChain(c.window);
         enter(c.inputs);
-        const Result r =
-            run(QStringList{QStringLiteral("chart"), path} + argumentsOf(c.inputs) + c.chain);
-        ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        const QImage exported(path);
-        const QImage shown = windowChart(1);
-        ASSERT_EQ(exported.size(), shown.size());
-        EXPECT_EQ(exported.convertToFormat(QImage::Format_RGB32), shown);
+        for (const char *scale : {"1", "2"}) {
+            const Result r =
+                run(QStringList{QStringLiteral("chart"), path} + argumentsOf(c.inputs) + c.chain +
+                    QStringList{QStringLiteral("--scale"), QLatin1String(scale)});
+            ASSERT_EQ(r.status, 0) << r.err.toStdString();
+            const QImage exported(path);
+            const QImage shown = windowChart(QString::fromLatin1(scale).toDouble());
+            ASSERT_EQ(exported.size(), shown.size()) << scale;
+            EXPECT_EQ(exported.convertToFormat(QImage::Format_RGB32), shown) << "scale " << scale;
+        }
         // Not vacuous: the chain changes the picture.
+        const QImage withChain = windowChart(1);
         freshWindow();
         enter(c.inputs);
-        EXPECT_NE(windowChart(1), shown);
+        EXPECT_NE(windowChart(1), withChain);
     }
 }
 
