@@ -324,17 +324,23 @@ MicLevels micLevels(const LevelBudget &budget, const Given &given) {
 MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic,
                                   const ChainInputs &chain) {
     MatchingFindings found;
-    found.checked = chain.anyGiven() && mic.kind != MicKind::None;
-    if (!found.checked)
+    if (mic.kind == MicKind::None)
         return found;
+    // Without a chain input there is nothing of the chain to check, but a
+    // clip point the microphone alone gives (its maximum SPL, its full scale
+    // with the digital gain) below the source is still a problem: a negative
+    // headroom is never shown beside "nothing to check".
+    found.checked = chain.anyGiven();
     // A clip point below the source, as its shown figure says.
     const auto clip = [&](const Level &point, const QString &what) {
         if (!point || !mic.sourceSpl)
             return;
         const double below = *mic.sourceSpl - *point;
-        if (shown(below) > 0)
+        if (shown(below) > 0) {
             found.problems << QStringLiteral("%1 at %2 dB SPL, %3 dB below the source")
                                   .arg(what, dB(*point), dB(below));
+            found.checked = true;
+        }
     };
     clip(f.mic_max_spl, QStringLiteral("the microphone reaches its maximum SPL (a distortion "
                                        "limit)"));

@@ -298,9 +298,16 @@ TEST(Matching, ProblemsNameThePartAndTheLevel) {
         EXPECT_EQ(found.notes.join(" | ").toStdString(), c.notes.join(" | ").toStdString())
             << c.what;
     }
-    // Nothing of the chain given: nothing checked, whatever the microphone.
+    // Nothing of the chain given: nothing checked, unless the microphone
+    // alone clips below the source (its shown headroom is negative).
+    const MicLevels quiet = analog(-40, 100, none, 120);
+    EXPECT_FALSE(matchingFindings(matchingFigures(quiet, {}), quiet, {}).checked);
     const MicLevels loud = analog(-40, 150, none, 120);
-    EXPECT_FALSE(matchingFindings(matchingFigures(loud, {}), loud, {}).checked);
+    const MatchingFindings alone = matchingFindings(matchingFigures(loud, {}), loud, {});
+    EXPECT_TRUE(alone.checked);
+    EXPECT_EQ(alone.problems.join(" | ").toStdString(),
+              "the microphone reaches its maximum SPL (a distortion limit) at 120.0 dB SPL, "
+              "30.0 dB below the source");
 }
 
 // However the chain is drawn, a source below every clip point is no problem.

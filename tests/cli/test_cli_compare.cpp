@@ -224,7 +224,11 @@ TEST(CommandLineComparison, ASingleBudgetAsCsvAndItsMatchingBlock) {
     EXPECT_TRUE(block.contains(QRegularExpression(QStringLiteral("  Gain needed +8.0 dB\n"))));
     EXPECT_TRUE(
         block.contains(QRegularExpression(QStringLiteral("  Converter clips at +90.0 dB SPL\n"))));
-    EXPECT_TRUE(block.endsWith(QStringLiteral("nothing to check\n"))) << block.toStdString();
+    // No chain input, but 30 dB of digital gain clip below the 94 dB SPL
+    // source: the negative headroom shown is said as a problem.
+    EXPECT_TRUE(block.endsWith(QStringLiteral("the digital gain clips at 90.0 dB SPL, 4.0 dB below "
+                                              "the source\n")))
+        << block.toStdString();
 
     // Analog, without a converter: the target is +4 dBu, 39.8 dB above -35.8
     // dBu, 19.8 dB more than the preamp has; its -10 dBu input overloads at
