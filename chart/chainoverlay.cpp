@@ -22,6 +22,7 @@ const QColor kNoiseFloorColour(0x40, 0xC0, 0xFF);
 // The chain's zone: its own hatch background beside the red, orange and
 // grey of the microphone's zones.
 const QColor kChainZoneColour(0x80, 0x00, 0x80);
+const QColor kHatchLines(0xC0, 0xC0, 0xC0); // as the microphone's zones
 const QColor kAnswerColour(0xFF, 0xFF, 0xFF);
 
 constexpr int kLabelInset = 4;  // from the plot area's side edges
@@ -444,7 +445,17 @@ const ChainLayout &cachedLayout(const Input &in, const Chain &chain, const QFont
 } // namespace
 
 void DrawChainZone(ChartCanvas &canvas, const ChainLayout &layout) {
-    drawZone(canvas, layout.zone);
+    const Zone &z = layout.zone;
+    if (!z.drawn)
+        return;
+    // The hatch alone: its edges are the plot's, the microphone's zone and
+    // the clip point's line, each drawn over it, and a dotted outline is
+    // most of what a zone costs to draw.
+    canvas.setPenStyle(Qt::NoPen);
+    canvas.setBrushColor(kHatchLines);
+    canvas.setBrushStyle(ChartCanvas::BrushStyle::Hatched);
+    canvas.setHatchBackground(z.hatchBackground);
+    canvas.rectangle(z.rect.left(), z.rect.top(), z.rect.right(), z.rect.bottom());
 }
 
 void DrawChainLevels(ChartCanvas &canvas, const ChainLayout &layout, const QColor &background) {
