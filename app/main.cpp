@@ -16,6 +16,8 @@ int main(int argc, char **argv) {
     DecibrixApplication app(argc, argv);
     windowSystem.started();
     TfmMain fmMain;
+    if (request.chain)
+        fmMain.ShowChain(*request.chain);
     fmMain.show();
     fmMain.reportLine = [](const QString &line) { cli::reportError(cliformat::printable(line)); };
     const QString problem =
