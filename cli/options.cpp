@@ -252,8 +252,11 @@ bool endsOptions(const QCommandLineParser &parser, const QStringList &arguments)
     qsizetype values = 0;
     QStringList names = parser.optionNames();
     names.removeDuplicates();
+    // Only an option with a value may be asked for its values: newer Qt warns
+    // on standard error about a switch.
     for (const QString &name : names)
-        values += parser.values(name).count(dashes);
+        if (const Option *option = findOption(name, kWindow); option && option->takesValue())
+            values += parser.values(name).count(dashes);
     return arguments.count(dashes) > values;
 }
 
