@@ -513,7 +513,14 @@ void TfmMain::rbMicAnalogClick(QObject *) {
 // The chart shows the budget as the chart command's does: the same set-up,
 // label handlers and overlays (budgetchart/).
 void TfmMain::InitChart() {
-    showBudget(*Chart1, m_budget);
+    showBudget(*Chart1, m_budget,
+               m_chain ? std::optional(ChainShown{*m_chain, everyFieldGiven()}) : std::nullopt);
+}
+
+void TfmMain::ShowChain(const ChainInputs &chain) {
+    m_chain = chain;
+    InitChart();
+    RefreshChart(nullptr);
 }
 
 // Qt draws only inside a paint, so a refresh is the repaint request; the

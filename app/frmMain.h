@@ -33,6 +33,7 @@
  * budget.
  */
 #include "calc/levelbudget.h"
+#include "calc/matching.h"
 #include "presets/presetcheck.h"
 #include "presets/presetlibrary.h"
 
@@ -40,6 +41,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 class LevelChart;
@@ -100,6 +102,9 @@ public:
     // Chart.
     void InitChart();
     void RefreshChart(QObject *Sender);
+    // The chart draws the levels of this preamp and converter too, at the
+    // gain field's value, from now on (the command line's chain inputs).
+    void ShowChain(const ChainInputs &chain);
 
     // Presets.
     void InitFilePaths();
@@ -169,6 +174,7 @@ private:
     bool m_presetFileIsLibrary = false;
 
     LevelBudget m_budget;
+    std::optional<ChainInputs> m_chain;
     QString AppDir;
     QString PresetFileName;
 

@@ -15,6 +15,8 @@ int main(int argc, char **argv) {
     DecibrixApplication app(argc, argv);
     windowSystem.started();
     TfmMain fmMain;
+    if (request.chain)
+        fmMain.ShowChain(*request.chain);
     fmMain.show();
     fmMain.reportLine = [](const QString &line) { cli::reportError(line); };
     const QString problem =

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One full paint of the level chart at the window's design size (980 x 448),
 // scales, grid, labels and all eight overlays, into an image at 1x and 2x,
-// and into an image of 192 dpi.
+// and into an image of 192 dpi; and with a preamp and converter's levels.
 #include "budgetchart/budgetchart.h"
 #include "calc/levelbudget.h"
+#include "calc/matching.h"
 #include "chart/chartdesign.h"
 #include "chart/levelchart.h"
 
@@ -58,6 +59,38 @@ void BM_ChartPaintHighDpi(benchmark::State &state) {
     state.SetLabel(QStringLiteral("980x448 at %1 dpi").arg(dpi).toStdString());
 }
 BENCHMARK(BM_ChartPaintHighDpi)->Arg(192)->Unit(benchmark::kMicrosecond);
+
+// The paint with a preamp and a converter after the microphone (their clip
+// points, the level on target, the chain's noise floor, the zone and the
+// answer line) against the same paint without them, in one run.
+void BM_ChartPaintChain(benchmark::State &state) {
+    const bool withChain = state.range(0) != 0;
+    LevelBudget budget;
+    LevelChart chart;
+    chart.resize(980, 448);
+    budget.start();
+    // A condenser of -32 dBV/Pa before a preamp of 60 dB and an interface
+    // reading 0 dBFS at +18 dBu.
+    budget.setValue(Field::MicSens_dBV, -32);
+    budget.setValue(Field::SourceLevel_dBSPL, 100);
+    budget.setValue(Field::AmpGain_dB, 30);
+    ChainInputs chain;
+    chain.preampEin = -128;
+    chain.preampMaxInput = 10;
+    chain.preampMaxGain = 60;
+    chain.converterRef = 18;
+    showBudget(chart, budget,
+               withChain ? std::optional(ChainShown{chain, everyFieldGiven()}) : std::nullopt);
+    QImage img(QSize(980, 448), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&img);
+        chart.paintChart(p);
+        p.end();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.SetLabel(withChain ? "980x448, with a chain" : "980x448, without a chain");
+}
+BENCHMARK(BM_ChartPaintChain)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "budgetchart/budgetchart.h"
 
+#include "budgetchart/chainchart.h"
 #include "calc/levelbudget.h"
 #include "chart/chartcanvas.h"
 #include "chart/chartdesign.h"
 #include "chart/levelchart.h"
+
+Given everyFieldGiven() {
+    Given g;
+    g.sens = g.noise = g.maxLevel = g.source = g.gain = true;
+    return g;
+}
 
 void applyElectricScale(LevelChart &chart, const ElectricScale &scale) {
     ChartAxis &right = chart.RightAxis;
@@ -27,11 +34,22 @@ overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart)
     return in;
 }
 
-void showBudget(LevelChart &chart, const LevelBudget &budget) {
+void showBudget(LevelChart &chart, const LevelBudget &budget,
+                const std::optional<ChainShown> &chain) {
     initLevelChart(chart, standardLabels(chart));
     applyElectricScale(chart, budget.electricScale());
-    chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
+    if (!chain) {
+        chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
+            ChartCanvas canvas(painter);
+            overlays::DrawAll(canvas, overlayInput(budget, chart));
+        };
+        return;
+    }
+    chart.OnAfterDraw = [&chart, &budget, shown = *chain](QPainter &painter) {
         ChartCanvas canvas(painter);
-        overlays::DrawAll(canvas, overlayInput(budget, chart));
+        const std::optional<ChainLevels> levels = chainLevels(budget, shown.inputs, shown.given);
+        overlays::DrawAll(canvas, overlayInput(budget, chart),
+                          levels ? chainOverlay(*levels) : overlays::Chain{},
+                          chart.backgroundColor);
     };
 }

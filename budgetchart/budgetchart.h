@@ -4,12 +4,26 @@
 // and the overlays drawn from what its fields show. The chart itself knows no
 // budget. The window (InitChart), the chart command and the benchmark all set
 // their chart up with showBudget, so they draw the same chart.
+#include "calc/matching.h"
 #include "chart/chartdesign.h"
 #include "chart/overlays.h"
+
+#include <optional>
 
 class LevelBudget;
 class LevelChart;
 struct ElectricScale;
+
+// A preamp and converter after the microphone, and which of the budget's
+// values count as given for their figures (the window's fields all do).
+struct ChainShown {
+    ChainInputs inputs;
+    Given given;
+};
+
+// What the window shows counts as given: every field, its gain field's value
+// as the gain.
+Given everyFieldGiven();
 
 // The electric scale's range and which of its columns show.
 void applyElectricScale(LevelChart &chart, const ElectricScale &scale);
@@ -21,5 +35,8 @@ overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart)
 // A chart that shows `budget` as the window does: the whole set-up with the
 // standard label handlers, the budget's electric scale, and every overlay
 // drawn from the budget after each paint. `budget` must outlive `chart`'s
-// paints; call again after the budget changes.
-void showBudget(LevelChart &chart, const LevelBudget &budget);
+// paints; call again after the budget changes. With a chain, its levels are
+// drawn too, from the budget as it is at each paint; without one the chart
+// is the microphone's alone.
+void showBudget(LevelChart &chart, const LevelBudget &budget,
+                const std::optional<ChainShown> &chain = std::nullopt);

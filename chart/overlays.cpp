@@ -55,6 +55,24 @@ void applyFont(ChartCanvas &canvas, const FontSpec &font) {
     canvas.setFontBold(font.bold);
 }
 
+void setPen(ChartCanvas &canvas, const QColor &color, Qt::PenStyle style) {
+    canvas.setPenColor(color);
+    canvas.setPenStyle(style);
+}
+
+void drawLine(ChartCanvas &canvas, const QLine &l) {
+    canvas.line(l.x1(), l.y1(), l.x2(), l.y2());
+}
+
+void drawBar(ChartCanvas &canvas, const QRect &r, const QColor &pen, const QColor &fill) {
+    setPen(canvas, pen, Qt::DotLine);
+    canvas.setBrushColor(fill);
+    canvas.setBrushStyle(ChartCanvas::BrushStyle::Solid);
+    canvas.rectangle(r.left(), r.top(), r.right(), r.bottom());
+}
+
+} // namespace
+
 void drawText(ChartCanvas &canvas, const Text &t) {
     applyFont(canvas, t.font);
     canvas.textOut(t.pos.x(), t.pos.y(), t.text);
@@ -68,13 +86,12 @@ TextWidth canvasWidth(ChartCanvas &canvas) {
     };
 }
 
-void setPen(ChartCanvas &canvas, const QColor &color, Qt::PenStyle style) {
-    canvas.setPenColor(color);
-    canvas.setPenStyle(style);
-}
-
-void drawLine(ChartCanvas &canvas, const QLine &l) {
-    canvas.line(l.x1(), l.y1(), l.x2(), l.y2());
+TextHeight canvasHeight(ChartCanvas &canvas) {
+    return [&canvas](const FontSpec &font) {
+        canvas.setFontSize(font.pointSize);
+        canvas.setFontBold(font.bold);
+        return canvas.textHeight();
+    };
 }
 
 void drawZone(ChartCanvas &canvas, const Zone &z) {
@@ -87,15 +104,6 @@ void drawZone(ChartCanvas &canvas, const Zone &z) {
     canvas.rectangle(z.rect.left(), z.rect.top(), z.rect.right(), z.rect.bottom());
     drawText(canvas, z.caption);
 }
-
-void drawBar(ChartCanvas &canvas, const QRect &r, const QColor &pen, const QColor &fill) {
-    setPen(canvas, pen, Qt::DotLine);
-    canvas.setBrushColor(fill);
-    canvas.setBrushStyle(ChartCanvas::BrushStyle::Solid);
-    canvas.rectangle(r.left(), r.top(), r.right(), r.bottom());
-}
-
-} // namespace
 
 int tenth(const QRect &chartRect) {
     return (chartRect.right() - chartRect.left()) / 10;

@@ -94,6 +94,14 @@ Zone noiseZone(const Input &in);
 QRect acousticRangeBar(const Input &in);
 QRect electricRangeBar(const Input &in);
 
+// The canvas's measures and its drawing of a text and a zone, for the
+// overlays drawn beside these (chainoverlay.h).
+TextWidth canvasWidth(ChartCanvas &canvas);
+using TextHeight = std::function<int(const FontSpec &font)>;
+TextHeight canvasHeight(ChartCanvas &canvas);
+void drawText(ChartCanvas &canvas, const Text &t);
+void drawZone(ChartCanvas &canvas, const Zone &z);
+
 void DrawSideCaptions(ChartCanvas &canvas, const Input &in);
 void DrawReferenceLines(ChartCanvas &canvas, const Input &in);
 void DrawSourceMarkers(ChartCanvas &canvas, const Input &in);

@@ -7,6 +7,7 @@
 #include "calc/numfmt.h"
 #include "chart/levelchart.h"
 #include "cli/atomicfile.h"
+#include "cli/budgetcolumns.h"
 #include "cli/budgetreport.h"
 #include "cli/output.h"
 #include "cli/presetcompare.h"
@@ -173,13 +174,25 @@ QString checkChartOutput(cli::Invocation &inv) {
 }
 
 int runChart(const cli::Invocation &invocation) {
+    warnAboutEin(invocation.chain);
     LevelBudget budget;
     std::optional<budgetreport::PresetShown> preset;
     if (!budgetFor(budget, invocation, preset))
         return cli::kExitFileError;
+    std::optional<ChainShown> chain;
+    if (invocation.chain.anyGiven()) {
+        if (const QString error = digitalWithPreamp(budget, invocation.chain); !error.isEmpty()) {
+            cli::reportError(error);
+            return cli::kExitUsageError;
+        }
+        // The figures of `budget` for the same inputs.
+        chain = ChainShown{invocation.chain,
+                           preset ? preset->given
+                                  : budgetcolumns::givenBy(nullptr, invocation.inputs, budget)};
+    }
     LevelChart chart;
     chart.resize(invocation.size);
-    showBudget(chart, budget);
+    showBudget(chart, budget, chain);
 
     const QString path = invocation.arguments.constFirst();
     const bool toOutput = path == QLatin1String("-");

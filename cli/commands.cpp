@@ -22,9 +22,10 @@ constexpr Command kCommands[] = {
      kPresets, "FILE.dat", PresetFileFrom::Argument, false, Runtime::Core, presetlist::run},
     {"chart",
      "chart OUT.png|OUT.svg|- [--preset-file FILE.dat|--library --preset NAME] [INPUTS] "
-     "[--size WxH] [--scale N | --svg]",
+     "[MATCHING] [--size WxH] [--scale N | --svg]",
      "the chart as the window draws it for the inputs, as a PNG picture or SVG vectors; '-' "
-     "writes it to standard output (a PNG, or SVG with --svg)",
+     "writes it to standard output (a PNG, or SVG with --svg); with the preamp and converter, "
+     "their clip points, the level that lands on the target and the chain's noise floor",
      kChart, "OUT.png|OUT.svg|-", PresetFileFrom::Option, false, Runtime::OffscreenWidgets,
      budgetcommand::runChart, budgetcommand::checkChartOutput},
 };

@@ -22,11 +22,12 @@ namespace {
 
 // The texts between the tables, as the help prints them.
 constexpr const char *kUsage =
-    "Usage: decibrix                     open the window\n"
-    "       decibrix FILE.dat [--preset NAME]\n"
+    "Usage: decibrix [MATCHING]          open the window\n"
+    "       decibrix FILE.dat [--preset NAME] [MATCHING]\n"
     "                                    open the window with that preset file\n"
-    "       decibrix --library [--preset NAME]\n"
+    "       decibrix --library [--preset NAME] [MATCHING]\n"
     "                                    open the window with the microphone library\n"
+    "                                    (with MATCHING, the chart draws the chain)\n"
     "       decibrix COMMAND [OPTIONS]   answer on the terminal, without a window\n"
     "       decibrix --help | --version\n\n"
     "Decibrix works out the level budget of a microphone chain: sensitivity,\n"
@@ -45,9 +46,9 @@ constexpr const char *kInputs =
     "turns into 0 or -200. A number too small for a double (1e-400) is 0 for a\n"
     "level, whose range holds 0, and out of range for a voltage or a pressure.\n";
 constexpr const char *kMatching =
-    "\nMatching (budget): with the preamp's and the converter's figures below, the\n"
-    "report answers whether the microphone suits them, from given values only; a\n"
-    "figure whose inputs are not given is \"-\" (null, an empty cell). Give the\n"
+    "\nMatching (budget, chart): with the preamp's and the converter's figures below,\n"
+    "the report answers whether the microphone suits them, from given values only;\n"
+    "a figure whose inputs are not given is \"-\" (null, an empty cell). Give the\n"
     "source level as the peaks you plan for: headroom and clip points are judged\n"
     "against it. The gain used is --gain, or the gain needed to bring the source\n"
     "to the target, held within the preamp's gains. With s the sensitivity in dBu,\n"
@@ -58,7 +59,8 @@ constexpr const char *kMatching =
     "  input_noise_dbu = mic (+) preamp's own (EIN less its source's thermal\n"
     "  noise) (+) converter (R - DR - g), all A-weighted, 20 Hz-20 kHz\n"
     "  noise_floor_spl = input_noise - s + 94, usable_range_db = clip - floor\n"
-    "Problems are parts clipping below the source; the man page has it all.\n";
+    "Problems are parts clipping below the source; the man page has it all.\n"
+    "chart, and the window started with them, draw these levels on the chart.\n";
 constexpr const char *kNotes =
     "\nText output writes numbers with the locale's decimal separator, as the\n"
     "window does; --json and --csv always write numbers with a full stop. One\n"

@@ -49,10 +49,10 @@ struct Invocation {
     bool library = false;              // --library: the shipped library stands for the preset file
     bool check = false;                // --check
     OutputFormat format = OutputFormat::Text;
-    QSize size{980, 448}; // --size, the window's chart by default
-    double scale = 1;     // --scale
-    bool svg = false;     // chart: SVG vectors (OUT.svg, or --svg), else a PNG
-    ChainInputs chain;    // --preamp-ein ... --target
+    QSize size{980, 448};    // --size, the window's chart by default
+    double scale = 1;        // --scale
+    bool svg = false;        // chart: SVG vectors (OUT.svg, or --svg), else a PNG
+    ChainInputs chain;       // --preamp-ein ... --target
     std::optional<SortRequest> sort;
     QStringList given; // the options given, by name, in their order
 };

@@ -142,6 +142,9 @@ QString notACommand(const QCommandLineParser &parser, const QString &word,
     return seeHelp(QStringLiteral("unknown command %1").arg(quoted(word)));
 }
 
+QString readOptions(const QCommandLineParser &parser, unsigned taker, const QString &takerName,
+                    Invocation &inv);
+
 // The command named first among the positional arguments, which it leaves
 // without that name.
 QString takeCommand(const QCommandLineParser &parser, QStringList &positional,
@@ -156,6 +159,16 @@ QString takeCommand(const QCommandLineParser &parser, QStringList &positional,
             return seeHelp(QStringLiteral("option '--preset' needs a preset file: decibrix "
                                           "FILE.dat --preset NAME, or '--library', or a "
                                           "command with '--preset-file'"));
+        // Options the window takes: the window did not open because one of
+        // them does not read.
+        const bool windowOnly = std::all_of(given.begin(), given.end(), [](const QString &name) {
+            return findOption(name, kWindow) != nullptr;
+        });
+        Invocation window;
+        if (windowOnly)
+            if (const QString error = readOptions(parser, kWindow, QString(), window);
+                !error.isEmpty())
+                return seeHelp(error);
         return seeHelp(
             QStringLiteral("option %1 needs a command").arg(quoted(dashed(given.constFirst()))));
     }
@@ -239,8 +252,11 @@ bool endsOptions(const QCommandLineParser &parser, const QStringList &arguments)
     qsizetype values = 0;
     QStringList names = parser.optionNames();
     names.removeDuplicates();
+    // Only an option with a value may be asked for its values: newer Qt warns
+    // on standard error about a switch.
     for (const QString &name : names)
-        values += parser.values(name).count(dashes);
+        if (const Option *option = findOption(name, kWindow); option && option->takesValue())
+            values += parser.values(name).count(dashes);
     return arguments.count(dashes) > values;
 }
 
@@ -288,6 +304,8 @@ WindowRequest windowRequest(const QStringList &arguments) {
     if (given.presetName)
         request.presetName = *given.presetName;
     request.library = given.library;
+    if (given.chain.anyGiven())
+        request.chain = given.chain;
     // A preset is picked from a file.
     request.opensWindow =
         request.presetName.isNull() || !request.presetFile.isEmpty() || request.library;

@@ -33,11 +33,14 @@ struct WindowRequest {
     QString presetFile;   // empty: none
     QString presetName;   // null: none
     bool library = false; // the microphone library instead of a file
+    // The preamp and converter whose levels the chart draws; none: the
+    // microphone alone.
+    std::optional<ChainInputs> chain;
 };
 // The window opens for no arguments at all, or only options that Qt's
 // application object takes for the window, beside at most one argument that
 // is not a command (a preset file) or --library and, with either, --preset
-// NAME.
+// NAME; the preamp and converter options may stand beside any of them.
 WindowRequest windowRequest(const QStringList &arguments);
 
 } // namespace cli

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Takes the README's screenshots of the real window on a virtual desktop:
 OUTDIR/screenshot-analog.png, then OUTDIR/screenshot-digital.png after a click
-on "Digital mic".
+on "Digital mic"; then the window started with a preamp and a converter
+(OUTDIR/screenshot-chain-*.png, the arguments in CHAINS) and the chart command's
+picture of the same inputs (OUTDIR/chart-chain-*.png).
 Usage: screenshot.py PATH_TO_DECIBRIX OUTDIR
 """
 import os
@@ -39,6 +41,32 @@ def save(picture, path):
     print(f"wrote {path}")
 
 
+# Library microphones at the gain field's 20 dB and the start-up source of
+# 74 dB SPL: a condenser before a preamp of -128 dBu EIN and an interface
+# reading 0 dBFS at +18 dBu, which clips first; the same with a preamp taking
+# at most 0 dBu, which overloads first; a digital microphone aimed at -20 dBFS.
+CONDENSER = ["--library", "--preset", "Audio-Technica AT4040"]
+CHAINS = [
+    ("converter", CONDENSER, ["--preamp-ein", "-128", "--preamp-max-input", "24",
+                              "--preamp-max-gain", "60", "--converter-ref", "18"]),
+    ("preamp", CONDENSER, ["--preamp-ein", "-128", "--preamp-max-input", "0",
+                           "--preamp-max-gain", "60", "--converter-ref", "24"]),
+    ("digital", ["--library", "--preset", "InvenSense ICS-41350"], ["--target", "-20"]),
+]
+
+
+def chain_steps(exe, out):
+    for name, mic, chain in CHAINS:
+        with vd.Program(exe, args=mic + chain) as prog:
+            prog.window(f'Decibrix - "{mic[-1]}"')
+            picture = settled_picture(prog, "the painted window with a chain")
+            save(picture, os.path.join(out, f"screenshot-chain-{name}.png"))
+        chart = os.path.join(out, f"chart-chain-{name}.png")
+        subprocess.run([exe, "chart", chart, *mic, "--source-spl", "74", "--gain", "20", *chain],
+                       check=True)
+        print(f"wrote {chart}")
+
+
 def steps(exe, out):
     with vd.Program(exe) as prog:
         prog.window(TITLE)
@@ -53,6 +81,7 @@ def steps(exe, out):
         digital = settled_picture(prog, "the window repainted for a digital microphone",
                                   unlike=analog)
         save(digital, os.path.join(out, "screenshot-digital.png"))
+    chain_steps(exe, out)
 
 
 def main():

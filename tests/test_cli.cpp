@@ -76,7 +76,10 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"budget --preset-file a.dat --preset A --sort name", "'--sort' applies to 'budget' only"},
         {"budget --preset-file a.dat --sort snr", "option '--sort': 'snr' is not a column"},
         {"budget --preset-file a.dat --sort --snr_db", "'--snr_db' is not a column"},
-        {"chart out.png --preamp-ein -128", "option '--preamp-ein' does not apply to 'chart'"},
+        {"presets m.dat --preamp-ein -128", "option '--preamp-ein' does not apply to 'presets'"},
+        // The window takes the chain's options; one that does not read is named.
+        {"--converter-ref abc", "option '--converter-ref': 'abc' is not a number"},
+        {"--library --preamp-ein 128", "'128' is above 0 dBu"},
         {"budget --preamp-ein -201", "option '--preamp-ein': '-201' is out of range; it takes "
                                      "-200 to 0"},
         // Sheets print an EIN as "128 dB".

@@ -114,3 +114,47 @@ TEST_F(WindowChart, OverlaysFollowTheFields) {
             ->Series1.CalcYPosValue(control<SpinField>(*w, "seMicNoise_dBFS")->value());
     EXPECT_EQ(img.pixel(x, (rMax + rNoise) / 2) & 0xFFFFFF, 0x00FFFFu);
 }
+
+TEST_F(WindowChart, ChainLevelsFollowTheGainTheSensitivityAndTheKind) {
+    auto *chart = control<LevelChart>(*w, "Chart1");
+    const QRect plot = chart->ChartRect();
+    const QRgb magenta = qRgb(0xFF, 0x40, 0xFF);
+    const QRgb zone = qRgb(0x80, 0x00, 0x80);
+    const QImage before = render();
+    EXPECT_EQ(count(before, plot, magenta), 0);
+
+    // An interface reading 0 dBFS at 0 dBu after the start-up microphone
+    // (-39.8 dBu) at the gain field's 20 dB clips at 0 - 20 + 39.8 + 94 dBSPL.
+    ChainInputs chain;
+    chain.converterRef = 0;
+    w->ShowChain(chain);
+    auto clipRowHas = [&](double spl) {
+        const QImage img = render();
+        const int row = chart->Series2.CalcYPosValue(spl);
+        // The line's right end, clear of its label at the left.
+        return count(img, QRect(plot.right() - 40, row, 30, 1), magenta) == 30;
+    };
+    EXPECT_TRUE(clipRowHas(113.8));
+    // Above the clip point, below the microphone's maximum: the chain's zone.
+    EXPECT_GT(
+        count(render(), QRect(plot.left() + 2, chart->Series2.CalcYPosValue(122), 40, 1), zone), 0);
+
+    // A new gain moves it down by as much; a new sensitivity too.
+    typeValue(field("seAmpGain_dB"), QStringLiteral("30"));
+    QTest::keyClick(field("seAmpGain_dB")->lineEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(clipRowHas(103.8));
+    typeValue(field("seMicSens_dBu"), QStringLiteral("-30"));
+    QTest::keyClick(field("seMicSens_dBu")->lineEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(clipRowHas(94));
+
+    // A digital microphone of -26 dBFS: its digital gain of 30 dB clips at
+    // 94 + 26 - 30 = 90 dBSPL.
+    QTest::mouseClick(control<RadioButton>(*w, "rbMicDigital"), Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_TRUE(clipRowHas(90));
+
+    // No sensitivity: no level to tie the chain to, the microphone's chart alone.
+    QTest::mouseClick(control<RadioButton>(*w, "rbMicAnalog"), Qt::LeftButton, {}, QPoint(5, 8));
+    typeValue(field("seMicSens_mV"), QStringLiteral("0"));
+    QTest::keyClick(field("seMicSens_mV")->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(count(render(), plot, magenta), 0);
+}

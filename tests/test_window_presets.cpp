@@ -20,8 +20,10 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -675,3 +677,37 @@ TEST_F(PresetWindow, AFileDroppedOnAFieldOpensAsOnTheWindow) {
 }
 
 } // namespace
+
+TEST_F(PresetWindow, ChainLevelsFollowEachPresetPicked) {
+    // An interface reading 0 dBFS at 0 dBu at the gain field's 20 dB: its
+    // clip point is 0 - 20 - s + 94 dBSPL for a sensitivity of s dBu, and a
+    // digital microphone's gain clips at 94 - S - 20 for S dBFS (the MEMS).
+    ChainInputs chain;
+    chain.converterRef = 0;
+    w->ShowChain(chain);
+    openPresets();
+    auto *chart = control<LevelChart>(*w, "Chart1");
+    auto clipLineAt = [&](double spl) {
+        QImage img(chart->size(), QImage::Format_RGB32);
+        QPainter p(&img);
+        chart->paintChart(p);
+        p.end();
+        const QRect plot = chart->ChartRect();
+        const int row = chart->Series2.CalcYPosValue(spl);
+        for (int x = plot.right() - 40; x < plot.right() - 10; ++x)
+            if (img.pixel(x, row) != qRgb(0xFF, 0x40, 0xFF))
+                return false;
+        return true;
+    };
+    auto *list = control<QComboBox>(*w, "cbMicPresets");
+    // The user picks with the arrow keys: down through the list and back up.
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
+        list->setFocus();
+        QTest::keyClick(list, key);
+        SCOPED_TRACE(list->currentText().toStdString());
+        const bool digital = list->currentText() == QLatin1String("MEMS");
+        const double clip = digital ? 94 - field("seMicSens_dBFS")->value() - 20
+                                    : 0 - 20 - field("seMicSens_dBu")->value() + 94;
+        EXPECT_TRUE(clipLineAt(clip));
+    }
+}

@@ -7,10 +7,16 @@
 #include "../window_controls.h"
 #include "../window_fixture.h"
 #include "budgetchart/budgetchart.h"
+#include "budgetchart/chainchart.h"
 #include "calc/matching.h"
 #include "calc/numfmt.h"
+#include "chart/chainoverlay.h"
+#include "chart/chartcanvas.h"
+#include "chart/chartfonts.h"
 #include "chart/levelchart.h"
 #include "chart/overlays.h"
+#include "cli/budgetcolumns.h"
+#include "cli/budgetreport.h"
 #include "cli/cliformat.h"
 #include "cli/options.h"
 #include "cli/presetlist.h"
@@ -237,6 +243,184 @@ TEST_F(CommandLineAndWindow, PngIsTheWindowsChartAtOneAndTwoTimes) {
     // Nothing but the picture is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("chart.png")});
+}
+
+TEST_F(CommandLineAndWindow, WithAChainTheWindowsChartIsTheChartCommandsPicture) {
+    // The window's fields all count as given, its gain field's value as the
+    // gain: the command is given each of them.
+    struct Case {
+        const char *what;
+        Inputs inputs;
+        QStringList chain;
+        ChainInputs window;
+    };
+    ChainInputs converterFirst;
+    converterFirst.preampEin = -110;
+    converterFirst.preampMaxInput = 20;
+    converterFirst.converterRef = 0;
+    ChainInputs preampFirst;
+    preampFirst.preampEin = -110;
+    preampFirst.preampMaxInput = -10;
+    preampFirst.converterRef = 24;
+    ChainInputs target;
+    target.target = -20;
+    const Inputs analog = {{"--sens-dbv", "seMicSens_dBV", "-32"},
+                           {"--noise-dbu", "seMicNoise_dBu", "-118"},
+                           {"--max-spl", "seMicMaxLevel_dBSPL", "140"},
+                           {"--source-spl", "seSourceLevel_dBSPL", "100"},
+                           {"--gain", "seAmpGain_dB", "30"}};
+    const Inputs digital = {{"--digital", nullptr, nullptr},
+                            {"--sens-dbfs", "seMicSens_dBFS", "-26"},
+                            {"--noise-dbfs", "seMicNoise_dBFS", "-90"},
+                            {"--max-spl", "seMicMaxLevel_dBSPL", "120"},
+                            {"--source-spl", "seSourceLevel_dBSPL", "94"},
+                            {"--gain", "seAmpGain_dB", "10"}};
+    const Case cases[] = {
+        {"converter first",
+         analog,
+         {"--preamp-ein", "-110", "--preamp-max-input", "20", "--converter-ref", "0"},
+         converterFirst},
+        {"preamp first",
+         analog,
+         {"--preamp-ein", "-110", "--preamp-max-input", "-10", "--converter-ref", "24"},
+         preampFirst},
+        {"digital", digital, {"--target", "-20"}, target},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.png"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWindow();
+        w->ShowChain(c.window);
+        enter(c.inputs);
+        for (const char *scale : {"1", "2"}) {
+            const Result r =
+                run(QStringList{QStringLiteral("chart"), path} + argumentsOf(c.inputs) + c.chain +
+                    QStringList{QStringLiteral("--scale"), QLatin1String(scale)});
+            ASSERT_EQ(r.status, 0) << r.err.toStdString();
+            const QImage exported(path);
+            const QImage shown = windowChart(QString::fromLatin1(scale).toDouble());
+            ASSERT_EQ(exported.size(), shown.size()) << scale;
+            EXPECT_EQ(exported.convertToFormat(QImage::Format_RGB32), shown) << "scale " << scale;
+        }
+        // Not vacuous: the chain changes the picture.
+        const QImage withChain = windowChart(1);
+        freshWindow();
+        enter(c.inputs);
+        EXPECT_NE(windowChart(1), withChain);
+    }
+}
+
+TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
+    LocaleGuard locale(QLocale::c());
+    // Each level's label, the key of its figure in budget --json's matching.
+    const std::pair<const char *, const char *> figures[] = {
+        {"Preamp overloads", "preamp_overload_spl"},
+        {"Converter clips", "converter_clip_spl"},
+        {"Digital gain clips", "converter_clip_spl"},
+        {"Chain noise floor", "noise_floor_spl"},
+    };
+    const char *cases[] = {
+        // A condenser of -32 dBV/Pa, a singer at 100 dB SPL, a preamp of 60 dB
+        // and -128 dBu EIN, an interface reading 0 dBFS at +18 dBu: the
+        // converter clips first, at the gain needed.
+        "--sens-dbv -32 --noise-dbspl 12 --max-spl 145 --source-spl 100 --preamp-ein -128 "
+        "--preamp-max-input 10 --preamp-max-gain 60 --converter-ref 18 "
+        "--converter-dynamic-range 114",
+        // The preamp overloads first, at a given gain; a noisy preamp raises the floor.
+        "--sens-dbu -40 --noise-dbu -110 --max-spl 140 --source-spl 94 --gain 35 "
+        "--preamp-ein -112 --preamp-max-input -10 --converter-ref 26",
+        // A digital microphone's digital gain, at the gain needed for -20 dBFS.
+        "--digital --sens-dbfs -26 --noise-dbfs -87 --max-spl 120 --source-spl 80 --target -20",
+        // A ribbon of low output at the preamp's maximum gain.
+        "--sens-dbv -55 --max-spl 160 --source-spl 70 --mic-impedance 300 --preamp-ein -129 "
+        "--preamp-max-gain 60 --preamp-max-input 20 --converter-ref 24",
+    };
+    QImage device(1, 1, QImage::Format_RGB32);
+    QPainter painter(&device);
+    painter.setFont(chartfonts::face(QStringLiteral("Arial")));
+    ChartCanvas canvas(painter);
+    for (const char *args : cases) {
+        SCOPED_TRACE(args);
+        const QStringList options = QString::fromLatin1(args).split(QLatin1Char(' '));
+        const Result r =
+            run(QStringList{QStringLiteral("budget"), QStringLiteral("--json")} + options);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QJsonObject matching =
+            QJsonDocument::fromJson(r.out.toUtf8()).object()[QStringLiteral("matching")].toObject();
+
+        // The chart command's chart of the same inputs, laid out as it paints.
+        const cli::ParseResult parsed =
+            cli::parseCommandLine(QStringList{QStringLiteral("decibrix"), QStringLiteral("chart"),
+                                              QStringLiteral("out.png")} +
+                                  options);
+        ASSERT_EQ(parsed.action, cli::ParseResult::Action::Run) << parsed.error.toStdString();
+        const cli::Invocation &inv = parsed.invocation;
+        LevelBudget budget;
+        budget.start();
+        budgetreport::applyInputs(budget, inv.inputs);
+        const Given given = budgetcolumns::givenBy(nullptr, inv.inputs, budget);
+        LevelChart chart;
+        chart.resize(inv.size);
+        showBudget(chart, budget, ChainShown{inv.chain, given});
+        const std::optional<ChainLevels> levels = chainLevels(budget, inv.chain, given);
+        ASSERT_TRUE(levels.has_value());
+        const overlays::Input in = overlayInput(budget, chart);
+        const overlays::ChainLayout layout =
+            overlays::chainLayout(in, chainOverlay(*levels), overlays::canvasWidth(canvas),
+                                  overlays::canvasHeight(canvas));
+
+        // A level's row, read back to dBSPL on the acoustic axis, is the
+        // figure; the figure as JSON rounds it to 0.1 dB, which the half
+        // pixel allows for besides.
+        const double top = in.chartRect.top();
+        const double bottom = in.chartRect.bottom();
+        const double min = chart.LeftAxis.minimum();
+        const double max = chart.LeftAxis.maximum();
+        const double pixelsPerDb = (bottom - top) / (max - min);
+        int compared = 0;
+        for (const overlays::ChainLevelLayout &level : layout.levels) {
+            const QString label = chainOverlay(*levels).levels[level.index].acousticText;
+            for (const auto &[start, key] : figures) {
+                if (!label.startsWith(QLatin1String(start)))
+                    continue;
+                const QJsonValue figure = matching[QLatin1String(key)];
+                ASSERT_TRUE(figure.isDouble()) << key;
+                const double exactRow = bottom - (figure.toDouble() - min) * pixelsPerDb;
+                EXPECT_LE(std::abs(level.row - exactRow), 0.5 + 0.05 * pixelsPerDb)
+                    << label.toStdString() << " at row " << level.row << ", " << key << " "
+                    << figure.toDouble();
+                // The label says the figure as JSON gives it, to the decibel.
+                EXPECT_TRUE(
+                    label.endsWith(numfmt::fixed(figure.toDouble(), 0) + QStringLiteral(" dB SPL")))
+                    << label.toStdString();
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 1);
+        // The first clip in the answer line is the report's.
+        EXPECT_TRUE(chainOverlay(*levels).answer.contains(
+            numfmt::fixed(matching[QStringLiteral("clip_spl")].toDouble(), 0) +
+            QStringLiteral(" dB SPL")));
+    }
+}
+
+TEST_F(CommandLineAndWindow, SvgOfAChainCarriesItsLabelsAndAnswersAsTexts) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.svg"));
+    // -40 dBu at 20 dB of gain: the converter clips at 0 - 20 + 40 + 94 dBSPL.
+    const Result r = run(QStringList{QStringLiteral("chart"), path} +
+                         QStringLiteral("--sens-dbu -40 --gain 20 --converter-ref 0 "
+                                        "--preamp-max-input 20")
+                             .split(QLatin1Char(' ')));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(QSvgRenderer(path).isValid());
+    for (const char *label : {"Converter clips first: 114 dB SPL", "Preamp overloads: 154 dB SPL",
+                              "-20 dBu", "On target:", "clips first at 114 dB SPL"})
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
 }
 
 TEST_F(CommandLineAndWindow, SvgIsAValidPictureWhoseLabelsAreTexts) {

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "budgetchart/chainchart.h"
+
+#include "calc/levelbudget.h"
+#include "calc/numfmt.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+using Level = std::optional<double>;
+
+Level finiteLevel(double v) {
+    return std::isfinite(v) ? Level(v) : std::nullopt;
+}
+
+QString spl(double v) {
+    return numfmt::fixed(v, 0) + QStringLiteral(" dB SPL");
+}
+
+QString decibels(double v) {
+    return numfmt::fixed(v, 1) + QStringLiteral(" dB");
+}
+
+// "the converter clips first at 112 dB SPL", in the words of the part.
+QString firstClip(const ChainLevels &l) {
+    QString what;
+    switch (l.clipsFirst) {
+    case Part::Microphone:
+        what = l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl
+                   ? QStringLiteral("the microphone's full scale comes first")
+                   : QStringLiteral("the microphone's maximum comes first");
+        break;
+    case Part::Preamp:
+        what = QStringLiteral("the preamp overloads first");
+        break;
+    case Part::Converter:
+        what = l.digital ? QStringLiteral("the digital gain clips first")
+                         : QStringLiteral("the converter clips first");
+        break;
+    }
+    return what + QStringLiteral(" at ") + spl(*l.clipSpl);
+}
+
+QString answerLine(const ChainLevels &l) {
+    QStringList parts;
+    if (l.gainNeeded)
+        parts << QStringLiteral("gain needed ") + decibels(*l.gainNeeded);
+    if (l.clipSpl)
+        parts << firstClip(l);
+    if (l.noiseAdded)
+        parts << QStringLiteral("noise added ") + decibels(*l.noiseAdded);
+    if (l.usableRange)
+        parts << QStringLiteral("usable range ") + decibels(*l.usableRange);
+    QString line = parts.join(QStringLiteral(" \u00b7 "));
+    if (!line.isEmpty())
+        line[0] = line[0].toUpper();
+    return line;
+}
+
+} // namespace
+
+std::optional<ChainLevels> chainLevels(const LevelBudget &budget, const ChainInputs &chain,
+                                       const Given &given) {
+    const MicLevels mic = micLevels(budget, given);
+    if (!mic.sens || (mic.kind != MicKind::Analog && mic.kind != MicKind::Digital))
+        return std::nullopt;
+    const MatchingFigures f = matchingFigures(mic, chain);
+    ChainLevels l;
+    l.digital = mic.kind == MicKind::Digital;
+    l.sensitivity = *mic.sens;
+    l.micMax = f.mic_max_spl;
+    l.micFullScale = f.mic_full_scale_spl;
+    l.preampOverload = f.preamp_overload_spl;
+    l.converterClip = f.converter_clip_spl;
+    // The source level whose output lands on the target after the gain used.
+    std::optional<double> target = targetLevel(mic.kind, chain);
+    if (target && !l.digital && chain.converterRef)
+        *target += *chain.converterRef;
+    if (target && f.gain_used_db)
+        l.onTarget = finiteLevel(*target - *f.gain_used_db - l.sensitivity + 94);
+    l.noiseFloor = f.noise_floor_spl;
+    l.noiseAdded = f.noise_added_db;
+    l.gainNeeded = f.gain_needed_db;
+    l.usableRange = f.usable_range_db;
+    l.clipSpl = f.clip_spl;
+    if (f.clips_first)
+        l.clipsFirst = *f.clips_first;
+    return l;
+}
+
+overlays::Chain chainOverlay(const ChainLevels &l) {
+    using overlays::ChainRole;
+    overlays::Chain chain;
+    const QString unit = l.digital ? QStringLiteral(" dBFS") : QStringLiteral(" dBu");
+    auto add = [&](const Level &level, ChainRole role, const QString &what) {
+        if (!level)
+            return;
+        chain.levels.push_back({*level, role, what + QStringLiteral(": ") + spl(*level),
+                                numfmt::fixed(*level + l.sensitivity - 94, 0) + unit});
+    };
+    auto clipText = [&](Part part, const QString &what, const QString &whatFirst) {
+        return l.clipSpl && l.clipsFirst == part ? whatFirst : what;
+    };
+    if (l.digital) {
+        add(l.converterClip, ChainRole::ClipPoint,
+            clipText(Part::Converter, QStringLiteral("Digital gain clips"),
+                     QStringLiteral("Digital gain clips first")));
+    } else {
+        add(l.preampOverload, ChainRole::ClipPoint,
+            clipText(Part::Preamp, QStringLiteral("Preamp overloads"),
+                     QStringLiteral("Preamp overloads first")));
+        add(l.converterClip, ChainRole::ClipPoint,
+            clipText(Part::Converter, QStringLiteral("Converter clips"),
+                     QStringLiteral("Converter clips first")));
+    }
+    add(l.onTarget, ChainRole::Target, QStringLiteral("On target"));
+    // A floor the chain hardly raises is the microphone's own, already drawn;
+    // judged on the noise added as the answer line shows it.
+    if (!l.digital && l.noiseAdded && numfmt::roundHalfAway(*l.noiseAdded, 1) >= 0.1)
+        add(l.noiseFloor, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
+    if (l.clipSpl && l.clipsFirst != Part::Microphone)
+        chain.clipZoneFrom = l.clipSpl;
+    chain.answer = answerLine(l);
+    return chain;
+}

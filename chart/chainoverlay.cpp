@@ -1,0 +1,520 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "chart/chainoverlay.h"
+
+#include "chart/chartcanvas.h"
+#include "chart/devicemetrics.h"
+
+#include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStaticText>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+
+namespace overlays {
+namespace {
+
+const QColor kClipColour(0xFF, 0x40, 0xFF);
+const QColor kTargetColour(0xFF, 0xFF, 0xFF);
+const QColor kNoiseFloorColour(0x40, 0xC0, 0xFF);
+// The chain's zone: its own hatch background beside the red, orange and
+// grey of the microphone's zones.
+const QColor kChainZoneColour(0x80, 0x00, 0x80);
+const QColor kHatchLines(0xC0, 0xC0, 0xC0); // as the microphone's zones
+const QColor kAnswerColour(0xFF, 0xFF, 0xFF);
+
+constexpr int kLabelInset = 4;  // from the plot area's side edges
+constexpr int kArrowRoom = 12;  // an arrow and the space after it
+constexpr int kLabelGap = 8;    // between a level's two labels on one row
+constexpr int kCaptionGap = 16; // between the answer line and the side captions
+constexpr int kLabelPoints = 8;
+constexpr int kAnswerPoints = 9;
+
+QColor roleColour(ChainRole role) {
+    switch (role) {
+    case ChainRole::ClipPoint:
+        return kClipColour;
+    case ChainRole::Target:
+        return kTargetColour;
+    case ChainRole::NoiseFloor:
+        return kNoiseFloorColour;
+    }
+    return kClipColour;
+}
+
+Qt::PenStyle rolePen(ChainRole role) {
+    switch (role) {
+    case ChainRole::ClipPoint:
+        return Qt::SolidLine;
+    case ChainRole::Target:
+        return Qt::DashLine;
+    case ChainRole::NoiseFloor:
+        return Qt::DotLine;
+    }
+    return Qt::SolidLine;
+}
+
+QRect textBox(const Text &t, const TextWidth &width, const TextHeight &height) {
+    if (t.text.isEmpty())
+        return {};
+    return QRect(t.pos, QSize(width(t.text, t.font), height(t.font)));
+}
+
+// The other overlays' texts inside the plot area, which labels keep clear of.
+std::vector<QRect> otherTexts(const Input &in, const TextWidth &width, const TextHeight &height) {
+    const SourceMarkers markers = sourceMarkers(in, width);
+    std::vector<Text> texts = {markers.sourceText, markers.outputText, maxLevelZone(in).caption,
+                               noiseZone(in).caption, referenceLines(in).label94};
+    const Zone clipping = clippingZone(in);
+    if (clipping.drawn)
+        texts.push_back(clipping.caption);
+    std::vector<QRect> boxes;
+    for (const Text &t : texts) {
+        const QRect box = textBox(t, width, height);
+        if (box.isValid() && box.intersects(in.chartRect))
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// A level's two label boxes, relative to the top of its block.
+struct LabelBlock {
+    QRect acoustic;
+    QRect electric;
+    int height = 0;
+    QRect at(const QRect &box, int top) const { return box.translated(0, top); }
+    bool freeAt(int top, const std::vector<QRect> &taken) const {
+        const QRect a = at(acoustic, top);
+        const QRect e = at(electric, top);
+        return std::none_of(taken.begin(), taken.end(), [&](const QRect &r) {
+            return r.intersects(a) || (e.isValid() && r.intersects(e));
+        });
+    }
+};
+
+// The free top nearest to `wanted` between `lo` and `hi`: `wanted` itself,
+// a bound, or a row just clear of a box already taken; none when no row is free.
+std::optional<int> nearestFreeTop(const LabelBlock &block, int wanted, int lo, int hi,
+                                  const std::vector<QRect> &taken) {
+    std::vector<int> candidates = {wanted, lo, hi};
+    for (const QRect &r : taken)
+        for (const QRect &box : {block.acoustic, block.electric}) {
+            if (!box.isValid())
+                continue;
+            candidates.push_back(r.top() - box.height() - box.top());
+            candidates.push_back(r.bottom() + 1 - box.top());
+        }
+    // Nearest first, the lower of two at one distance.
+    const auto nearer = [wanted](int a, int b) {
+        const long da = std::labs(static_cast<long>(a) - wanted);
+        const long db = std::labs(static_cast<long>(b) - wanted);
+        return da != db ? da < db : a > b;
+    };
+    std::sort(candidates.begin(), candidates.end(), nearer);
+    for (int c : candidates)
+        if (c >= lo && c <= hi && block.freeAt(c, taken))
+            return c;
+    return std::nullopt;
+}
+
+QPolygon arrow(int x, int top, int h, int outside) {
+    // Pointing up at the top edge, down at the bottom one.
+    const int tip = outside < 0 ? top + 1 : top + h - 2;
+    const int base = outside < 0 ? top + h - 3 : top + 2;
+    QPolygon p;
+    p << QPoint(x, base) << QPoint(x + 8, base) << QPoint(x + 4, tip);
+    return p;
+}
+
+QString elided(const QString &text, const FontSpec &font, int room, const TextWidth &width) {
+    const QString ellipsis(QChar(0x2026));
+    qsizetype lo = 0;
+    qsizetype hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (width(text.left(mid) + ellipsis, font) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo == 0 ? QString() : text.left(lo).trimmed() + ellipsis;
+}
+
+Text answerLine(const Input &in, const QString &answer, const TextWidth &width,
+                const TextHeight &height) {
+    const SideCaptions captions = sideCaptions(in, width);
+    const int left = captions.acoustic.pos.x() +
+                     width(captions.acoustic.text, captions.acoustic.font) + kCaptionGap;
+    const int right = captions.electric.pos.x() - kCaptionGap;
+    const int room = right - left;
+    Text t{answer, {}, {kAnswerColour, kAnswerPoints, false}};
+    if (room <= 0)
+        return {};
+    if (width(t.text, t.font) > room)
+        t.font.pointSize = kLabelPoints;
+    if (width(t.text, t.font) > room)
+        t.text = elided(t.text, t.font, room, width);
+    const int w = width(t.text, t.font);
+    const int captionHeight = height(captions.acoustic.font);
+    t.pos = QPoint(left + (room - w) / 2,
+                   captions.acoustic.pos.y() + (captionHeight - height(t.font)) / 2);
+    return t;
+}
+
+// A text shaped once per font and device and kept between paints: the chain
+// measures and draws the same few dozen texts on every paint, and shaping
+// them is most of what drawing them costs.
+struct ShapedText {
+    QString text;
+    QFont font;
+    DeviceMetrics device;
+    int width = 0;
+    QStaticText shaped;
+};
+
+const ShapedText &shaped(const QString &text, const QFont &font, const QPaintDevice *device) {
+    thread_local std::deque<ShapedText> cache;
+    const DeviceMetrics metrics = DeviceMetrics::of(device);
+    for (const ShapedText &s : cache)
+        if (s.text == text && s.device == metrics && s.font == font)
+            return s;
+    if (cache.size() >= 64)
+        cache.pop_front();
+    const QFont deviceFont = device ? QFont(font, device) : font;
+    ShapedText s{text, font, metrics, QFontMetrics(deviceFont).horizontalAdvance(text), {}};
+    s.shaped.setText(text);
+    s.shaped.setTextFormat(Qt::PlainText);
+    s.shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+    s.shaped.prepare(QTransform(), deviceFont);
+    return cache.emplace_back(std::move(s));
+}
+
+QFont fontOf(const QFont &face, const FontSpec &spec) {
+    QFont font = face;
+    font.setPointSize(std::max(spec.pointSize, 1));
+    font.setBold(spec.bold);
+    return font;
+}
+
+void drawShaped(QPainter &p, const Text &t) {
+    const QFont font = fontOf(p.font(), t.font);
+    p.setFont(font);
+    p.setPen(t.font.color);
+    p.drawStaticText(t.pos, shaped(t.text, font, p.device()).shaped);
+}
+
+// Where the device's pixels are those of a picture: a raster device, an
+// opaque plain painter and a box on whole device pixels at a uniform scale.
+bool picturesDrawAlike(const QPainter &p, const QRect &box) {
+    const QTransform device = p.deviceTransform();
+    const qreal scale = device.m11();
+    if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster || p.opacity() != 1 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        device.type() > QTransform::TxScale || device.m22() != scale || !(scale > 0))
+        return false;
+    const QPointF corner = device.map(QPointF(box.topLeft()));
+    return corner == QPointF(qRound(corner.x()), qRound(corner.y())) &&
+           scale * box.width() == qRound(scale * box.width());
+}
+
+// A label on its cleared box: the box's pixels, drawn once and copied on
+// every later paint (rasterising glyphs is what drawing a label costs).
+void drawLabel(QPainter &p, const Text &t, const QRect &box, const QColor &background) {
+    if (t.text.isEmpty() || !box.isValid())
+        return;
+    if (!picturesDrawAlike(p, box) || background.alpha() != 255) {
+        p.fillRect(box, background);
+        drawShaped(p, t);
+        return;
+    }
+    struct Picture {
+        QString text;
+        QFont font;
+        QRgb colour;
+        QRgb background;
+        DeviceMetrics device;
+        qreal scale;
+        QSize size;
+        int hints;
+        QImage image;
+    };
+    thread_local std::deque<Picture> cache;
+    const QFont font = fontOf(p.font(), t.font);
+    const DeviceMetrics device = DeviceMetrics::of(p.device());
+    const qreal scale = p.deviceTransform().m11();
+    const int hints = p.renderHints().toInt();
+    const Picture *found = nullptr;
+    for (const Picture &c : cache)
+        if (c.text == t.text && c.colour == t.font.color.rgba() &&
+            c.background == background.rgba() && c.device == device && c.scale == scale &&
+            c.size == box.size() && c.hints == hints && c.font == font)
+            found = &c;
+    if (!found) {
+        if (cache.size() >= 64)
+            cache.pop_front();
+        QImage image(QSize(qRound(box.width() * scale), qRound(box.height() * scale)),
+                     QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        // Fonts take their pixel size from the device's resolution.
+        image.setDotsPerMeterX(qRound(p.device()->logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(p.device()->logicalDpiY() / 0.0254));
+        image.fill(background);
+        QPainter ip(&image);
+        ip.setRenderHints(p.renderHints());
+        ip.setFont(font);
+        Text at = t;
+        at.pos = t.pos - box.topLeft();
+        drawShaped(ip, at);
+        ip.end();
+        found = &cache.emplace_back(Picture{t.text, font, t.font.color.rgba(), background.rgba(),
+                                            device, scale, box.size(), hints, image});
+    }
+    p.drawImage(box.topLeft(), found->image);
+}
+
+} // namespace
+
+ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &width,
+                        const TextHeight &height) {
+    ChainLayout out;
+    const QRect &p = in.chartRect;
+
+    if (chain.clipZoneFrom && std::isfinite(*chain.clipZoneFrom) && in.leftRow) {
+        const int r = in.leftRow(*chain.clipZoneFrom);
+        // The microphone's zone above its maximum level covers the rest.
+        const int top = std::max(p.top(), in.leftRow(in.maxLevel));
+        if (r > top) {
+            out.zone.drawn = true;
+            out.zone.rect.setCoords(p.left(), top, p.right(), std::min(r, p.bottom()));
+            out.zone.hatchBackground = kChainZoneColour;
+        }
+    }
+
+    if (!chain.answer.isEmpty()) {
+        out.answer = answerLine(in, chain.answer, width, height);
+        out.answerDrawn = !out.answer.text.isEmpty();
+        if (out.answerDrawn)
+            out.answerBox = QRect(out.answer.pos, QSize(width(out.answer.text, out.answer.font),
+                                                        height(out.answer.font)));
+    }
+
+    struct Pending {
+        ChainLevelLayout layout;
+        LabelBlock block;
+        int wanted = 0;
+    };
+    std::vector<Pending> pending;
+    const FontSpec base{kClipColour, kLabelPoints, true};
+    const int h = std::max(height(base), 1);
+    for (size_t i = 0; i < chain.levels.size() && in.leftRow; ++i) {
+        const ChainLevel &level = chain.levels[i];
+        if (!std::isfinite(level.level))
+            continue;
+        Pending q;
+        ChainLevelLayout &l = q.layout;
+        l.index = i;
+        l.row = in.leftRow(level.level);
+        l.outside = l.row < p.top() ? -1 : l.row > p.bottom() ? 1 : 0;
+        l.penStyle = rolePen(level.role);
+        const FontSpec font{roleColour(level.role), kLabelPoints, true};
+        l.acoustic = {level.acousticText, {}, font};
+        l.electric = {level.electricText, {}, font};
+        if (l.outside == 0)
+            l.line = QLine(p.left(), l.row, p.right(), l.row);
+
+        const int room = l.outside != 0 ? kArrowRoom : 0;
+        const int wA = width(level.acousticText, font);
+        const int wE = level.electricText.isEmpty() ? 0 : width(level.electricText, font);
+        const int xA = p.left() + kLabelInset + room;
+        const int xE = p.right() - kLabelInset - room - wE;
+        // Too narrow a plot for both on one row puts the electric label below.
+        const int dy = wE > 0 && xA + wA + kLabelGap > xE ? h : 0;
+        q.block.acoustic = QRect(xA, 0, std::max(wA, 1), h);
+        if (wE > 0)
+            q.block.electric = QRect(xE, dy, wE, h);
+        q.block.height = h + dy;
+        // A label stands on its line, or below it where the plot's top is near.
+        if (l.outside < 0)
+            q.wanted = p.top() + 1;
+        else if (l.outside > 0)
+            q.wanted = p.bottom() - q.block.height;
+        else
+            q.wanted = l.row - h >= p.top() ? l.row - h : l.row + 1;
+        pending.push_back(std::move(q));
+    }
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending &a, const Pending &b) { return a.wanted < b.wanted; });
+
+    std::vector<QRect> taken = otherTexts(in, width, height);
+    for (Pending &q : pending) {
+        ChainLevelLayout &l = q.layout;
+        const std::optional<int> free =
+            nearestFreeTop(q.block, q.wanted, p.top() + 1, p.bottom() - q.block.height, taken);
+        // A plot too low for every label keeps the lines; a label would
+        // only cover another.
+        if (!free) {
+            l.acoustic.text.clear();
+            l.electric.text.clear();
+            out.levels.push_back(std::move(l));
+            continue;
+        }
+        const int top = *free;
+        l.acousticBox = q.block.at(q.block.acoustic, top);
+        taken.push_back(l.acousticBox);
+        l.acoustic.pos = l.acousticBox.topLeft();
+        if (q.block.electric.isValid()) {
+            l.electricBox = q.block.at(q.block.electric, top);
+            taken.push_back(l.electricBox);
+            l.electric.pos = l.electricBox.topLeft();
+        }
+        if (l.outside != 0) {
+            l.acousticArrow =
+                arrow(l.acousticBox.left() - kArrowRoom, l.acousticBox.top(), h, l.outside);
+            if (l.electricBox.isValid())
+                l.electricArrow = arrow(l.electricBox.right() + kArrowRoom - 7, l.electricBox.top(),
+                                        h, l.outside);
+        }
+        out.levels.push_back(std::move(l));
+    }
+    return out;
+}
+
+namespace {
+
+// Everything a layout is made from: the chain, the values and rows of what
+// the other overlays place, the plot and chart rectangles, the face and the
+// device's measures.
+struct LayoutKey {
+    std::vector<ChainLevel> levels;
+    std::optional<double> clipZoneFrom;
+    QString answer;
+    std::vector<double> values;
+    std::vector<int> rows;
+    QRect chartRect;
+    QRect chartBounds;
+    QFont face;
+    DeviceMetrics device;
+
+    bool operator==(const LayoutKey &o) const {
+        const auto sameLevel = [](const ChainLevel &a, const ChainLevel &b) {
+            return a.level == b.level && a.role == b.role && a.acousticText == b.acousticText &&
+                   a.electricText == b.electricText;
+        };
+        return std::equal(levels.begin(), levels.end(), o.levels.begin(), o.levels.end(),
+                          sameLevel) &&
+               clipZoneFrom == o.clipZoneFrom && answer == o.answer && values == o.values &&
+               rows == o.rows && chartRect == o.chartRect && chartBounds == o.chartBounds &&
+               device == o.device && face == o.face;
+    }
+};
+
+LayoutKey layoutKey(const Input &in, const Chain &chain, const QFont &face,
+                    const QPaintDevice *device) {
+    LayoutKey k{
+        chain.levels, chain.clipZoneFrom,       chain.answer, {}, {}, in.chartRect, in.chartBounds,
+        face,         DeviceMetrics::of(device)};
+    k.values = {in.digital ? 1.0 : 0.0, in.maxLevel, in.noiseLevel, in.sourceLevel, in.micOutLevel};
+    const auto left = [&in](double v) { return in.leftRow ? in.leftRow(v) : 0; };
+    const auto right = [&in](double v) { return in.rightRow ? in.rightRow(v) : 0; };
+    k.rows = {left(94),
+              left(in.maxLevel),
+              left(in.sourceLevel),
+              right(in.noiseLevel),
+              right(in.micOutLevel),
+              right(0)};
+    for (const ChainLevel &l : chain.levels)
+        k.rows.push_back(std::isfinite(l.level) ? left(l.level) : 0);
+    if (chain.clipZoneFrom && std::isfinite(*chain.clipZoneFrom))
+        k.rows.push_back(left(*chain.clipZoneFrom));
+    return k;
+}
+
+// A repaint of an unchanged chart lays the chain out as the paint before did.
+const ChainLayout &cachedLayout(const Input &in, const Chain &chain, const QFont &face,
+                                const QPaintDevice *device, const TextWidth &width,
+                                const TextHeight &height) {
+    thread_local std::optional<std::pair<LayoutKey, ChainLayout>> last;
+    LayoutKey key = layoutKey(in, chain, face, device);
+    if (!last || !(last->first == key))
+        last.emplace(std::move(key), chainLayout(in, chain, width, height));
+    return last->second;
+}
+
+} // namespace
+
+void DrawChainZone(ChartCanvas &canvas, const ChainLayout &layout) {
+    const Zone &z = layout.zone;
+    if (!z.drawn)
+        return;
+    // The hatch alone: its edges are the plot's, the microphone's zone and
+    // the clip point's line, each drawn over it, and a dotted outline is
+    // most of what a zone costs to draw.
+    canvas.setPenStyle(Qt::NoPen);
+    canvas.setBrushColor(kHatchLines);
+    canvas.setBrushStyle(ChartCanvas::BrushStyle::Hatched);
+    canvas.setHatchBackground(z.hatchBackground);
+    canvas.rectangle(z.rect.left(), z.rect.top(), z.rect.right(), z.rect.bottom());
+}
+
+void DrawChainLevels(ChartCanvas &canvas, const ChainLayout &layout, const QColor &background) {
+    canvas.setPenWidth(1);
+    for (const ChainLevelLayout &l : layout.levels) {
+        if (l.line.isNull())
+            continue;
+        canvas.setPenColor(l.acoustic.font.color);
+        canvas.setPenStyle(l.penStyle);
+        canvas.line(l.line.x1(), l.line.y1(), l.line.x2(), l.line.y2());
+    }
+    canvas.setPenStyle(Qt::SolidLine);
+    canvas.setBrushStyle(ChartCanvas::BrushStyle::Solid);
+    QPainter &p = canvas.painter();
+    for (const ChainLevelLayout &l : layout.levels) {
+        // A cleared box keeps a label legible over hatches and lines.
+        drawLabel(p, l.acoustic, l.acousticBox, background);
+        drawLabel(p, l.electric, l.electricBox, background);
+        canvas.setPenColor(l.acoustic.font.color);
+        canvas.setBrushColor(l.acoustic.font.color);
+        for (const QPolygon *a : {&l.acousticArrow, &l.electricArrow})
+            if (!a->isEmpty())
+                canvas.polygon(*a);
+    }
+    if (layout.answerDrawn)
+        drawLabel(p, layout.answer, layout.answerBox, background);
+}
+
+void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QColor &background) {
+    if (chain.empty()) {
+        DrawAll(canvas, in);
+        return;
+    }
+    QPainter &p = canvas.painter();
+    const QFont face = p.font();
+    const TextWidth width = [&](const QString &text, const FontSpec &spec) {
+        return shaped(text, fontOf(face, spec), p.device()).width;
+    };
+    // A handful of fonts: each one's height measured once.
+    std::vector<std::pair<FontSpec, int>> heights;
+    const TextHeight height = [&](const FontSpec &spec) {
+        for (const auto &[known, h] : heights)
+            if (known.pointSize == spec.pointSize && known.bold == spec.bold)
+                return h;
+        const int h = QFontMetrics(fontOf(face, spec), p.device()).height();
+        heights.emplace_back(spec, h);
+        return h;
+    };
+    const ChainLayout &layout = cachedLayout(in, chain, face, p.device(), width, height);
+    DrawSideCaptions(canvas, in);
+    DrawReferenceLines(canvas, in);
+    DrawSourceMarkers(canvas, in);
+    DrawChainZone(canvas, layout);
+    DrawMaxLevelZone(canvas, in);
+    DrawClippingZone(canvas, in);
+    DrawNoiseZone(canvas, in);
+    DrawAcousticRangeBar(canvas, in);
+    DrawElectricRangeBar(canvas, in);
+    DrawChainLevels(canvas, layout, background);
+}
+
+} // namespace overlays

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A budget with a preamp and converter on the chart: which levels are drawn,
+// with which words, which part's zone marks the clipping, and the answers.
+#include "budgetchart/budgetchart.h"
+#include "budgetchart/chainchart.h"
+#include "calc/levelbudget.h"
+#include "chart/chartcanvas.h"
+#include "chart/chartfonts.h"
+#include "chart/levelchart.h"
+#include "locale_guard.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using overlays::ChainRole;
+
+namespace {
+
+ChainLevels analogChain() {
+    ChainLevels l;
+    l.sensitivity = -30;
+    l.micMax = 140;
+    l.preampOverload = 134;
+    l.converterClip = 112;
+    l.onTarget = 94;
+    l.noiseFloor = 20;
+    l.noiseAdded = 0.8;
+    l.gainNeeded = 23.8;
+    l.clipSpl = 112;
+    l.clipsFirst = Part::Converter;
+    l.usableRange = 92;
+    return l;
+}
+
+const overlays::ChainLevel *find(const overlays::Chain &chain, const QString &start) {
+    for (const overlays::ChainLevel &l : chain.levels)
+        if (l.acousticText.startsWith(start))
+            return &l;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ChainOnChart, AnalogLevelsCarryTheirPartLevelAndOutput) {
+    LocaleGuard locale(QLocale::c());
+    const overlays::Chain chain = chainOverlay(analogChain());
+    ASSERT_EQ(chain.levels.size(), 4u);
+    struct Expect {
+        const char *acoustic;
+        const char *electric;
+        ChainRole role;
+    };
+    const Expect expected[] = {
+        {"Preamp overloads: 134 dB SPL", "10 dBu", ChainRole::ClipPoint},
+        {"Converter clips first: 112 dB SPL", "-12 dBu", ChainRole::ClipPoint},
+        {"On target: 94 dB SPL", "-30 dBu", ChainRole::Target},
+        {"Chain noise floor: 20 dB SPL", "-104 dBu", ChainRole::NoiseFloor},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(chain.levels[i].acousticText, QLatin1String(expected[i].acoustic));
+        EXPECT_EQ(chain.levels[i].electricText, QLatin1String(expected[i].electric));
+        EXPECT_EQ(chain.levels[i].role, expected[i].role);
+    }
+    EXPECT_EQ(chain.clipZoneFrom, 112);
+    EXPECT_EQ(chain.answer, QStringLiteral("Gain needed 23.8 dB \u00b7 the converter clips first "
+                                           "at 112 dB SPL \u00b7 noise added 0.8 dB \u00b7 "
+                                           "usable range 92.0 dB"));
+}
+
+TEST(ChainOnChart, TheFirstClipDecidesWordsAndZone) {
+    LocaleGuard locale(QLocale::c());
+    struct Case {
+        const char *what;
+        Part first;
+        double clip;
+        const char *firstText; // the label that says "first", or nullptr
+        bool zone;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"preamp first", Part::Preamp, 105, "Preamp overloads first", true,
+         "the preamp overloads first at 105 dB SPL"},
+        {"converter first", Part::Converter, 112, "Converter clips first", true,
+         "the converter clips first at 112 dB SPL"},
+        // The microphone's own zone is the mark; no chain label says first.
+        {"microphone first", Part::Microphone, 100, nullptr, false,
+         "the microphone's maximum comes first at 100 dB SPL"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChainLevels l = analogChain();
+        l.clipsFirst = c.first;
+        l.clipSpl = c.clip;
+        const overlays::Chain chain = chainOverlay(l);
+        int saysFirst = 0;
+        for (const overlays::ChainLevel &level : chain.levels)
+            saysFirst += level.acousticText.contains(QLatin1String("first"));
+        EXPECT_EQ(saysFirst, c.firstText ? 1 : 0);
+        if (c.firstText) {
+            EXPECT_NE(find(chain, QLatin1String(c.firstText)), nullptr);
+        }
+        EXPECT_EQ(chain.clipZoneFrom.has_value(), c.zone);
+        EXPECT_TRUE(chain.answer.contains(QLatin1String(c.answer))) << chain.answer.toStdString();
+    }
+}
+
+TEST(ChainOnChart, NoiseFloorShowsOnlyWhereTheChainRaisesIt) {
+    // As the answer line shows the noise added: to a tenth of a decibel.
+    const std::pair<double, bool> cases[] = {
+        {0.0, false}, {0.049, false}, {0.05, true}, {0.1, true}, {3.0, true}};
+    for (const auto &[added, drawn] : cases) {
+        SCOPED_TRACE(added);
+        ChainLevels l = analogChain();
+        l.noiseAdded = added;
+        EXPECT_EQ(find(chainOverlay(l), QStringLiteral("Chain noise floor")) != nullptr, drawn);
+    }
+}
+
+TEST(ChainOnChart, DigitalDrawsTheDigitalGainsClipPointAndTheTargetInDbfs) {
+    LocaleGuard locale(QLocale::c());
+    ChainLevels l;
+    l.digital = true;
+    l.sensitivity = -26;
+    l.micMax = 120;
+    l.micFullScale = 120;
+    l.converterClip = 114;
+    l.onTarget = 102;
+    l.clipSpl = 114;
+    l.clipsFirst = Part::Converter;
+    const overlays::Chain chain = chainOverlay(l);
+    ASSERT_EQ(chain.levels.size(), 2u);
+    EXPECT_EQ(chain.levels[0].acousticText, QStringLiteral("Digital gain clips first: 114 dB SPL"));
+    EXPECT_EQ(chain.levels[0].electricText, QStringLiteral("-6 dBFS"));
+    EXPECT_EQ(chain.levels[1].electricText, QStringLiteral("-18 dBFS"));
+    EXPECT_EQ(chain.clipZoneFrom, 114);
+    EXPECT_TRUE(
+        chain.answer.startsWith(QStringLiteral("The digital gain clips first at 114 dB SPL")))
+        << chain.answer.toStdString();
+}
+
+TEST(ChainOnChart, AMicrophoneWithoutASensitivityDrawsNoChain) {
+    LevelBudget budget;
+    budget.start();
+    ChainInputs inputs;
+    inputs.converterRef = 18;
+    ASSERT_TRUE(chainLevels(budget, inputs, everyFieldGiven()).has_value());
+    budget.setText(Field::MicSens_mV, QStringLiteral("0"));
+    EXPECT_FALSE(chainLevels(budget, inputs, everyFieldGiven()).has_value());
+
+    // Its chart is then the microphone's alone, pixel for pixel.
+    LevelChart with;
+    LevelChart without;
+    QImage pictures[2];
+    int i = 0;
+    for (LevelChart *chart : {&with, &without}) {
+        chart->resize(980, 448);
+        showBudget(*chart, budget,
+                   chart == &with ? std::optional(ChainShown{inputs, everyFieldGiven()})
+                                  : std::nullopt);
+        pictures[i] = QImage(chart->size(), QImage::Format_RGB32);
+        QPainter p(&pictures[i++]);
+        chart->paintChart(p);
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST(ChainOnChart, AtEverySizeTheLabelsStayApartInsideThePlotAndTheAnswerAboveIt) {
+    LocaleGuard locale(QLocale::c());
+    LevelBudget budget;
+    budget.start();
+    budget.setValue(Field::AmpGain_dB, 40);
+    // The preamp's overload at 90.8 dBSPL and the level on target at 92.8, a
+    // label's height apart; the converter at 113.8 and the noise floor, which
+    // an EIN level with the microphone's noise raises by 3 dB.
+    ChainInputs inputs;
+    inputs.preampMaxInput = -43;
+    inputs.converterRef = 20;
+    inputs.target = -21;
+    inputs.preampEin = -100;
+    const std::optional<ChainLevels> levels = chainLevels(budget, inputs, everyFieldGiven());
+    ASSERT_TRUE(levels.has_value());
+    const overlays::Chain chain = chainOverlay(*levels);
+    ASSERT_GE(chain.levels.size(), 3u);
+    QImage device(1, 1, QImage::Format_RGB32);
+    QPainter painter(&device);
+    painter.setFont(chartfonts::face(QStringLiteral("Arial")));
+    ChartCanvas canvas(painter);
+    for (const QSize size : {QSize(836, 122), QSize(980, 448), QSize(836, 1328), QSize(16384, 122),
+                             QSize(16384, 1328)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        LevelChart chart;
+        chart.resize(size);
+        showBudget(chart, budget, ChainShown{inputs, everyFieldGiven()});
+        const overlays::Input in = overlayInput(budget, chart);
+        const overlays::ChainLayout l = overlays::chainLayout(
+            in, chain, overlays::canvasWidth(canvas), overlays::canvasHeight(canvas));
+        std::vector<QRect> boxes;
+        for (const overlays::ChainLevelLayout &level : l.levels)
+            for (const QRect &box : {level.acousticBox, level.electricBox})
+                if (box.isValid()) {
+                    EXPECT_TRUE(in.chartRect.contains(box)) << box.y();
+                    for (const QRect &other : boxes)
+                        EXPECT_FALSE(other.intersects(box));
+                    boxes.push_back(box);
+                }
+        // The tall charts have room for every label.
+        if (size.height() >= 448) {
+            EXPECT_EQ(boxes.size(), 2 * chain.levels.size());
+        }
+        ASSERT_TRUE(l.answerDrawn);
+        EXPECT_LT(l.answerBox.bottom(), in.chartRect.top());
+        const overlays::SideCaptions captions =
+            overlays::sideCaptions(in, overlays::canvasWidth(canvas));
+        EXPECT_GT(l.answerBox.left(), captions.acoustic.pos.x() + 60);
+        EXPECT_LT(l.answerBox.right(), captions.electric.pos.x());
+    }
+}
