@@ -469,8 +469,6 @@ void TfmMain::mirror(const BudgetChange &c) {
     case BudgetChange::Kind:
         showKind();
         break;
-    case BudgetChange::Handlers:
-        break;
     case BudgetChange::ElectricRange:
     case BudgetChange::ElectricScales:
         applyElectricScale(*Chart1, m_budget.electricScale());
@@ -508,8 +506,6 @@ void TfmMain::showKind() {
     }
 }
 
-// The kind switch for the kind that is checked now. A click on either kind
-// button checks it (LevelBudget::checkKind), which runs this same switch.
 void TfmMain::rbMicAnalogClick(QObject *) {
     m_budget.switchKind();
 }

@@ -90,7 +90,13 @@ public:
     void FormCreate(QObject *Sender);
     void ActAppCloseExecute(QObject *Sender);
 
-    // The kind switch (both kind buttons' click handler).
+    // Kept because the window's design names them, though no control reaches
+    // them: rbMicAnalogClick (the kind buttons hand their check to the budget,
+    // LevelBudget::checkKind, which runs the same switch), LoadMicPreset (the
+    // list's pick loads through the budget's pickPreset) and the file actions
+    // ActMicPresetFileOpen/Save/SaveAsExecute (their actions are disabled at
+    // start). The tests drive them as the design does.
+    // The kind switch for the kind that is checked now.
     void rbMicAnalogClick(QObject *Sender);
 
     // Chart.
@@ -120,15 +126,15 @@ public:
     // `presetName`, if given, is picked as the user picks it. Otherwise
     // nothing changes. Returns one line for the user when something could not
     // be done.
-    QString OpenGivenPresetFile(const QString &path, const QString &presetName = QString());
+    QString openGivenPresetFile(const QString &path, const QString &presetName = QString());
     // The microphone library, opened as a given preset file is.
-    QString OpenLibrary(const QString &presetName = QString());
-    // Finds the library in place of FindMicrophoneLibrary() (tests, whose
+    QString openLibrary(const QString &presetName = QString());
+    // Finds the library in place of findMicrophoneLibrary() (tests, whose
     // executables are not the program's).
     std::function<MicrophoneLibrary()> findLibraryHook;
     // What the command line asks of the window at start: the preset file or
     // the library (at most one), and the preset to pick.
-    QString OpenFromCommandLine(const QString &presetFile, bool library, const QString &presetName);
+    QString openFromCommandLine(const QString &presetFile, bool library, const QString &presetName);
     // Says, in one line, that a picked preset loses values of its file (the
     // line of presets/presetcheck.h), or warns of a given file that is cut or
     // not text. Standard error unless replaced.

@@ -95,7 +95,7 @@ void TfmMain::OpenPresetFile(const QString &path) {
     const ProfileFile file = ProfileFile::open(localPath(PresetFileName));
     std::vector<std::string> names;
     file.readSections(names);
-    m_presetFindings = CountPresetFindings(file, UserDecimalSeparator());
+    m_presetFindings = countPresetFindings(file, userDecimalSeparator());
     m_presetFileIsLibrary = false;
 
     // The list shows a name with its control characters replaced, and keeps
@@ -155,8 +155,8 @@ void TfmMain::cbMicPresetsChange(QObject *) {
     if (!showPresetLoad(name, PickMicPresetInto))
         return;
     if (const std::size_t n = m_presetFindings.of(name.toStdString())) {
-        report(m_presetFileIsLibrary ? LibraryFindingsLine(name, n)
-                                     : PresetFindingsLine(name, n, PresetFileName));
+        report(m_presetFileIsLibrary ? libraryFindingsLine(name, n)
+                                     : presetFindingsLine(name, n, PresetFileName));
     }
     UpdateCaption();
 }
@@ -199,23 +199,23 @@ bool TfmMain::showPresetLoad(const QString &name, PresetLoader load) {
     return true;
 }
 
-QString TfmMain::OpenGivenPresetFile(const QString &path, const QString &presetName) {
+QString TfmMain::openGivenPresetFile(const QString &path, const QString &presetName) {
     return openGiven(path, presetName, false);
 }
 
-QString TfmMain::OpenLibrary(const QString &presetName) {
-    const MicrophoneLibrary library = findLibraryHook ? findLibraryHook() : FindMicrophoneLibrary();
+QString TfmMain::openLibrary(const QString &presetName) {
+    const MicrophoneLibrary library = findLibraryHook ? findLibraryHook() : findMicrophoneLibrary();
     if (!library.problem.isEmpty())
         return library.problem;
     return openGiven(library.path, presetName, true);
 }
 
-QString TfmMain::OpenFromCommandLine(const QString &presetFile, bool library,
+QString TfmMain::openFromCommandLine(const QString &presetFile, bool library,
                                      const QString &presetName) {
     if (library)
-        return OpenLibrary(presetName);
+        return openLibrary(presetName);
     if (!presetFile.isEmpty())
-        return OpenGivenPresetFile(presetFile, presetName);
+        return openGivenPresetFile(presetFile, presetName);
     return {};
 }
 
@@ -232,12 +232,10 @@ QString TfmMain::openGiven(const QString &path, const QString &presetName, bool 
     if (presetName.isNull())
         return {};
     // The list holds the file's presets in file order.
-    std::vector<std::string> sections;
-    named.file.readSections(sections);
-    const std::optional<size_t> index = FindMicPreset(sections, presetName.toStdString());
-    if (!index)
+    const std::size_t index = named.file.listedIndex(presetName.toStdString());
+    if (index == ProfileFile::npos)
         return missingPresetLine(presetName, path, named.file);
-    cbMicPresets->setCurrentIndex(static_cast<int>(*index));
+    cbMicPresets->setCurrentIndex(static_cast<int>(index));
     cbMicPresetsChange(cbMicPresets);
     return {};
 }
@@ -257,5 +255,5 @@ void TfmMain::dropEvent(QDropEvent *event) {
     }
     event->acceptProposedAction();
     // A file that cannot be read changes nothing, as a cancelled dialog.
-    (void)OpenGivenPresetFile(path);
+    (void)openGivenPresetFile(path);
 }

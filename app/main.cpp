@@ -2,7 +2,6 @@
 #include "app/application.h"
 #include "app/frmMain.h"
 #include "app/windowsystem.h"
-#include "cli/cliformat.h"
 #include "cli/commandline.h"
 #include "cli/output.h"
 
@@ -19,9 +18,9 @@ int main(int argc, char **argv) {
     if (request.chain)
         fmMain.ShowChain(*request.chain);
     fmMain.show();
-    fmMain.reportLine = [](const QString &line) { cli::reportError(cliformat::printable(line)); };
+    fmMain.reportLine = [](const QString &line) { cli::reportError(line); };
     const QString problem =
-        fmMain.OpenFromCommandLine(request.presetFile, request.library, request.presetName);
+        fmMain.openFromCommandLine(request.presetFile, request.library, request.presetName);
     if (!problem.isEmpty())
         cli::reportError(problem);
     return app.exec();

@@ -39,7 +39,7 @@ void BM_CheckPresetFile(benchmark::State &state) {
         ProfileFile::fromBytes(state.range(0) ? manyFindings() : manySections());
     std::size_t findings = 0;
     for (auto _ : state)
-        CheckPresetFile(file, ".", [&](const PresetFinding &) { ++findings; });
+        checkPresetFile(file, ".", [&](const PresetFinding &) { ++findings; });
     state.SetLabel(state.range(0) ? "a finding on 3 lines of 4" : "no findings");
     state.counters["findings"] =
         benchmark::Counter(static_cast<double>(findings) / static_cast<double>(state.iterations()));
@@ -49,7 +49,7 @@ BENCHMARK(BM_CheckPresetFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_CountPresetFindings(benchmark::State &state) {
     const ProfileFile file = ProfileFile::fromBytes(manyFindings());
     for (auto _ : state)
-        benchmark::DoNotOptimize(CountPresetFindings(file, ".").total());
+        benchmark::DoNotOptimize(countPresetFindings(file, ".").total());
 }
 BENCHMARK(BM_CountPresetFindings)->Unit(benchmark::kMillisecond);
 

@@ -93,7 +93,7 @@ std::optional<ChainLevels> chainLevels(const LevelBudget &budget, const ChainInp
 overlays::Chain chainOverlay(const ChainLevels &l) {
     using overlays::ChainRole;
     overlays::Chain chain;
-    const QString unit = l.digital ? QStringLiteral(" dBFS") : QStringLiteral(" dBu");
+    const QString unit = QLatin1Char(' ') + unitName(levelUnitOf(l.digital));
     auto add = [&](const Level &level, ChainRole role, const QString &what) {
         if (!level)
             return;

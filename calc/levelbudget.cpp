@@ -67,17 +67,11 @@ void LevelBudget::checkKind(MicKind kind) {
 }
 
 void LevelBudget::detachHandlers() {
-    if (!m_attached)
-        return;
     m_attached = false;
-    notify(BudgetChange::Handlers);
 }
 
 void LevelBudget::attachHandlers() {
-    if (m_attached)
-        return;
     m_attached = true;
-    notify(BudgetChange::Handlers);
 }
 
 void LevelBudget::setElectricRange(double sensitivity) {
@@ -333,7 +327,7 @@ PresetLoad LevelBudget::pickPreset(const QString &name, const TMicParams &preset
 }
 
 QString levelUnit(MicKind kind) {
-    return kind == MicKind::Digital ? QStringLiteral("dBFS") : QStringLiteral("dBu");
+    return unitName(levelUnitOf(kind == MicKind::Digital));
 }
 
 Field sensitivityField(MicKind kind) {

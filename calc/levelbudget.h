@@ -45,7 +45,6 @@ struct BudgetChange {
         FieldText,      // field's text
         FieldEnabled,   // field's enabled state
         Kind,           // which kind button is checked
-        Handlers,       // handlers attached or detached
         ElectricRange,  // the electric scale's range
         ElectricScales, // which electric label columns show
         ChartRefresh,   // the chart is to be repainted

@@ -24,6 +24,10 @@ void ClearMicParams(TMicParams &p) {
     p.MicDynamic_dB = 0;
 }
 
+QString unitName(LevelUnit unit) {
+    return unit == LevelUnit::dBFS ? QStringLiteral("dBFS") : QStringLiteral("dBu");
+}
+
 namespace conv {
 
 double snrOfNoiseSpl(double noiseSpl) {

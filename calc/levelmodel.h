@@ -8,6 +8,14 @@
 // Marks a missing dBu, dBV or dBFS level.
 inline constexpr double kMissingLevel = -200.0;
 
+// The unit of the electric levels: dBu for an analog microphone's, dBFS for a
+// digital one's.
+enum class LevelUnit { dBu, dBFS };
+inline LevelUnit levelUnitOf(bool digital) {
+    return digital ? LevelUnit::dBFS : LevelUnit::dBu;
+}
+QString unitName(LevelUnit unit); // "dBu", "dBFS"
+
 struct TMicParams {
     bool MicDigital = false;
     double MicMaxLevel_dBSPL = 0;

@@ -10,6 +10,7 @@
 // shows, and a problem is found on the figure as shown (one decimal), so a
 // flag and its figure always agree.
 #include "calc/chainnoise.h"
+#include "calc/levelmodel.h"
 #include "calc/readouts.h"
 
 #include <QString>
@@ -58,8 +59,6 @@ struct ChainInputs {
 
 inline constexpr double kDefaultTargetDbfs = -18.0;
 inline constexpr double kDefaultTargetDbu = 4.0;
-
-enum class LevelUnit { dBu, dBFS };
 
 // The target is in dBFS where a converter reference is given or the
 // microphone is digital, in dBu otherwise.

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace numfmt {
@@ -193,19 +194,123 @@ double roundHalfAway(double v, int decimals) {
     return out;
 }
 
+Rounded rounded(double v, int decimals) {
+    Text s;
+    fixedC(v, decimals, s);
+    Rounded r;
+    std::from_chars(s.data(), s.data() + s.size(), r.value);
+    r.text = localise(s.constData(), s.size());
+    return r;
+}
+
 QChar decimalSeparator() {
     const QString &sep = defaultDecimalPoint();
     return sep.isEmpty() ? QLatin1Char('.') : sep.at(0);
 }
 
-bool parse(const QString &text, double &out, Source source) {
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Exponent text beyond this is clamped: it over- or underflows any double
+// whatever digits stand before it, for any text that fits in memory.
+constexpr long long kExponentClamp = 1'000'000'000'000;
+
+} // namespace
+
+Reading readNumber(std::string_view text, std::string_view separator) {
+    Reading r;
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        ++i;
+    const std::size_t mantissaBegin = i;
+    // The decimal order of the first significant digit tells a number too
+    // large from one too small where the double cannot hold it.
+    std::size_t digits = 0;
+    long long order = 0;
+    bool significant = false;
+    const auto takeDigit = [&](char c, bool fraction) {
+        ++digits;
+        if (!fraction && significant)
+            ++order;
+        if (!significant && c != '0') {
+            significant = true;
+            order = fraction ? order - 1 : 0;
+        } else if (!significant && fraction) {
+            --order;
+        }
+    };
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        takeDigit(text[i], false);
+    const std::size_t separatorAt = i;
+    bool fraction = false;
+    if (!separator.empty() && text.substr(i, separator.size()) == separator) {
+        fraction = true;
+        i += separator.size();
+        for (; i < text.size() && isDigit(text[i]); ++i)
+            takeDigit(text[i], true);
+    }
+    const std::size_t mantissaEnd = i;
+    if (digits == 0)
+        return r;
+    long long exponent = 0;
+    bool negativeExponent = false;
+    std::size_t exponentDigits = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
+            ++i;
+        }
+        for (; i < text.size() && isDigit(text[i]); ++i, ++exponentDigits)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentClamp);
+        if (exponentDigits == 0)
+            return r;
+    }
+    if (i != text.size())
+        return r;
+
+    // std::from_chars reads the form with a full stop and no plus sign; any
+    // other separator and an exponent too long for it are written anew.
+    QVarLengthArray<char, 64> plain;
+    if (negative)
+        plain.append('-');
+    plain.append(text.data() + mantissaBegin, qsizetype(separatorAt - mantissaBegin));
+    if (fraction) {
+        plain.append('.');
+        const std::size_t after = separatorAt + separator.size();
+        plain.append(text.data() + after, qsizetype(mantissaEnd - after));
+    }
+    if (exponentDigits > 0) {
+        const std::string e = (negativeExponent ? "e-" : "e") + std::to_string(exponent);
+        plain.append(e.data(), qsizetype(e.size()));
+    }
+    const auto [end, ec] = std::from_chars(plain.constData(), plain.constData() + plain.size(),
+                                           r.value, std::chars_format::general);
+    if (end != plain.constData() + plain.size())
+        return r;
+    if (ec == std::errc::result_out_of_range) {
+        const long long at = order + (negativeExponent ? -exponent : exponent);
+        r.beyond = at > 0 ? Beyond::TooLarge : Beyond::TooSmall;
+        const double magnitude =
+            r.beyond == Beyond::TooLarge ? std::numeric_limits<double>::infinity() : 0.0;
+        r.value = negative ? -magnitude : magnitude;
+    } else if (ec != std::errc() || !std::isfinite(r.value)) {
+        return r;
+    }
+    r.number = true;
+    return r;
+}
+
+Reading read(const QString &text, Source source) {
     const QStringView t = source == Source::Field ? QStringView(text).trimmed() : QStringView(text);
-    if (t.isEmpty())
-        return false;
     const QString &sep = defaultDecimalPoint();
     const bool localSep = sep != QLatin1String(".") && (source == Source::Field || t.contains(sep));
     if (localSep && t.contains(QLatin1Char('.')))
-        return false;
+        return {};
     // The text in ASCII with the separator as a full stop, read where it
     // stands: every field is read on every recalculation.
     QVarLengthArray<char, 64> ascii;
@@ -217,25 +322,17 @@ bool parse(const QString &text, double &out, Source source) {
         }
         const char16_t u = t[i++].unicode();
         if (u > 0x7f)
-            return false;
+            return {};
         ascii.append(static_cast<char>(u));
     }
-    const char *begin = ascii.constData();
-    const char *end = begin + ascii.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    // Only plain ASCII numbers: no grouping, no "inf"/"nan" words, no hex.
-    for (const char *c = begin; c != end; ++c) {
-        const bool ok = (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == '+' ||
-                        *c == 'e' || *c == 'E';
-        if (!ok)
-            return false;
-    }
-    double v = 0;
-    auto res = std::from_chars(begin, end, v);
-    if (res.ec != std::errc() || res.ptr != end || !std::isfinite(v))
+    return readNumber(std::string_view(ascii.constData(), size_t(ascii.size())), ".");
+}
+
+bool parse(const QString &text, double &out, Source source) {
+    const Reading r = read(text, source);
+    if (!r.number || r.beyond != Beyond::None)
         return false;
-    out = v;
+    out = r.value;
     return true;
 }
 

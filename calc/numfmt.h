@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Every number the program writes into a text goes through here, so that
-// rounding and the decimal separator are the same everywhere.
+// Every number the program writes into a text, and every number it reads from
+// one (a field, an argument, a preset file), goes through here, so that
+// rounding, the form of a number and the decimal separator are the same
+// everywhere.
 #include <QLocale>
 #include <QString>
+#include <string_view>
 
 namespace numfmt {
 
@@ -43,16 +46,43 @@ QString oneDecimal(double v);
 // Rounds to `decimals` decimals the way fixed() does, as a number.
 double roundHalfAway(double v, int decimals);
 
+// A figure rounded once to `decimals` decimals: fixed()'s text and
+// roundHalfAway()'s number, which always agree.
+struct Rounded {
+    QString text;
+    double value = 0;
+};
+Rounded rounded(double v, int decimals);
+
+// Every number the program reads is written in one form: an optional sign,
+// digits with at most one decimal separator (at least one digit in all), then
+// optionally "e" or "E", an optional sign and digits. No blanks, no grouping,
+// no words ("inf", "nan"), no hex. What may stand as the separator depends on
+// where the text comes from; what a number beyond a double means, on its use.
+enum class Beyond { None, TooLarge, TooSmall };
+struct Reading {
+    bool number = false; // written in the form above
+    // The value; a number beyond a double is infinite (too large) or zero (too
+    // small), of its sign.
+    double value = 0;
+    Beyond beyond = Beyond::None;
+};
+
+// Reads `text` in that form with `separator` (any text, UTF-8; empty admits no
+// fraction) as its decimal separator.
+Reading readNumber(std::string_view text, std::string_view separator);
+
 // Where a number comes from decides how it may be written: a field's text
 // takes the locale's decimal separator only, blanks around it ignored; a
 // command-line argument takes a full stop or the locale's separator, and
-// nothing around the number.
+// nothing around the number. (A preset file gives its separator itself.)
 enum class Source { Field, Argument };
 
-// Reads a number as a person types it: an optional sign, digits, one decimal
-// separator (see Source) and an optional exponent; no grouping, no words, no
-// hex. Returns false for empty, unreadable or non-finite text and leaves `out`
-// alone then.
+// readNumber() of a text typed in a field or given as an argument.
+Reading read(const QString &text, Source source);
+
+// read() of a finite number. Returns false for empty, unreadable text or a
+// number beyond a double, and leaves `out` alone then.
 bool parse(const QString &text, double &out, Source source = Source::Field);
 
 // parse() with 0 for anything unreadable.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/overlays.h"
 
+#include "calc/levelmodel.h"
 #include "calc/numfmt.h"
 #include "chart/chartcanvas.h"
 
@@ -45,7 +46,7 @@ ReferenceLine refLine(const Input &in, int row, const QColor &color) {
 }
 
 QString electricUnit(const Input &in) {
-    return in.digital ? QStringLiteral(" dBFS") : QStringLiteral(" dBu");
+    return QLatin1Char(' ') + unitName(levelUnitOf(in.digital));
 }
 
 void applyFont(ChartCanvas &canvas, const FontSpec &font) {

@@ -100,12 +100,6 @@ bool givenAny(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
     return false;
 }
 
-// A figure with one decimal, as the status line's.
-Cell oneDecimal(double v) {
-    const double finite = conv::finiteLinear(v);
-    return {true, numfmt::oneDecimal(finite), numfmt::roundHalfAway(finite, 1)};
-}
-
 Cell field(const LevelBudget &budget, Field f) {
     return {true, budget.text(f), budget.value(f)};
 }
@@ -227,9 +221,9 @@ std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, c
     if (mic.sens) {
         c[digital ? kSensDbfs : kSensDbu] = field(budget, sensitivityField(kind));
         if (mic.sourceSpl) {
-            c[digital ? kMicOutDbfs : kMicOutDbu] = oneDecimal(micOutLevel(s, kind));
+            c[digital ? kMicOutDbfs : kMicOutDbu] = cli::figureCell(micOutLevel(s, kind));
             if (given.gain)
-                c[digital ? kAmpOutDbfs : kAmpOutDbu] = oneDecimal(ampOutLevel(s, kind));
+                c[digital ? kAmpOutDbfs : kAmpOutDbu] = cli::figureCell(ampOutLevel(s, kind));
         }
     }
     if (mic.noiseSpl)
@@ -238,23 +232,21 @@ std::vector<Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain, c
         c[kMaxSpl] = field(budget, Field::MicMaxLevel_dBSPL);
     // The microphone's own range and SNR, from the figures it was given.
     if (f.dynamic_range_db)
-        c[kDynamic] = oneDecimal(*f.dynamic_range_db);
+        c[kDynamic] = cli::figureCell(*f.dynamic_range_db);
     if (mic.noiseSpl)
-        c[kSnr] = oneDecimal(94.0 - *mic.noiseSpl);
+        c[kSnr] = cli::figureCell(94.0 - *mic.noiseSpl);
 
     if (kind != MicKind::None)
         if (const std::optional<double> target = targetLevel(kind, chain)) {
-            c[kTarget] = oneDecimal(*target);
-            c[kTargetUnit] =
-                cli::textCell(targetUnit(kind, chain) == LevelUnit::dBFS ? QStringLiteral("dBFS")
-                                                                         : QStringLiteral("dBu"));
+            c[kTarget] = cli::figureCell(*target);
+            c[kTargetUnit] = cli::textCell(unitName(targetUnit(kind, chain)));
         }
     size_t col = kFirstMatching;
     for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
         if (info.needs & kNoColumn)
             continue;
         if (const std::optional<double> &v = f.*info.figure)
-            c[col] = oneDecimal(*v);
+            c[col] = cli::figureCell(*v);
         ++col;
     }
     for (const NamedFigureInfo &info : kNamedFigureInfo) {

@@ -6,6 +6,7 @@
 #include "cli/cliformat.h"
 #include "cli/outputnames.h"
 #include "presets/micpreset.h"
+#include "presets/namedfile.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -19,6 +20,38 @@ int meterShown(const LevelBudget &budget) {
     return std::clamp(budget.meterPosition(), kMeterMinimum, kMeterMaximum);
 }
 
+// The figures of the status line, each with one decimal: the dynamic range
+// and SNR, and the microphone's and the amplifier's output at the source
+// level in the kind's unit.
+struct Figures {
+    double dynamic = 0, snr = 0, micOut = 0, ampOut = 0;
+    QString unit;
+};
+
+Figures figures(const LevelBudget &budget) {
+    const auto shown = [](double v) { return numfmt::roundHalfAway(v, 1); };
+    const ProgramState &s = budget.state();
+    Figures f;
+    f.dynamic = shown(s.MicParams.MicDynamic_dB);
+    f.snr = shown(s.MicParams.MicSNR_dB);
+    f.micOut = shown(micOutLevel(s, budget.kind()));
+    f.ampOut = shown(ampOutLevel(s, budget.kind()));
+    f.unit = levelUnit(budget.kind());
+    return f;
+}
+
+// The status line as a person reads it: the markup's text without its tags.
+QString statusText(const QString &markup) {
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString text = markup;
+    text.remove(tag);
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
 using Cells = std::vector<cli::Cell>;
 
 Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
@@ -28,16 +61,12 @@ Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &
     return budgetcolumns::cellsOf(budget, chain, m, given, preset ? &named : nullptr);
 }
 
-QString unitText(LevelUnit unit) {
-    return unit == LevelUnit::dBFS ? QStringLiteral("dBFS") : QStringLiteral("dBu");
-}
-
 QString targetText(const LevelBudget &budget, const ChainInputs &chain) {
     const std::optional<double> target = targetLevel(budget.kind(), chain);
     if (!target || budget.kind() == MicKind::None)
         return QStringLiteral("-");
     return numfmt::oneDecimal(*target) + QLatin1Char(' ') +
-           unitText(targetUnit(budget.kind(), chain));
+           unitName(targetUnit(budget.kind(), chain));
 }
 
 QString ohms(double v) {
@@ -115,9 +144,9 @@ QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Gi
                    const PresetShown *preset) {
     std::vector<std::pair<QString, QString>> lines;
     if (preset) {
-        lines.emplace_back(QStringLiteral("Preset"), cliformat::printable(preset->name));
+        lines.emplace_back(QStringLiteral("Preset"), printableText(preset->name));
         lines.emplace_back(QStringLiteral("Description"),
-                           cliformat::printable(cliformat::oneLine(preset->description)));
+                           printableText(cliformat::oneLine(preset->description)));
         lines.emplace_back(QStringLiteral("Preset error"),
                            preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
     }
@@ -173,7 +202,7 @@ void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const 
     else
         json.null();
     json.key(QStringLiteral("target_unit"));
-    json.value(unitText(targetUnit(budget.kind(), chain)));
+    json.value(unitName(targetUnit(budget.kind(), chain)));
     for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
         json.key(QLatin1String(info.key));
         if (const std::optional<double> &v = f.*info.figure)
@@ -290,18 +319,6 @@ QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Gi
 
 } // namespace
 
-Figures figures(const LevelBudget &budget) {
-    const auto shown = [](double v) { return numfmt::roundHalfAway(conv::finiteLinear(v), 1); };
-    const ProgramState &s = budget.state();
-    Figures f;
-    f.dynamic = shown(s.MicParams.MicDynamic_dB);
-    f.snr = shown(s.MicParams.MicSNR_dB);
-    f.micOut = shown(micOutLevel(s, budget.kind()));
-    f.ampOut = shown(ampOutLevel(s, budget.kind()));
-    f.unit = levelUnit(budget.kind());
-    return f;
-}
-
 PresetShown budgetWithPreset(LevelBudget &budget, const ProfileFile &file, const std::string &name,
                              const std::vector<cli::InputStep> &inputs) {
     const PresetLoad load = PickMicPresetInto(budget, file, name);
@@ -333,17 +350,6 @@ void applyInputs(LevelBudget &budget, const std::vector<cli::InputStep> &inputs)
         }
         }
     }
-}
-
-QString statusText(const QString &markup) {
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString text = markup;
-    text.remove(tag);
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text;
 }
 
 QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,

@@ -39,9 +39,6 @@ struct PresetShown {
 PresetShown budgetWithPreset(LevelBudget &budget, const ProfileFile &file, const std::string &name,
                              const std::vector<cli::InputStep> &inputs);
 
-// The status line as a person reads it: the markup's text without its tags.
-QString statusText(const QString &markup);
-
 // The budget's report: every field as the window shows it, the kind, the
 // electric range, the meter position, the status line's figures and the
 // status line, the preset when one was loaded, and the matching figures for
@@ -54,14 +51,5 @@ QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainI
 
 // The gain used in words: "at the gain needed, 23.8 dB".
 QString gainUsedText(const MatchingFigures &f);
-
-// The figures of the status line, each with one decimal: the dynamic range
-// and SNR, and the microphone's and the amplifier's output at the source
-// level in the kind's unit.
-struct Figures {
-    double dynamic = 0, snr = 0, micOut = 0, ampOut = 0;
-    QString unit;
-};
-Figures figures(const LevelBudget &budget);
 
 } // namespace budgetreport

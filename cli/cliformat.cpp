@@ -70,19 +70,18 @@ QString jsonString(const QString &s) {
 
 QString oneLine(const QString &s) {
     QString out = s;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" / "));
     out.replace(QLatin1Char('\n'), QLatin1String(" / "));
+    out.replace(QLatin1Char('\r'), QLatin1String(" / "));
     return out;
 }
 
 QString csvField(const QString &s) {
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    QString out = s;
-    out.replace(QLatin1String("\r\n"), QLatin1String(" / "));
-    out.replace(QLatin1Char('\n'), QLatin1String(" / "));
-    out.replace(QLatin1Char('\r'), QLatin1String(" / "));
+    QString out = oneLine(s);
     if (!s.isEmpty() && formulaStarts.contains(s.front()))
         out.prepend(QLatin1Char('\''));
-    out = printable(out);
+    out = printableText(out);
     const bool quote = out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) ||
                        (!out.isEmpty() && (out.front().isSpace() || out.back().isSpace()));
     if (!quote)
@@ -93,10 +92,6 @@ QString csvField(const QString &s) {
 
 QString csvLine(const QStringList &fields) {
     return fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
-}
-
-QString printable(const QString &s) {
-    return printableText(s);
 }
 
 // ---------------------------------------------------------------- JsonWriter

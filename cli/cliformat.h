@@ -21,7 +21,7 @@ QString jsonString(const QString &s);
 
 // One CSV field (RFC 4180) of text from outside (a preset's name or
 // description): a line break becomes " / ", so a record is one line; other
-// control characters become U+FFFD, as printable() does; a text that begins
+// control characters become U+FFFD, as printableText() does; a text that begins
 // with "=", "+", "-", "@", a tab or a carriage return gets a single quote in
 // front, so a spreadsheet does not take it for a formula. Then quoted when it
 // holds a comma, a quote or blanks at either end; quotes inside are doubled.
@@ -32,13 +32,9 @@ QString csvField(const QString &s);
 // as RFC 4180 asks.
 QString csvLine(const QStringList &fields);
 
-// A text of two lines (a preset's description) on one line of a report or a
-// table: the line break as " / ".
+// A text of two lines (a preset's description) on one line of a report, a
+// table or a CSV field: each line break (CRLF, LF or CR) as " / ".
 QString oneLine(const QString &s);
-
-// A text for the terminal: control characters become U+FFFD, so no text read
-// from a file can move the cursor or switch the terminal's colours.
-QString printable(const QString &s);
 
 // Indented JSON whose object members stand in the order they were written.
 // Misuse (a value where a key is due) is the caller's bug; the writer does not

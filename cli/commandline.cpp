@@ -33,17 +33,18 @@ WindowRequest windowRequest(int argc, char **argv) {
 }
 
 namespace {
-// --library: the library's path stands for the preset file, as --preset-file
-// or as the command's argument. False (and one line said) when there is none.
+// --library: the library's path in the place it stands for. False (and one
+// line said) when there is no library.
 bool placeLibrary(Invocation &inv) {
-    if (!inv.library)
+    const std::optional<PresetFileFrom> place = libraryStandsFor(inv);
+    if (!place)
         return true;
-    const MicrophoneLibrary library = FindMicrophoneLibrary();
+    const MicrophoneLibrary library = findMicrophoneLibrary();
     if (!library.problem.isEmpty()) {
         reportError(library.problem);
         return false;
     }
-    if (inv.command->presetFile == PresetFileFrom::Option)
+    if (*place == PresetFileFrom::Option)
         inv.presetFile = library.path;
     else
         inv.arguments.prepend(library.path);

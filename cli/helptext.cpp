@@ -2,7 +2,9 @@
 #include "cli/helptext.h"
 
 #include "cli/commands.h"
+#include "cli/optionreaders.h"
 #include "cli/options.h"
+#include "presets/profilefile.h"
 
 #include <QTextStream>
 
@@ -73,7 +75,7 @@ constexpr const char *kNotes =
     "U+FFFD, as in text output; a cell that begins with =, +, -, @, a tab or a\n"
     "carriage return gets a single quote (') in front, so a spreadsheet does not\n"
     "take it for a formula. Numbers the program writes stay numbers.\n\n"
-    "chart: a PNG has at most 67,108,864 pixels (64 Mi: width x height x scale x\n"
+    "chart: a PNG has at most %1 pixels (%2 Mi: width x height x scale x\n"
     "scale). OUT - writes the picture to standard output, and a device (such as\n"
     "/dev/null) is written in place: a PNG, or SVG with --svg.\n\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, a preset\n"
@@ -86,7 +88,7 @@ constexpr const char *kNotes =
     "presets FILE.dat --check lists what a load of the file loses, one line each:\n"
     "FILE:LINE: [SECTION] KEY=VALUE: what happens to it (keys that are not keys,\n"
     "values that do not read or are cut, values a key read first hides, names\n"
-    "that stand twice, lines that are neither, the 16 MiB cut); with --json an\n"
+    "that stand twice, lines that are neither, the %3 MiB cut); with --json an\n"
     "array of objects, with --csv a table. Exit status 0 when it finds nothing,\n"
     "1 when it finds something.\n"
     "budget and chart, and the window, say on standard error when a preset they\n"
@@ -113,13 +115,13 @@ constexpr const char *kNotes =
 // Two columns: the left indented, the right wrapped at word boundaries.
 class HelpColumns {
 public:
-    explicit HelpColumns(QTextStream &s) : s_(s) {}
+    explicit HelpColumns(QTextStream &s) : m_stream(s) {}
 
     void item(const QString &left, const QString &right) {
         if (left.size() + 2 > kColumn - 2)
-            s_ << "  " << left << "\n" << margin() << wrapped(right) << "\n";
+            m_stream << "  " << left << "\n" << margin() << wrapped(right) << "\n";
         else
-            s_ << "  " << left.leftJustified(kColumn - 2) << wrapped(right) << "\n";
+            m_stream << "  " << left.leftJustified(kColumn - 2) << wrapped(right) << "\n";
     }
 
     void option(const Option &o) {
@@ -148,7 +150,7 @@ private:
         return lines.join(QLatin1Char('\n') + margin());
     }
 
-    QTextStream &s_;
+    QTextStream &m_stream;
 };
 
 } // namespace
@@ -170,7 +172,10 @@ QString helpText() {
             columns.option(o);
     columns.item(QStringLiteral("-h, --help"), QStringLiteral("this help"));
     columns.item(QStringLiteral("-v, --version"), QStringLiteral("the version"));
-    s << kNotes;
+    s << QString::fromLatin1(kNotes)
+             .arg(groupedPixels(kMaxDevicePixels))
+             .arg(kMaxDevicePixelsMi)
+             .arg(ProfileFile::kMaxFileMiB);
     return out;
 }
 

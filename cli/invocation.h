@@ -89,11 +89,18 @@ struct Command {
     QString (*checkArgument)(Invocation &invocation) = nullptr;
 };
 
+// What --library stands for in this invocation: the command's preset file,
+// where it takes it from; nothing without --library.
+inline std::optional<PresetFileFrom> libraryStandsFor(const Invocation &inv) {
+    if (!inv.library)
+        return std::nullopt;
+    return inv.command->presetFile;
+}
+
 // A preset file to load from: --preset-file, or --library where the
 // command takes its file from that option.
 inline bool presetFileGiven(const Invocation &inv) {
-    return inv.presetFile.has_value() ||
-           (inv.library && inv.command->presetFile == PresetFileFrom::Option);
+    return inv.presetFile.has_value() || libraryStandsFor(inv) == PresetFileFrom::Option;
 }
 
 } // namespace cli

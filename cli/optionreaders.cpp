@@ -16,11 +16,6 @@
 namespace cli {
 namespace {
 
-// The picture a chart export may ask for: a size at which the chart lays out
-// (picturesize.h), and at most 64 Mi device pixels (256 MiB of image).
-constexpr double kMaxDevicePixels = 64.0 * 1024 * 1024;
-constexpr double kMaxScale = 8;
-
 bool parseSize(const QString &text, QSize &out) {
     const QStringList parts = text.split(QLatin1Char('x'));
     if (parts.size() != 2)
@@ -175,6 +170,12 @@ QString sizeHelp() {
                           "other or repeated labels");
 }
 
+QString scaleHelp() {
+    return QStringLiteral(", above 0 and up to %1 (chart; default 1); an SVG has no pixels and "
+                          "takes no --scale")
+        .arg(kMaxScale);
+}
+
 QString readScale(const Option &option, const QString &value, Invocation &inv) {
     double scale = 0;
     if (!numfmt::parse(value, scale, numfmt::Source::Argument) || !(scale > 0) || scale > kMaxScale)
@@ -267,18 +268,21 @@ QString checkTarget(const Option &, const Invocation &inv) {
         .arg(numfmt::general(*inv.chain.target));
 }
 
+QString groupedPixels(double pixels) {
+    // Grouped in thousands, whatever the user's locale.
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(pixels));
+}
+
 QString checkPicture(const Option &, const Invocation &inv) {
     const double pixels = double(inv.size.width()) * inv.size.height() * inv.scale * inv.scale;
     if (pixels <= kMaxDevicePixels)
         return {};
-    // The bound as a number, grouped in thousands, whatever the user's locale.
-    const QLocale grouped(QLocale::English, QLocale::UnitedStates);
     return QStringLiteral("a picture of %1x%2 at scale %3 has more than %4 pixels (%5 Mi)")
         .arg(inv.size.width())
         .arg(inv.size.height())
         .arg(inv.scale)
-        .arg(grouped.toString(qlonglong(kMaxDevicePixels)))
-        .arg(int(kMaxDevicePixels / 1024 / 1024));
+        .arg(groupedPixels(kMaxDevicePixels))
+        .arg(kMaxDevicePixelsMi);
 }
 
 } // namespace cli

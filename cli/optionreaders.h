@@ -10,6 +10,15 @@ namespace cli {
 
 QString dashed(const QString &name); // "--json", "-h"
 
+// The picture a chart export may ask for: a size at which the chart lays out
+// (picturesize.h), at most 64 Mi device pixels (256 MiB of image), and a
+// scale above 0 and up to kMaxScale.
+inline constexpr int kMaxDevicePixelsMi = 64;
+inline constexpr double kMaxDevicePixels = kMaxDevicePixelsMi * 1024.0 * 1024.0;
+inline constexpr double kMaxScale = 8;
+// "67,108,864": a count of pixels as the help and the messages write it.
+QString groupedPixels(double pixels);
+
 // Readers (OptionReader).
 QString readField(const Option &option, const QString &value, Invocation &inv);
 QString readChainInput(const Option &option, const QString &value, Invocation &inv);
@@ -60,5 +69,6 @@ QString checkPicture(const Option &option, const Invocation &inv);
 
 // "; width 200 to 20000, ...": what --size takes, for its help.
 QString sizeHelp();
+QString scaleHelp();
 
 } // namespace cli

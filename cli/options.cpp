@@ -231,7 +231,7 @@ QString libraryAndFile(const QString &file) {
 // preset file as its argument takes --library instead.
 QString takeArguments(QStringList &positional, Invocation &inv) {
     const Command &command = *inv.command;
-    if (inv.library && command.presetFile == PresetFileFrom::Argument) {
+    if (libraryStandsFor(inv) == PresetFileFrom::Argument) {
         if (!positional.isEmpty())
             return libraryAndFile(positional.first());
     } else if (command.argument) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/optionsuggest.h"
 
+#include "calc/editdistance.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -43,21 +45,10 @@ qsizetype partsBesides(const QString &name, const QString &option) {
 } // namespace
 
 qsizetype editDistance(const QString &a, const QString &b) {
-    std::vector<std::vector<qsizetype>> d(size_t(a.size() + 1),
-                                          std::vector<qsizetype>(size_t(b.size() + 1)));
-    for (qsizetype i = 0; i <= a.size(); ++i)
-        d[size_t(i)][0] = i;
-    for (qsizetype j = 0; j <= b.size(); ++j)
-        d[0][size_t(j)] = j;
-    for (qsizetype i = 1; i <= a.size(); ++i)
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const size_t x = size_t(i), y = size_t(j);
-            const qsizetype change = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[x][y] = std::min({d[x - 1][y] + 1, d[x][y - 1] + 1, d[x - 1][y - 1] + change});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[x][y] = std::min(d[x][y], d[x - 2][y - 2] + 1);
-        }
-    return d[size_t(a.size())][size_t(b.size())];
+    const auto view = [](const QString &s) {
+        return std::u16string_view(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()));
+    };
+    return qsizetype(::editDistance(view(a), view(b)));
 }
 
 QStringList suggestOptions(const QString &unknown, const QStringList &known) {

@@ -179,11 +179,11 @@ constexpr OptionRow kOptions[] = {
      .helpDetail = sizeHelp},
     {.name = "scale",
      .valueName = "N",
-     .help = "device pixel ratio of a PNG, above 0 and up to 8 (chart; default 1); an SVG has no "
-             "pixels and takes no --scale",
+     .help = "device pixel ratio of a PNG",
      .takers = kChart,
      .read = readScale,
-     .check = checkPicture},
+     .check = checkPicture,
+     .helpDetail = scaleHelp},
     {.name = "svg",
      .help = "SVG vectors instead of a PNG picture, for OUT '-' (standard output) or a device "
              "(chart)",

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/output.h"
 
+#include "presets/namedfile.h"
+
 #include <QByteArray>
 #include <cerrno>
 #include <cstdio>
@@ -62,7 +64,8 @@ bool finishOutput() {
 }
 
 void reportError(const QString &message) {
-    const QByteArray line = (QStringLiteral("decibrix: ") + message + QLatin1Char('\n')).toUtf8();
+    const QByteArray line =
+        (QStringLiteral("decibrix: ") + printableText(message) + QLatin1Char('\n')).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
 }

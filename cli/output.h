@@ -19,7 +19,9 @@ void holdClosedOutput();
 // Whether standard output is a terminal, where a picture would be noise.
 bool outputIsTerminal();
 bool finishOutput();
-// "decibrix: " + message, one line on standard error.
+// "decibrix: " + message, one line on standard error; control characters
+// in it (a name read from a file) become U+FFFD here, so no caller can let
+// one through.
 void reportError(const QString &message);
 
 } // namespace cli

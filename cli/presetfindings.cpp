@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "cli/table.h"
 #include "presets/micpreset.h"
+#include "presets/namedfile.h"
 #include "presets/presetcheck.h"
 
 #include <set>
@@ -43,8 +44,7 @@ cli::Table findingsTable(const QString &path) {
             line += QLatin1Char(' ') + c[kKey].text + QLatin1Char('=') + shortened(c[kValue].text);
         else if (!c[kValue].text.isEmpty())
             line += QLatin1Char(' ') + shortened(c[kValue].text);
-        return cliformat::printable(line + QStringLiteral(": ") + c[kMessage].text) +
-               QLatin1Char('\n');
+        return printableText(line + QStringLiteral(": ") + c[kMessage].text) + QLatin1Char('\n');
     };
     return table;
 }
@@ -67,7 +67,7 @@ int runCheck(const ProfileFile &file, const QString &path, const cli::Invocation
     bool written = writer->begin();
     std::size_t count = 0;
     // Streamed: a file of a million findings is not held as text.
-    CheckPresetFile(file, UserDecimalSeparator(), [&](const PresetFinding &f) {
+    checkPresetFile(file, userDecimalSeparator(), [&](const PresetFinding &f) {
         if (written)
             written = writer->write(rowOf(f));
         ++count;
@@ -81,7 +81,7 @@ int runCheck(const ProfileFile &file, const QString &path, const cli::Invocation
 
 void reportLoads(const ProfileFile &file, const QString &path, const cli::Invocation &invocation,
                  const std::vector<std::string> &presets) {
-    const PresetFindingCounts counts = CountPresetFindings(file, UserDecimalSeparator());
+    const PresetFindingCounts counts = countPresetFindings(file, userDecimalSeparator());
     if (counts.total() == 0)
         return;
     std::set<std::string> told;
@@ -90,9 +90,8 @@ void reportLoads(const ProfileFile &file, const QString &path, const cli::Invoca
         if (n == 0 || !told.insert(name).second)
             continue;
         const QString preset = QString::fromStdString(name);
-        cli::reportError(cliformat::printable(invocation.library
-                                                  ? LibraryFindingsLine(preset, n)
-                                                  : PresetFindingsLine(preset, n, path)));
+        cli::reportError(invocation.library ? libraryFindingsLine(preset, n)
+                                            : presetFindingsLine(preset, n, path));
     }
 }
 

@@ -42,14 +42,6 @@ cli::Table makeTable() {
     return table;
 }
 
-Cell oneDecimal(double v) {
-    Cell c;
-    c.present = true;
-    c.text = numfmt::oneDecimal(v);
-    c.number = numfmt::valueOf(c.text);
-    return c;
-}
-
 } // namespace
 
 const cli::Table &listingTable() {
@@ -99,8 +91,9 @@ std::vector<Cell> rowOf(const ProfileFile &file, const std::string &name) {
             cells.push_back(load.wrote(d.field) ? Cell{!absent(d.field), budget.text(d.field),
                                                        budget.value(d.field)}
                                                 : Cell());
-    cells.push_back(mic.noiseSpl ? oneDecimal(94.0 - *mic.noiseSpl) : Cell());
-    cells.push_back(mic.noiseSpl && mic.maxSpl ? oneDecimal(*mic.maxSpl - *mic.noiseSpl) : Cell());
+    cells.push_back(mic.noiseSpl ? cli::figureCell(94.0 - *mic.noiseSpl) : Cell());
+    cells.push_back(mic.noiseSpl && mic.maxSpl ? cli::figureCell(*mic.maxSpl - *mic.noiseSpl)
+                                               : Cell());
     cells.push_back(cli::textCell(load.view.description));
     cells.push_back(cli::flagCell(load.view.error));
     return cells;

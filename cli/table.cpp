@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/table.h"
 
+#include "calc/numfmt.h"
 #include "cli/cliformat.h"
+#include "presets/namedfile.h"
 
 namespace cli {
 namespace {
@@ -126,6 +128,11 @@ Cell textCell(const QString &text) {
     return {true, text, 0};
 }
 
+Cell figureCell(double v) {
+    const numfmt::Rounded r = numfmt::rounded(v, 1);
+    return {true, r.text, r.value};
+}
+
 Cell flagCell(bool on) {
     return {true, QString(), on ? 1.0 : 0.0};
 }
@@ -195,7 +202,7 @@ QString shownText(const Column &column, const Cell &cell) {
     case CellKind::Flag:
         return cell.number != 0 ? QStringLiteral("yes") : QStringLiteral("no");
     case CellKind::Text:
-        return cliformat::printable(cliformat::oneLine(cell.text));
+        return printableText(cliformat::oneLine(cell.text));
     case CellKind::Number:
         break;
     }

@@ -48,6 +48,9 @@ struct Cell {
     double number = 0;    // a number's value; a flag's 0 or 1
 };
 Cell textCell(const QString &text);
+// A figure with one decimal, as the level fields and the status line show
+// theirs; a value that is not finite is 0.
+Cell figureCell(double v);
 Cell flagCell(bool on);
 
 struct TableRow {

@@ -79,14 +79,14 @@ void readEverything(const ProfileFile &file) {
 void checkEverything(const ProfileFile &file) {
     for (const char *sep : {".", ","}) {
         std::size_t findings = 0, lastLine = 0;
-        CheckPresetFile(file, sep, [&](const PresetFinding &f) {
+        checkPresetFile(file, sep, [&](const PresetFinding &f) {
             check(f.line >= lastLine && f.line > 0 && !f.message.empty());
             check(profile::isValidUtf8(f.section) && profile::isValidUtf8(f.key) &&
                   profile::isValidUtf8(f.value) && profile::isValidUtf8(f.message));
             lastLine = f.line;
             ++findings;
         });
-        const PresetFindingCounts counts = CountPresetFindings(file, sep);
+        const PresetFindingCounts counts = countPresetFindings(file, sep);
         check(counts.total() == findings);
         // Each finding touches one preset at most.
         std::vector<std::string> names;

@@ -13,7 +13,7 @@
 #include <vector>
 
 // The user's decimal separator as UTF-8, the one preset files are read with.
-std::string UserDecimalSeparator();
+std::string userDecimalSeparator();
 
 // Reads section `name` into `preset`, every key with its default; other fields
 // of `preset` are left alone. Sens_V and Noise_V are read with the user's
@@ -22,11 +22,9 @@ void ReadMicPreset(const ProfileFile &file, std::string_view name,
                    std::string_view decimalSeparator, TMicParams &preset);
 
 // The first section of `file` that `name` names (names compare as the file's
-// lookups do: trimmed, without case), as the file writes it.
+// lookups do: trimmed, without case), as the file writes it; where it stands
+// in the file's list is ProfileFile::listedIndex().
 std::optional<std::string> FindMicPreset(const ProfileFile &file, std::string_view name);
-// The same among `sections` (a file's, in file order): the index of the first.
-std::optional<size_t> FindMicPreset(const std::vector<std::string> &sections,
-                                    std::string_view name);
 
 // Loads section `name` of `file` into `budget` as a pick in the preset list
 // loads it: PresetName, the section read with the user's decimal separator,

@@ -54,7 +54,7 @@ QString problemLine(const QString &path, const QString &problem) {
 
 namespace {
 int limitMiB() {
-    return int(ProfileFile::kMaxFileBytes / (1024 * 1024));
+    return int(ProfileFile::kMaxFileMiB);
 }
 } // namespace
 

@@ -55,13 +55,16 @@ std::string wholeProblem(const PresetKey &k, std::string_view text) {
     return how;
 }
 
+const std::string kMaxValueText = std::to_string(ProfileFile::kMaxValueChars);
+
 // The problem with the value a load reads for `k`, or nothing.
 std::string valueProblem(const PresetKey &k, std::string_view raw, std::string_view separator) {
     const std::string_view text = profile::valueText(raw, ProfileFile::kMaxValueChars);
     if (k.type == PresetKeyType::Text) {
         const std::string_view whole = profile::valueText(raw, std::string_view::npos);
         if (profile::codePoints(whole, ProfileFile::kMaxValueChars) > ProfileFile::kMaxValueChars)
-            return cat({k.name, " is longer than 2047 characters, so it is cut to the first 2047"});
+            return cat({k.name, " is longer than ", kMaxValueText,
+                        " characters, so it is cut to the first ", kMaxValueText});
         return {};
     }
     if (text.empty())
@@ -141,10 +144,10 @@ class Checker {
 public:
     using Sink = std::function<void(const PresetFinding &, std::size_t target)>;
     Checker(const ProfileFile &file, std::string_view separator, Sink sink)
-        : file_(file), separator_(separator), sink_(std::move(sink)) {}
+        : m_file(file), m_separator(separator), m_sink(std::move(sink)) {}
 
     void run() {
-        profile::ProfileLines lines(file_.text());
+        profile::ProfileLines lines(m_file.text());
         ProfileLine line;
         while (lines.next(line)) {
             if (line.kind == Kind::Section)
@@ -152,18 +155,19 @@ public:
             else if (line.kind == Kind::Entry)
                 entry(line);
         }
-        if (file_.truncated()) {
+        if (m_file.truncated()) {
             ProfileLine cut;
             cut.number = lines.nextNumber();
             // A load loses something only when the cut took a line of its section.
-            const std::size_t loses = file_.cutDropsLine() && read_ ? target_ : kNone;
-            const PresetFinding f{
-                name_,
-                cut.number,
-                {},
-                {},
-                "the file goes on past 16 MiB; nothing from this line on is read"};
-            sink_(f, loses);
+            const std::size_t loses = m_file.cutDropsLine() && m_read ? m_target : kNone;
+            const PresetFinding f{m_name,
+                                  cut.number,
+                                  {},
+                                  {},
+                                  "the file goes on past " +
+                                      std::to_string(ProfileFile::kMaxFileMiB) +
+                                      " MiB; nothing from this line on is read"};
+            m_sink(f, loses);
         }
     }
 
@@ -174,24 +178,24 @@ private:
 
     void report(const ProfileLine &line, std::string_view key, std::string_view value,
                 std::string message) {
-        const PresetFinding f{name_, line.number, key, value, std::move(message)};
-        sink_(f, target_);
+        const PresetFinding f{m_name, line.number, key, value, std::move(message)};
+        m_sink(f, m_target);
     }
 
     void section(const ProfileLine &line) {
-        const std::size_t index = sectionLines_.size();
-        sectionLines_.push_back(static_cast<uint32_t>(line.number));
-        name_ = line.name;
-        target_ = file_.sectionIndex(line.name);
-        read_ = !line.name.empty() && target_ == index;
-        keyLines_.fill(0);
-        hiddenKnown_ = false;
+        const std::size_t index = m_sectionLines.size();
+        m_sectionLines.push_back(static_cast<uint32_t>(line.number));
+        m_name = line.name;
+        m_target = m_file.sectionIndex(line.name);
+        m_read = !line.name.empty() && m_target == index;
+        m_keyLines.fill(0);
+        m_hiddenKnown = false;
         if (line.name.empty())
             report(line, {}, {}, "a section without a name is not listed, so nothing in it loads");
-        else if (target_ != index)
+        else if (m_target != index)
             report(line, {}, {},
                    cat({"a section of this name stands already on line ",
-                        std::to_string(sectionLines_[target_]), "; only the first loads"}));
+                        std::to_string(m_sectionLines[m_target]), "; only the first loads"}));
         if (!line.closed)
             report(line, {}, {},
                    "no ']' closes the section name, so it runs to the end of the line");
@@ -200,7 +204,7 @@ private:
     }
 
     void entry(const ProfileLine &line) {
-        if (sectionLines_.empty()) {
+        if (m_sectionLines.empty()) {
             if (line.hasEquals)
                 report(line, line.name, line.value,
                        cat({"'", line.name,
@@ -209,16 +213,16 @@ private:
                 report(line, {}, line.text, kNeither);
             return;
         }
-        if (!read_)
+        if (!m_read)
             return; // a section that never loads: its one finding said so
-        const PresetKey *key = FindPresetKey(line.name);
+        const PresetKey *key = findPresetKey(line.name);
         if (!line.hasEquals && !key)
             return report(line, {}, line.text, kNeither);
         if (line.name.empty())
             return report(line, {}, line.value, "no key before '=', so the line is ignored");
         if (!key)
             return unknownKey(line);
-        std::size_t &first = keyLines_[indexOf(*key)];
+        std::size_t &first = m_keyLines[indexOf(*key)];
         if (first != 0)
             return report(line, line.name, line.value,
                           cat({key->name, " stands already on line ", std::to_string(first),
@@ -228,31 +232,31 @@ private:
             return report(line, line.name, {},
                           cat({"no '=' after ", key->name, ", so it reads as ",
                                key->type == PresetKeyType::Text ? "empty text" : key->unread}));
-        std::string problem = valueProblem(*key, line.value, separator_);
+        std::string problem = valueProblem(*key, line.value, m_separator);
         if (!problem.empty())
             return report(line, line.name, line.value, std::move(problem));
         // Worked out once per section, and only for one that gives a value
         // at all: most sections of a large file hold none.
-        if (!hiddenKnown_) {
-            findHidden(name_);
-            hiddenKnown_ = true;
+        if (!m_hiddenKnown) {
+            findHidden(m_name);
+            m_hiddenKnown = true;
         }
-        if (const Hidden *by = hiddenBy_[indexOf(*key)])
+        if (const Hidden *by = m_hiddenBy[indexOf(*key)])
             report(line, line.name, line.value,
                    cat({key->name, " is ignored: ", by->winner, " wins over it for the ",
                         by->quantity}));
     }
 
     static std::size_t indexOf(const PresetKey &key) {
-        return static_cast<std::size_t>(&key - PresetKeys().data());
+        return static_cast<std::size_t>(&key - presetKeys().data());
     }
 
     // Which keys of `section` a load passes over for one that comes first,
     // where they say other than what the load derives.
     void findHidden(std::string_view section) {
-        hiddenBy_.fill(nullptr);
+        m_hiddenBy.fill(nullptr);
         TMicParams preset, m;
-        ReadMicPreset(file_, section, separator_, preset);
+        ReadMicPreset(m_file, section, m_separator, preset);
         ApplyMicPreset(preset, m);
         const bool digital = preset.MicDigital;
         std::size_t at = 0;
@@ -261,41 +265,41 @@ private:
                 continue;
             std::string_view winner;
             for (const std::string_view name : chain.keys) {
-                const PresetKey *key = name.empty() ? nullptr : FindPresetKey(name);
-                if (!key || !givesValue(file_, section, *key, separator_))
+                const PresetKey *key = name.empty() ? nullptr : findPresetKey(name);
+                if (!key || !givesValue(m_file, section, *key, m_separator))
                     continue;
                 if (winner.empty()) {
                     winner = key->name;
-                } else if (!agrees(file_, section, *key, separator_, m)) {
-                    hidden_[at] = Hidden{winner, chain.quantity};
-                    hiddenBy_[indexOf(*key)] = &hidden_[at++];
+                } else if (!agrees(m_file, section, *key, m_separator, m)) {
+                    m_hidden[at] = Hidden{winner, chain.quantity};
+                    m_hiddenBy[indexOf(*key)] = &m_hidden[at++];
                 }
             }
         }
     }
 
     void unknownKey(const ProfileLine &line) {
-        const PresetKey *near = NearestPresetKey(line.name);
+        const PresetKey *near = nearestPresetKey(line.name);
         report(line, line.name, line.value,
                near ? cat({"'", line.name, "' is not a key; ", near->name, " takes ", near->unit})
                     : cat({"'", line.name, "' is not a key, so it is ignored"}));
     }
 
-    const ProfileFile &file_;
-    std::string_view separator_;
-    Sink sink_;
-    std::vector<uint32_t> sectionLines_; // the line of every section line so far
-    std::string_view name_;              // the current section's
-    std::size_t target_ = kNone;         // the section a load of name_ reads
-    bool read_ = false;                  // a load reads the current section's lines
-    std::array<std::size_t, kPresetKeyCount> keyLines_{}; // where each key first stands
+    const ProfileFile &m_file;
+    std::string_view m_separator;
+    Sink m_sink;
+    std::vector<uint32_t> m_sectionLines; // the line of every section line so far
+    std::string_view m_name;              // the current section's
+    std::size_t m_target = kNone;         // the section a load of m_name reads
+    bool m_read = false;                  // a load reads the current section's lines
+    std::array<std::size_t, kPresetKeyCount> m_keyLines{}; // where each key first stands
     struct Hidden {
         std::string_view winner;
         std::string_view quantity;
     };
-    std::array<Hidden, kPresetKeyCount> hidden_{};
-    std::array<const Hidden *, kPresetKeyCount> hiddenBy_{}; // for each key, what hides it
-    bool hiddenKnown_ = false; // hiddenBy_ holds the current section's
+    std::array<Hidden, kPresetKeyCount> m_hidden{};
+    std::array<const Hidden *, kPresetKeyCount> m_hiddenBy{}; // for each key, what hides it
+    bool m_hiddenKnown = false; // m_hiddenBy holds the current section's
 };
 
 std::string foldedName(std::string_view name) {
@@ -324,26 +328,26 @@ QString findingsLine(const QString &preset, std::size_t count, const QString &co
 
 } // namespace
 
-void CheckPresetFile(const ProfileFile &file, std::string_view decimalSeparator,
+void checkPresetFile(const ProfileFile &file, std::string_view decimalSeparator,
                      const std::function<void(const PresetFinding &)> &report) {
     Checker(file, decimalSeparator, [&](const PresetFinding &f, std::size_t) { report(f); }).run();
 }
 
-std::vector<PresetFinding> CheckPresetFile(const ProfileFile &file,
+std::vector<PresetFinding> checkPresetFile(const ProfileFile &file,
                                            std::string_view decimalSeparator) {
     std::vector<PresetFinding> findings;
-    CheckPresetFile(file, decimalSeparator, [&](const PresetFinding &f) { findings.push_back(f); });
+    checkPresetFile(file, decimalSeparator, [&](const PresetFinding &f) { findings.push_back(f); });
     return findings;
 }
 
-PresetFindingCounts CountPresetFindings(const ProfileFile &file,
+PresetFindingCounts countPresetFindings(const ProfileFile &file,
                                         std::string_view decimalSeparator) {
     // Counted by section index first: folding a name for every finding would
     // cost a long name's length many times over.
     std::unordered_map<std::size_t, std::pair<std::string_view, std::size_t>> byIndex;
     PresetFindingCounts counts;
     Checker(file, decimalSeparator, [&](const PresetFinding &f, std::size_t target) {
-        ++counts.total_;
+        ++counts.m_total;
         if (target != ProfileFile::npos) {
             auto &slot = byIndex[target];
             if (slot.second++ == 0)
@@ -351,19 +355,19 @@ PresetFindingCounts CountPresetFindings(const ProfileFile &file,
         }
     }).run();
     for (const auto &[index, named] : byIndex)
-        counts.bySection_[foldedName(named.first)] += named.second;
+        counts.m_bySection[foldedName(named.first)] += named.second;
     return counts;
 }
 
 std::size_t PresetFindingCounts::of(std::string_view preset) const {
-    const auto it = bySection_.find(foldedName(preset));
-    return it == bySection_.end() ? 0 : it->second;
+    const auto it = m_bySection.find(foldedName(preset));
+    return it == m_bySection.end() ? 0 : it->second;
 }
 
-QString PresetFindingsLine(const QString &preset, std::size_t count, const QString &file) {
+QString presetFindingsLine(const QString &preset, std::size_t count, const QString &file) {
     return findingsLine(preset, count, shellWord(file));
 }
 
-QString LibraryFindingsLine(const QString &preset, std::size_t count) {
+QString libraryFindingsLine(const QString &preset, std::size_t count) {
     return findingsLine(preset, count, QStringLiteral("--library"));
 }

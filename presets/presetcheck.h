@@ -27,11 +27,11 @@ struct PresetFinding {
 
 // Calls `report` for each finding, in line order. Sens_V and Noise_V are read
 // with the user's `decimalSeparator`, as a load reads them (see
-// UserDecimalSeparator()). Takes time in proportion to the file's size.
-void CheckPresetFile(const ProfileFile &file, std::string_view decimalSeparator,
+// userDecimalSeparator()). Takes time in proportion to the file's size.
+void checkPresetFile(const ProfileFile &file, std::string_view decimalSeparator,
                      const std::function<void(const PresetFinding &)> &report);
 // The same, collected; the findings point into `file`.
-std::vector<PresetFinding> CheckPresetFile(const ProfileFile &file,
+std::vector<PresetFinding> checkPresetFile(const ProfileFile &file,
                                            std::string_view decimalSeparator);
 
 // How many findings concern each preset, for one line when a preset loads.
@@ -41,22 +41,22 @@ public:
     // load of that name reads, a later section of the same name, and the
     // 16 MiB cut when it takes a line of that section. 0 for a name the file lacks.
     std::size_t of(std::string_view preset) const;
-    std::size_t total() const { return total_; }
+    std::size_t total() const { return m_total; }
 
 private:
-    friend PresetFindingCounts CountPresetFindings(const ProfileFile &, std::string_view);
+    friend PresetFindingCounts countPresetFindings(const ProfileFile &, std::string_view);
     std::unordered_map<std::string, std::size_t>
-        bySection_; // by the name folded as the reader folds it
-    std::size_t total_ = 0;
+        m_bySection; // by the name folded as the reader folds it
+    std::size_t m_total = 0;
 };
 
-PresetFindingCounts CountPresetFindings(const ProfileFile &file, std::string_view decimalSeparator);
+PresetFindingCounts countPresetFindings(const ProfileFile &file, std::string_view decimalSeparator);
 
 // The line to show when a loaded preset has findings; empty when `count` is 0.
 // `file` is the preset file as the user named it:
 // "'Lav': 2 values not read; decibrix presets mics.dat --check lists them".
 // A file name that a shell would split or expand is put in single quotes.
-QString PresetFindingsLine(const QString &preset, std::size_t count, const QString &file);
+QString presetFindingsLine(const QString &preset, std::size_t count, const QString &file);
 // The same for the microphone library:
 // "'Lav': 1 value not read; decibrix presets --library --check lists them".
-QString LibraryFindingsLine(const QString &preset, std::size_t count);
+QString libraryFindingsLine(const QString &preset, std::size_t count);

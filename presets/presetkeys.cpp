@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets/presetkeys.h"
 
+#include "calc/editdistance.h"
+
 #include "presets/profilesyntax.h"
 
 #include <algorithm>
@@ -11,25 +13,37 @@ namespace {
 
 using T = PresetKeyType;
 
+using M = TMicParams;
+constexpr auto kMissing = static_cast<int32_t>(kMissingLevel);
+
 constexpr std::array<PresetKey, kPresetKeyCount> kKeys = {{
-    {"Digital", T::Boolean, "1 (digital) or 0 (analog)", "0 (analog)", "", ""},
-    {"Type", T::Text, "free text", "", "", ""},
-    {"PolarPattern", T::Text, "free text", "", "", ""},
-    {"Zout", T::Whole, "whole ohms", "0", "whole ohms", ""},
-    {"MaxLevel_dBSPL", T::Whole, "whole dBSPL", "0", "a whole dB", ""},
-    {"BandWidth_L", T::Band, "whole Hz from 0 to 65535", "0", "a whole Hz", ""},
-    {"BandWidth_H", T::Band, "whole Hz from 0 to 65535", "0", "a whole Hz", ""},
-    {"Sens_V", T::Decimal, "volts", "0 (not given)", "", ""},
-    {"Sens_dBu", T::Whole, "whole dBu", "-200 (not given)", "a whole dB", "Sens_V"},
-    {"Sens_dBV", T::Whole, "whole dBV", "-200 (not given)", "a whole dB", "Sens_V"},
-    {"Sens_dBFS", T::Whole, "whole dBFS", "-200 (not given)", "a whole dB", ""},
-    {"Noise_V", T::Decimal, "volts", "0 (not given)", "", ""},
-    {"Noise_dBu", T::Whole, "whole dBu", "-200 (not given)", "a whole dB", "Noise_V"},
-    {"Noise_dBV", T::Whole, "whole dBV", "-200 (not given)", "a whole dB", "Noise_V"},
-    {"Noise_dBFS", T::Whole, "whole dBFS", "-200 (not given)", "a whole dB", ""},
-    {"Noise_dBSPL", T::Whole, "whole dBSPL", "0 (not given)", "a whole dB", "Noise_V"},
-    {"SNR_dB", T::Whole, "whole dB", "0 (not given)", "a whole dB", ""},
-    {"Dynamic_dB", T::Whole, "whole dB", "0", "a whole dB", ""},
+    {"Digital", T::Boolean, &M::MicDigital, 0, "1 (digital) or 0 (analog)", "0 (analog)", "", ""},
+    {"Type", T::Text, &M::MicType, 0, "free text", "", "", ""},
+    {"PolarPattern", T::Text, &M::MicPolarPattern, 0, "free text", "", "", ""},
+    {"Zout", T::Whole, &M::MicZout, 0, "whole ohms", "0", "whole ohms", ""},
+    {"MaxLevel_dBSPL", T::Whole, &M::MicMaxLevel_dBSPL, 0, "whole dBSPL", "0", "a whole dB", ""},
+    {"BandWidth_L", T::Band, &M::MicBandWidth_L, 0, "whole Hz from 0 to 65535", "0", "a whole Hz",
+     ""},
+    {"BandWidth_H", T::Band, &M::MicBandWidth_H, 0, "whole Hz from 0 to 65535", "0", "a whole Hz",
+     ""},
+    {"Sens_V", T::Decimal, &M::MicSens_V, 0, "volts", "0 (not given)", "", ""},
+    {"Sens_dBu", T::Whole, &M::MicSens_dBu, kMissing, "whole dBu", "-200 (not given)", "a whole dB",
+     "Sens_V"},
+    {"Sens_dBV", T::Whole, &M::MicSens_dBV, kMissing, "whole dBV", "-200 (not given)", "a whole dB",
+     "Sens_V"},
+    {"Sens_dBFS", T::Whole, &M::MicSens_dBFS, kMissing, "whole dBFS", "-200 (not given)",
+     "a whole dB", ""},
+    {"Noise_V", T::Decimal, &M::MicNoise_V, 0, "volts", "0 (not given)", "", ""},
+    {"Noise_dBu", T::Whole, &M::MicNoise_dBu, kMissing, "whole dBu", "-200 (not given)",
+     "a whole dB", "Noise_V"},
+    {"Noise_dBV", T::Whole, &M::MicNoise_dBV, kMissing, "whole dBV", "-200 (not given)",
+     "a whole dB", "Noise_V"},
+    {"Noise_dBFS", T::Whole, &M::MicNoise_dBFS, kMissing, "whole dBFS", "-200 (not given)",
+     "a whole dB", ""},
+    {"Noise_dBSPL", T::Whole, &M::MicNoise_dBSPL, 0, "whole dBSPL", "0 (not given)", "a whole dB",
+     "Noise_V"},
+    {"SNR_dB", T::Whole, &M::MicSNR_dB, 0, "whole dB", "0 (not given)", "a whole dB", ""},
+    {"Dynamic_dB", T::Whole, &M::MicDynamic_dB, 0, "whole dB", "0", "a whole dB", ""},
 }};
 
 // Names from data sheets and other programs, and the key that holds that
@@ -50,23 +64,6 @@ constexpr Alias kAliases[] = {
 // Longer names are no key misspelt; they are not compared.
 constexpr std::size_t kLongestGuess = 64;
 
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::array<std::size_t, kLongestGuess + 1> row;
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            const bool same = profile::foldCase(a[i - 1]) == profile::foldCase(b[j - 1]);
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
     return prefix.size() >= 3 && text.size() >= prefix.size() &&
            profile::equalFolded(text.substr(0, prefix.size()), prefix);
@@ -82,17 +79,19 @@ std::size_t distance(std::string_view name, std::string_view candidate, std::siz
                                                              : candidate.size() - name.size();
     if (apart > limit) // the distance is at least the difference in length
         return SIZE_MAX;
-    const std::size_t d = editDistance(name, candidate);
+    const std::size_t d = editDistance(name, candidate, [](char x, char y) {
+        return profile::foldCase(x) == profile::foldCase(y);
+    });
     return d <= limit ? d : SIZE_MAX;
 }
 
 } // namespace
 
-std::span<const PresetKey> PresetKeys() {
+std::span<const PresetKey> presetKeys() {
     return kKeys;
 }
 
-const PresetKey *FindPresetKey(std::string_view name) {
+const PresetKey *findPresetKey(std::string_view name) {
     name = profile::trimmed(name);
     for (const PresetKey &key : kKeys)
         if (profile::equalFolded(key.name, name))
@@ -100,7 +99,7 @@ const PresetKey *FindPresetKey(std::string_view name) {
     return nullptr;
 }
 
-const PresetKey *NearestPresetKey(std::string_view name) {
+const PresetKey *nearestPresetKey(std::string_view name) {
     name = profile::trimmed(name);
     if (name.empty() || name.size() > kLongestGuess)
         return nullptr;
@@ -112,7 +111,7 @@ const PresetKey *NearestPresetKey(std::string_view name) {
         const std::size_t d = distance(name, candidate, limit);
         if (d != SIZE_MAX && d < bestDistance) {
             bestDistance = d;
-            best = FindPresetKey(key);
+            best = findPresetKey(key);
         }
     };
     for (const PresetKey &key : kKeys)

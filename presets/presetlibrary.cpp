@@ -16,12 +16,12 @@ QString canonicalDir(const QString &dir) {
 
 } // namespace
 
-LibraryPlaces CompiledLibraryPlaces() {
+LibraryPlaces compiledLibraryPlaces() {
     return {QStringLiteral(DECIBRIX_DATA_FROM_BIN), QStringLiteral(DECIBRIX_BUILD_DIR),
             QStringLiteral(DECIBRIX_SOURCE_DIR)};
 }
 
-MicrophoneLibrary FindMicrophoneLibrary(const QString &executableDir, const LibraryPlaces &places) {
+MicrophoneLibrary findMicrophoneLibrary(const QString &executableDir, const LibraryPlaces &places) {
     const QString installed = QDir::cleanPath(executableDir + QLatin1Char('/') +
                                               places.dataFromBin + QLatin1Char('/') + kLibraryFile);
     if (QFileInfo(installed).isFile())
@@ -38,6 +38,6 @@ MicrophoneLibrary FindMicrophoneLibrary(const QString &executableDir, const Libr
     return {{}, QStringLiteral("no microphone library at %1").arg(looked)};
 }
 
-MicrophoneLibrary FindMicrophoneLibrary() {
-    return FindMicrophoneLibrary(QCoreApplication::applicationDirPath(), CompiledLibraryPlaces());
+MicrophoneLibrary findMicrophoneLibrary() {
+    return findMicrophoneLibrary(QCoreApplication::applicationDirPath(), compiledLibraryPlaces());
 }

@@ -18,11 +18,11 @@ struct LibraryPlaces {
 };
 
 // The places this program was built with.
-LibraryPlaces CompiledLibraryPlaces();
+LibraryPlaces compiledLibraryPlaces();
 
 // The library for an executable in `executableDir`: the installed one beside
 // its prefix; failing that, when the executable runs from its build tree, the
 // source tree's. An installed program never looks into a source tree.
-MicrophoneLibrary FindMicrophoneLibrary(const QString &executableDir, const LibraryPlaces &places);
+MicrophoneLibrary findMicrophoneLibrary(const QString &executableDir, const LibraryPlaces &places);
 // The same for the running program (needs a QCoreApplication).
-MicrophoneLibrary FindMicrophoneLibrary();
+MicrophoneLibrary findMicrophoneLibrary();

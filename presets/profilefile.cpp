@@ -5,6 +5,7 @@
 #include "presets/profilesyntax.h"
 #include "presets/textdecode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,10 +123,10 @@ ProfileFile ProfileFile::fromHead(std::string_view head, bool truncated,
                                   bool cutDropsLine) noexcept {
     try {
         ProfileFile file;
-        file.truncated_ = truncated;
-        file.cutDropsLine_ = truncated && cutDropsLine;
-        file.text_ = profile::decodeToUtf8(head, file.truncated_);
-        file.textFault_ = profile::textFault(head, file.truncated_);
+        file.m_truncated = truncated;
+        file.m_cutDropsLine = truncated && cutDropsLine;
+        file.m_text = profile::decodeToUtf8(head, file.m_truncated);
+        file.m_textFault = profile::textFault(head, file.m_truncated);
         file.parse();
         return file;
     } catch (...) {
@@ -134,7 +135,7 @@ ProfileFile ProfileFile::fromHead(std::string_view head, bool truncated,
 }
 
 void ProfileFile::parse() {
-    const std::string_view text(text_);
+    const std::string_view text(m_text);
     const auto spanOf = [&](std::string_view part) {
         return Span{static_cast<uint32_t>(part.data() - text.data()),
                     static_cast<uint32_t>(part.size())};
@@ -143,11 +144,11 @@ void ProfileFile::parse() {
     profile::ProfileLine line;
     while (lines.next(line)) {
         if (line.kind == profile::ProfileLine::Kind::Section) {
-            const auto at = static_cast<uint32_t>(entries_.size());
-            sections_.push_back(Section{spanOf(line.name), at, at});
-        } else if (line.kind == profile::ProfileLine::Kind::Entry && !sections_.empty()) {
-            entries_.push_back(Entry{spanOf(line.name), spanOf(line.value)});
-            sections_.back().endEntry = static_cast<uint32_t>(entries_.size());
+            const auto at = static_cast<uint32_t>(m_entries.size());
+            m_sections.push_back(Section{spanOf(line.name), at, at});
+        } else if (line.kind == profile::ProfileLine::Kind::Entry && !m_sections.empty()) {
+            m_entries.push_back(Entry{spanOf(line.name), spanOf(line.value)});
+            m_sections.back().endEntry = static_cast<uint32_t>(m_entries.size());
         }
     }
     buildIndex();
@@ -155,30 +156,31 @@ void ProfileFile::parse() {
 
 void ProfileFile::buildIndex() {
     std::size_t size = 8;
-    while (size < 2 * sections_.size())
+    while (size < 2 * m_sections.size())
         size *= 2;
-    slots_.assign(size, 0);
+    m_slots.assign(size, 0);
     const std::size_t mask = size - 1;
-    for (uint32_t i = 0; i < sections_.size(); ++i) {
-        const std::string_view name = view(sections_[i].name);
+    for (uint32_t i = 0; i < m_sections.size(); ++i) {
+        const std::string_view name = view(m_sections[i].name);
         for (std::size_t at = profile::foldedHash(name) & mask;; at = (at + 1) & mask) {
-            if (slots_[at] == 0) {
-                slots_[at] = i + 1;
+            if (m_slots[at] == 0) {
+                m_slots[at] = i + 1;
                 break;
             }
-            if (profile::equalFolded(view(sections_[slots_[at] - 1].name), name))
+            if (profile::equalFolded(view(m_sections[m_slots[at] - 1].name), name))
                 break; // a later duplicate: the first one stays
         }
     }
 }
 
 const ProfileFile::Section *ProfileFile::findSection(std::string_view name) const {
-    if (slots_.empty())
+    if (m_slots.empty())
         return nullptr;
     name = profile::trimmed(name);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = profile::foldedHash(name) & mask; slots_[at] != 0; at = (at + 1) & mask) {
-        const Section &s = sections_[slots_[at] - 1];
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = profile::foldedHash(name) & mask; m_slots[at] != 0;
+         at = (at + 1) & mask) {
+        const Section &s = m_sections[m_slots[at] - 1];
         if (profile::equalFolded(view(s.name), name))
             return &s;
     }
@@ -191,8 +193,8 @@ const ProfileFile::Entry *ProfileFile::find(std::string_view section, std::strin
         return nullptr;
     key = profile::trimmed(key);
     for (uint32_t i = s->firstEntry; i < s->endEntry; ++i)
-        if (profile::equalFolded(view(entries_[i].key), key))
-            return &entries_[i];
+        if (profile::equalFolded(view(m_entries[i].key), key))
+            return &m_entries[i];
     return nullptr;
 }
 
@@ -202,7 +204,20 @@ bool ProfileFile::hasSection(std::string_view section) const {
 
 std::size_t ProfileFile::sectionIndex(std::string_view section) const {
     const Section *s = findSection(section);
-    return s ? static_cast<std::size_t>(s - sections_.data()) : npos;
+    return s ? static_cast<std::size_t>(s - m_sections.data()) : npos;
+}
+
+std::string_view ProfileFile::sectionName(std::size_t index) const {
+    return index < m_sections.size() ? view(m_sections[index].name) : std::string_view();
+}
+
+std::size_t ProfileFile::listedIndex(std::string_view section) const {
+    const std::size_t at = sectionIndex(section);
+    if (at == npos || m_sections[at].name.len == 0)
+        return npos;
+    const auto unnamed = std::count_if(m_sections.begin(), m_sections.begin() + std::ptrdiff_t(at),
+                                       [](const Section &s) { return s.name.len == 0; });
+    return at - static_cast<std::size_t>(unnamed);
 }
 
 bool ProfileFile::sameName(std::string_view a, std::string_view b) noexcept {
@@ -237,7 +252,7 @@ double ProfileFile::readFloat(std::string_view section, std::string_view key, do
 
 void ProfileFile::readSections(std::vector<std::string> &names) const {
     names.clear();
-    for (const Section &s : sections_)
+    for (const Section &s : m_sections)
         if (s.name.len > 0)
             names.emplace_back(view(s.name));
 }

@@ -37,7 +37,8 @@ public:
     // Only the first 16 MiB of a file are read; the rest counts as absent,
     // and so does the unfinished line at the cut. That bounds both the time
     // and the memory one file can take; a preset file is a few kilobytes.
-    static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+    static constexpr std::size_t kMaxFileMiB = 16;
+    static constexpr std::size_t kMaxFileBytes = kMaxFileMiB * 1024u * 1024u;
     // How far past the cut a reader looks for the next line that is neither
     // blank nor a comment, to learn whether the cut took a key from its
     // section. Further than this, the cut counts as having taken one.
@@ -85,21 +86,27 @@ public:
     // Which section reads of `section` go to, counting every section line of
     // the file from 0 in file order (an unnamed one too); npos for none.
     std::size_t sectionIndex(std::string_view section) const;
+    // The name of the section sectionIndex() counts as `index`, as the file
+    // writes it.
+    std::string_view sectionName(std::size_t index) const;
+    // Where the section reads of `section` go to stands among the names
+    // readSections() lists; npos for none, and for a section without a name.
+    std::size_t listedIndex(std::string_view section) const;
     // Whether two section names name the same section: blanks around them
     // and ASCII letter case do not count.
     static bool sameName(std::string_view a, std::string_view b) noexcept;
 
     // The file went on past kMaxFileBytes: what follows the cut was left out.
-    bool truncated() const { return truncated_; }
+    bool truncated() const { return m_truncated; }
     // The cut took a line of the section it falls in (a key, or a line that is
     // neither key nor section), or it cannot be told within
     // kCutLookAheadBytes. False when the file was not cut, and when only blank
     // and comment lines stand between the cut and the next section or the end.
-    bool cutDropsLine() const { return cutDropsLine_; }
+    bool cutDropsLine() const { return m_cutDropsLine; }
     // Whether the bytes read were text at all; see profile::textFault().
-    profile::TextFault textFault() const { return textFault_; }
+    profile::TextFault textFault() const { return m_textFault; }
     // The file as read, in UTF-8: what the line rules were applied to.
-    std::string_view text() const { return text_; }
+    std::string_view text() const { return m_text; }
 
 private:
     struct Span {
@@ -119,18 +126,18 @@ private:
     static ProfileFile fromHead(std::string_view head, bool truncated, bool cutDropsLine) noexcept;
     void parse();
     void buildIndex();
-    std::string_view view(Span s) const { return std::string_view(text_).substr(s.pos, s.len); }
+    std::string_view view(Span s) const { return std::string_view(m_text).substr(s.pos, s.len); }
     const Section *findSection(std::string_view name) const;
     const Entry *find(std::string_view section, std::string_view key) const;
 
-    std::string text_; // the whole file as UTF-8
-    bool truncated_ = false;
-    bool cutDropsLine_ = false;
-    profile::TextFault textFault_ = profile::TextFault::None;
-    std::vector<Section> sections_;
-    std::vector<Entry> entries_;
+    std::string m_text; // the whole file as UTF-8
+    bool m_truncated = false;
+    bool m_cutDropsLine = false;
+    profile::TextFault m_textFault = profile::TextFault::None;
+    std::vector<Section> m_sections;
+    std::vector<Entry> m_entries;
     // Open-addressing table over the case-folded section names: each slot
     // holds 1 + the index of a name's first occurrence, or 0. Flat, so that a
     // file of a million sections costs a few megabytes and no allocations.
-    std::vector<uint32_t> slots_;
+    std::vector<uint32_t> m_slots;
 };

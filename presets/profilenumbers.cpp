@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets/profilenumbers.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <string>
-#include <system_error>
+#include "calc/numfmt.h"
 
 namespace profile {
 namespace {
@@ -23,10 +19,6 @@ int hexValue(char c) {
         return c - 'A' + 10;
     return -1;
 }
-
-// Exponent text beyond this is clamped: it over- or underflows any double
-// whatever digits stand before it, for any text that fits in memory.
-constexpr long long kExponentClamp = 1'000'000'000'000;
 
 } // namespace
 
@@ -67,76 +59,10 @@ bool parseWholeNumber(std::string_view text, int32_t &out) {
 }
 
 bool parseDecimalNumber(std::string_view text, std::string_view decimalSeparator, double &out) {
-    // Rewritten into the one form std::from_chars reads, whatever the separator.
-    std::string plain;
-    plain.reserve(text.size() + 8);
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-')
-            plain += '-';
-        ++i;
-    }
-    // The decimal order of the first significant digit tells overflow from
-    // underflow when the double cannot hold the value.
-    std::size_t digits = 0;
-    long long order = 0;
-    bool significant = false;
-    const auto takeDigit = [&](char c, bool fraction) {
-        plain += c;
-        ++digits;
-        if (!fraction && significant)
-            ++order;
-        if (!significant && c != '0') {
-            significant = true;
-            order = fraction ? order - 1 : 0;
-        } else if (!significant && fraction) {
-            --order;
-        }
-    };
-    for (; i < text.size() && isDigit(text[i]); ++i)
-        takeDigit(text[i], false);
-    if (!decimalSeparator.empty() && text.substr(i, decimalSeparator.size()) == decimalSeparator) {
-        i += decimalSeparator.size();
-        plain += '.';
-        for (; i < text.size() && isDigit(text[i]); ++i)
-            takeDigit(text[i], true);
-    }
-    if (digits == 0)
+    const numfmt::Reading r = numfmt::readNumber(text, decimalSeparator);
+    if (!r.number || r.beyond == numfmt::Beyond::TooLarge)
         return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            negativeExponent = text[i] == '-';
-            ++i;
-        }
-        if (i == text.size())
-            return false;
-        long long exponent = 0;
-        for (; i < text.size() && isDigit(text[i]); ++i)
-            exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentClamp);
-        plain += negativeExponent ? "e-" : "e";
-        plain += std::to_string(exponent);
-        order += negativeExponent ? -exponent : exponent;
-    }
-    if (i != text.size())
-        return false;
-
-    double value = 0;
-    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value,
-                                           std::chars_format::general);
-    if (end != plain.data() + plain.size())
-        return false;
-    if (ec == std::errc::result_out_of_range) {
-        if (order > 0)
-            return false; // too large for a double
-        value = plain.front() == '-' ? -0.0 : 0.0;
-    } else if (ec != std::errc()) {
-        return false;
-    }
-    if (!std::isfinite(value))
-        return false;
-    out = value;
+    out = r.value;
     return true;
 }
 

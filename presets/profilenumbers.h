@@ -16,11 +16,9 @@ namespace profile {
 // bits of value is unreadable.
 bool parseWholeNumber(std::string_view text, int32_t &out);
 
-// A decimal number written with `decimalSeparator`: an optional sign, digits
-// with at most one separator (at least one digit in all), then optionally "e"
-// or "E", an optional sign and digits. Text that overflows a double, or any
-// other form ("inf", "nan", hexadecimal, thousands separators), is unreadable.
-// An empty separator admits no fraction.
+// A decimal number written with `decimalSeparator` in the form every number
+// of the program takes (numfmt::readNumber). A number too small for a double
+// reads as 0 of its sign; one too large, or any other form, is unreadable.
 bool parseDecimalNumber(std::string_view text, std::string_view decimalSeparator, double &out);
 
 // A decimal number of a preset file, so that one file gives one microphone on

@@ -48,17 +48,17 @@ std::size_t codePoints(std::string_view s, std::size_t limit) {
 }
 
 bool ProfileLines::next(ProfileLine &line) {
-    if (pos_ >= text_.size())
+    if (m_pos >= m_text.size())
         return false;
-    std::size_t end = text_.find_first_of("\r\n", pos_);
+    std::size_t end = m_text.find_first_of("\r\n", m_pos);
     if (end == std::string_view::npos)
-        end = text_.size();
+        end = m_text.size();
     line = ProfileLine();
-    line.number = ++number_;
-    line.text = trimmed(text_.substr(pos_, end - pos_));
+    line.number = ++m_number;
+    line.text = trimmed(m_text.substr(m_pos, end - m_pos));
     // A CR LF pair ends one line; the reader would see an empty line between
     // the two, and empty lines count for nothing.
-    pos_ = end + (text_.substr(end, 2) == "\r\n" ? 2 : 1);
+    m_pos = end + (m_text.substr(end, 2) == "\r\n" ? 2 : 1);
 
     const std::string_view t = line.text;
     if (t.empty()) {

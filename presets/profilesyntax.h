@@ -53,16 +53,16 @@ struct ProfileLine {
 // Walks UTF-8 text line by line.
 class ProfileLines {
 public:
-    explicit ProfileLines(std::string_view text) : text_(text) {}
+    explicit ProfileLines(std::string_view text) : m_text(text) {}
     // The next line into `line`; false at the end of the text.
     bool next(ProfileLine &line);
     // The number the line after the last one would have.
-    std::size_t nextNumber() const { return number_ + 1; }
+    std::size_t nextNumber() const { return m_number + 1; }
 
 private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    std::size_t number_ = 0;
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    std::size_t m_number = 0;
 };
 
 } // namespace profile

@@ -235,13 +235,13 @@ CutTail::CutTail(std::string_view head) {
     std::string_view body = head;
     const Encoding encoding = encodingOf(body, false);
     if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
-        width_ = 2;
-        bigEndian_ = encoding == Encoding::Utf16BE;
+        m_width = 2;
+        m_bigEndian = encoding == Encoding::Utf16BE;
         std::size_t units = body.size() / 2;
         const auto unit = [&](std::size_t k) {
             const auto a = static_cast<unsigned char>(body[2 * k]);
             const auto b = static_cast<unsigned char>(body[2 * k + 1]);
-            return bigEndian_ ? (a << 8) | b : (b << 8) | a;
+            return m_bigEndian ? (a << 8) | b : (b << 8) | a;
         };
         while (units > 0 && unit(units - 1) != '\n' && unit(units - 1) != '\r')
             --units;
@@ -255,13 +255,13 @@ CutTail::CutTail(std::string_view head) {
 bool CutTail::feed(std::string_view more) {
     for (std::size_t i = 0; i < more.size() && !decided(); ++i) {
         const auto b = static_cast<unsigned char>(more[i]);
-        if (width_ == 1) {
+        if (m_width == 1) {
             take(b);
-        } else if (pending_ < 0) {
-            pending_ = b;
+        } else if (m_pending < 0) {
+            m_pending = b;
         } else {
-            take(static_cast<char32_t>(bigEndian_ ? (pending_ << 8) | b : (b << 8) | pending_));
-            pending_ = -1;
+            take(static_cast<char32_t>(m_bigEndian ? (m_pending << 8) | b : (b << 8) | m_pending));
+            m_pending = -1;
         }
     }
     return !decided();
@@ -269,20 +269,20 @@ bool CutTail::feed(std::string_view more) {
 
 void CutTail::end() {
     if (!decided())
-        state_ = State::Nothing;
+        m_state = State::Nothing;
 }
 
 void CutTail::take(char32_t c) {
     const bool lineBreak = c == '\n' || c == '\r';
-    if (state_ == State::InComment) {
+    if (m_state == State::InComment) {
         if (lineBreak)
-            state_ = State::LineStart;
+            m_state = State::LineStart;
     } else if (lineBreak || c == ' ' || c == '\t' || c == '\v') {
         // still before the first character of a line
     } else if (c == ';') {
-        state_ = State::InComment;
+        m_state = State::InComment;
     } else {
-        state_ = c == '[' ? State::Nothing : State::Line;
+        m_state = c == '[' ? State::Nothing : State::Line;
     }
 }
 

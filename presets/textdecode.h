@@ -46,16 +46,16 @@ public:
     void end();
     // True when the cut took a key or stray line of its section, and while
     // undecided (what was not looked at may hold one).
-    bool dropsLine() const { return state_ != State::Nothing; }
-    bool decided() const { return state_ == State::Nothing || state_ == State::Line; }
+    bool dropsLine() const { return m_state != State::Nothing; }
+    bool decided() const { return m_state == State::Nothing || m_state == State::Line; }
 
 private:
     enum class State { LineStart, InComment, Nothing, Line };
     void take(char32_t c);
-    State state_ = State::LineStart;
-    int width_ = 1;          // bytes per code unit: 2 for UTF-16
-    bool bigEndian_ = false; // UTF-16's byte order
-    int pending_ = -1;       // the first byte of a UTF-16 unit split between feeds
+    State m_state = State::LineStart;
+    int m_width = 1;          // bytes per code unit: 2 for UTF-16
+    bool m_bigEndian = false; // UTF-16's byte order
+    int m_pending = -1;       // the first byte of a UTF-16 unit split between feeds
 };
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,

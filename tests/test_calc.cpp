@@ -185,6 +185,56 @@ TEST(NumberFormat, AnArgumentTakesAFullStopBesideTheLocaleSeparator) {
     }
 }
 
+// One form for every number read; a number beyond a double is told too large
+// or too small by where its first digit stands, whatever the exponent's text.
+TEST(NumberFormat, OneReaderTellsTooLargeFromTooSmall) {
+    using B = numfmt::Beyond;
+    struct Case {
+        const char *text;
+        const char *separator;
+        bool number;
+        double value;
+        B beyond;
+    };
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"-40.5", ".", true, -40.5, B::None},
+        {"+1e2", ".", true, 100, B::None},
+        {"0,0079", ",", true, 0.0079, B::None},
+        {"2\u00b75", "\u00b7", true, 2.5, B::None}, // a separator of two bytes
+        {"1.5", "", false, 0, B::None},             // no separator: no fraction
+        {"1e309", ".", true, inf, B::TooLarge},
+        {"-1e309", ".", true, -inf, B::TooLarge},
+        {"0.0001e313", ".", true, inf, B::TooLarge},
+        {"1e-400", ".", true, 0, B::TooSmall},
+        {"100000e-330", ".", true, 0, B::TooSmall},
+        {"1e-99999999999999999999", ".", true, 0, B::TooSmall},
+        {"1e99999999999999999999", ".", true, inf, B::TooLarge},
+        {"0e99999999999999999999", ".", true, 0, B::None},
+        {"+-5", ".", false, 0, B::None},
+        {"1e", ".", false, 0, B::None},
+        {".", ".", false, 0, B::None},
+        {" 1", ".", false, 0, B::None},
+        {"inf", ".", false, 0, B::None},
+        {"0x10", ".", false, 0, B::None},
+    };
+    for (const Case &c : cases) {
+        const numfmt::Reading r = numfmt::readNumber(c.text, c.separator);
+        EXPECT_EQ(r.number, c.number) << c.text;
+        if (!c.number)
+            continue;
+        EXPECT_EQ(r.value, c.value) << c.text;
+        EXPECT_EQ(r.beyond, c.beyond) << c.text;
+    }
+    // A number too small keeps its sign; read as a field's text, neither end
+    // of a double is a number.
+    EXPECT_TRUE(std::signbit(numfmt::readNumber("-1e-400", ".").value));
+    double v = 7;
+    EXPECT_FALSE(numfmt::parse(QStringLiteral("1e-400"), v));
+    EXPECT_FALSE(numfmt::parse(QStringLiteral("1e400"), v, numfmt::Source::Argument));
+    EXPECT_EQ(v, 7);
+}
+
 TEST(NumberFormat, FieldTextHasTheFieldsDecimalsOrTheGeneralForm) {
     EXPECT_EQ(numfmt::fieldText(-39.75, 1).toStdString(), "-39.8");
     EXPECT_EQ(numfmt::fieldText(130.25, 0).toStdString(), "130.25");

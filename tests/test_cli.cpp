@@ -9,10 +9,12 @@
 #include "cli/cliformat.h"
 #include "cli/commandline.h"
 #include "cli/helptext.h"
+#include "cli/optionreaders.h"
 #include "cli/picturesize.h"
 #include "cli/presetlist.h"
 #include "cli/table.h"
 #include "locale_guard.h"
+#include "presets/namedfile.h"
 #include "presets/profilefile.h"
 
 #include <QDir>
@@ -376,6 +378,28 @@ TEST(CommandLineOptions, OneOptionForEachLevelField) {
     EXPECT_EQ(seen, all);
 }
 
+// The manual is written by hand; the limits it states are the code's, and the
+// help, which is made from the code, says the same.
+TEST(CommandLineOptions, TheManualAndTheHelpStateTheLimitsTheCodeHas) {
+    QFile f(qEnvironmentVariable("DECIBRIX_SOURCE_DIR") + QStringLiteral("/docs/decibrix.1"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString man = QString::fromUtf8(f.readAll())
+                            .replace(QStringLiteral("\\-"), QStringLiteral("-"))
+                            .simplified();
+    // Wrapped lines joined.
+    const QString help = cli::helpText().simplified();
+    const QString mib = QString::number(ProfileFile::kMaxFileMiB) + QStringLiteral(" MiB");
+    const QString pixels = cli::groupedPixels(cli::kMaxDevicePixels) + QStringLiteral(" pixels (") +
+                           QString::number(cli::kMaxDevicePixelsMi) + QStringLiteral(" Mi");
+    const QString scale = QStringLiteral("up to ") + QString::number(cli::kMaxScale);
+    const QString chars =
+        QString::number(ProfileFile::kMaxValueChars) + QStringLiteral(" characters");
+    for (const QString &limit : {mib, pixels, scale, chars})
+        EXPECT_TRUE(man.contains(limit)) << limit.toStdString();
+    for (const QString &limit : {mib, pixels, scale})
+        EXPECT_TRUE(help.contains(limit)) << limit.toStdString();
+}
+
 // The rows are read by one validation: a name a row excludes must be an
 // option, or the exclusion is never checked.
 TEST(CommandLineOptions, EveryExclusionNamesAnOptionAndEachIsAUsageError) {
@@ -476,7 +500,8 @@ TEST(CommandLineFormat, NumbersAndTextsForScriptsAndTerminals) {
     };
     for (const auto &[text, cell] : csvCases)
         EXPECT_EQ(csvField(text), cell) << text.toStdString();
-    EXPECT_EQ(printable(QStringLiteral("red\x1B[31m\tx")), QStringLiteral("red\uFFFD[31m\uFFFDx"));
+    EXPECT_EQ(printableText(QStringLiteral("red\x1B[31m\tx")),
+              QStringLiteral("red\uFFFD[31m\uFFFDx"));
 
     JsonWriter json;
     json.beginObject();

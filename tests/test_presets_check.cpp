@@ -214,7 +214,7 @@ TEST(PresetCheck, FindsWhatALoadLoses) {
     };
     for (const CheckCase &c : cases) {
         const ProfileFile file = ProfileFile::fromBytes(c.file, c.truncated);
-        const std::vector<PresetFinding> got = CheckPresetFile(file, c.separator);
+        const std::vector<PresetFinding> got = checkPresetFile(file, c.separator);
         const bool same = got.size() == c.expected.size() &&
                           std::equal(c.expected.begin(), c.expected.end(), got.begin());
         EXPECT_TRUE(same) << c.what << "; found:\n" << describe(got);
@@ -223,16 +223,16 @@ TEST(PresetCheck, FindsWhatALoadLoses) {
 
 TEST(PresetCheck, KnowsEveryKeyTheReaderReads) {
     std::vector<std::string_view> names;
-    for (const PresetKey &k : PresetKeys())
+    for (const PresetKey &k : presetKeys())
         names.push_back(k.name);
     EXPECT_EQ(names,
               (std::vector<std::string_view>{
                   "Digital", "Type", "PolarPattern", "Zout", "MaxLevel_dBSPL", "BandWidth_L",
                   "BandWidth_H", "Sens_V", "Sens_dBu", "Sens_dBV", "Sens_dBFS", "Noise_V",
                   "Noise_dBu", "Noise_dBV", "Noise_dBFS", "Noise_dBSPL", "SNR_dB", "Dynamic_dB"}));
-    EXPECT_EQ(FindPresetKey(" noise_dbspl "), &PresetKeys()[15]);
-    EXPECT_EQ(FindPresetKey("Noise"), nullptr);
-    EXPECT_EQ(NearestPresetKey(std::string(65, 'S')), nullptr);
+    EXPECT_EQ(findPresetKey(" noise_dbspl "), &presetKeys()[15]);
+    EXPECT_EQ(findPresetKey("Noise"), nullptr);
+    EXPECT_EQ(nearestPresetKey(std::string(65, 'S')), nullptr);
 }
 
 TEST(PresetCheck, CountsTheFindingsThatTouchEachPreset) {
@@ -241,7 +241,7 @@ TEST(PresetCheck, CountsTheFindingsThatTouchEachPreset) {
                                                     "[Clean]\nSens_dBV=-40\n"
                                                     "[lav]\nSens_dBV=-40\n"
                                                     "[Last]\nMaxSPL=120\n");
-    const PresetFindingCounts counts = CountPresetFindings(file, ".");
+    const PresetFindingCounts counts = countPresetFindings(file, ".");
     EXPECT_EQ(counts.total(), 5u);
     EXPECT_EQ(counts.of("Lav"), 3u); // two values and the second [lav]
     EXPECT_EQ(counts.of(" LAV "), 3u);
@@ -260,14 +260,14 @@ TEST(PresetCheck, TheCutCountsForAPresetOnlyWhenItTookALineOfIt) {
     const ProfileFile spared = ProfileFile::fromBytes(commentsOnly + "[Next]\nZout=1\n");
     const ProfileFile taken = ProfileFile::fromBytes(commentsOnly + "Zout=1\n");
     for (const ProfileFile *file : {&spared, &taken}) {
-        const std::vector<PresetFinding> findings = CheckPresetFile(*file, ".");
+        const std::vector<PresetFinding> findings = checkPresetFile(*file, ".");
         ASSERT_EQ(findings.size(), 1u);
         EXPECT_EQ(findings[0].message,
                   "the file goes on past 16 MiB; nothing from this line on is read");
-        EXPECT_EQ(CountPresetFindings(*file, ".").total(), 1u);
+        EXPECT_EQ(countPresetFindings(*file, ".").total(), 1u);
     }
-    EXPECT_EQ(CountPresetFindings(spared, ".").of("Lav"), 0u);
-    EXPECT_EQ(CountPresetFindings(taken, ".").of("Lav"), 1u);
+    EXPECT_EQ(countPresetFindings(spared, ".").of("Lav"), 0u);
+    EXPECT_EQ(countPresetFindings(taken, ".").of("Lav"), 1u);
 }
 
 // A name of a megabyte over a million findings: each finding must not cost
@@ -280,11 +280,11 @@ TEST(PresetCheck, AFileOfManyFindingsUnderALongNameIsCheckedOnce) {
     for (std::size_t i = 0; i < strays; ++i)
         bytes += "x=\n\n";
     const ProfileFile file = ProfileFile::fromBytes(bytes);
-    const PresetFindingCounts counts = CountPresetFindings(file, ".");
+    const PresetFindingCounts counts = countPresetFindings(file, ".");
     EXPECT_EQ(counts.total(), strays);
     EXPECT_EQ(counts.of(name), strays);
     std::size_t reported = 0, lastLine = 0;
-    CheckPresetFile(file, ".", [&](const PresetFinding &f) {
+    checkPresetFile(file, ".", [&](const PresetFinding &f) {
         reported += f.section.size() == name.size() && f.line == lastLine + 2;
         lastLine = f.line;
     });
@@ -292,16 +292,16 @@ TEST(PresetCheck, AFileOfManyFindingsUnderALongNameIsCheckedOnce) {
 }
 
 TEST(PresetCheck, TheLineALoadPrints) {
-    EXPECT_EQ(PresetFindingsLine(QStringLiteral("Lav"), 2, QStringLiteral("mics.dat")),
+    EXPECT_EQ(presetFindingsLine(QStringLiteral("Lav"), 2, QStringLiteral("mics.dat")),
               QStringLiteral("'Lav': 2 values not read; decibrix presets mics.dat --check lists "
                              "them"));
-    EXPECT_EQ(PresetFindingsLine(QStringLiteral("Lav"), 1, QStringLiteral("../my mics/it's.dat")),
+    EXPECT_EQ(presetFindingsLine(QStringLiteral("Lav"), 1, QStringLiteral("../my mics/it's.dat")),
               QStringLiteral("'Lav': 1 value not read; decibrix presets '../my mics/it'\\''s.dat' "
                              "--check lists them"));
-    EXPECT_EQ(LibraryFindingsLine(QStringLiteral("Lav"), 3),
+    EXPECT_EQ(libraryFindingsLine(QStringLiteral("Lav"), 3),
               QStringLiteral("'Lav': 3 values not read; decibrix presets --library --check "
                              "lists them"));
-    EXPECT_TRUE(PresetFindingsLine(QStringLiteral("Lav"), 0, QStringLiteral("mics.dat")).isEmpty());
+    EXPECT_TRUE(presetFindingsLine(QStringLiteral("Lav"), 0, QStringLiteral("mics.dat")).isEmpty());
 }
 
 } // namespace

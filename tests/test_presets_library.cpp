@@ -44,16 +44,16 @@ TEST_F(LibraryLookup, AnInstalledProgramTakesItsPrefixsLibrary) {
     const QString library = makeFile(QStringLiteral("usr/share/decibrix/microphones.dat"));
     makeFile(QStringLiteral("src/data/microphones.dat"));
     const MicrophoneLibrary found =
-        FindMicrophoneLibrary(makeDir(QStringLiteral("usr/bin")), places);
+        findMicrophoneLibrary(makeDir(QStringLiteral("usr/bin")), places);
     EXPECT_EQ(found.path, library);
     EXPECT_TRUE(found.problem.isEmpty());
 }
 
 TEST_F(LibraryLookup, AProgramInItsBuildTreeTakesTheSourceTreesLibrary) {
     const QString library = makeFile(QStringLiteral("src/data/microphones.dat"));
-    EXPECT_EQ(FindMicrophoneLibrary(makeDir(QStringLiteral("build")), places).path, library);
+    EXPECT_EQ(findMicrophoneLibrary(makeDir(QStringLiteral("build")), places).path, library);
     // Named by another path to the same directory.
-    EXPECT_EQ(FindMicrophoneLibrary(path(QStringLiteral("build/../build/")), places).path, library);
+    EXPECT_EQ(findMicrophoneLibrary(path(QStringLiteral("build/../build/")), places).path, library);
 }
 
 TEST_F(LibraryLookup, WithoutALibraryTheProblemNamesWhereItWasLookedFor) {
@@ -61,13 +61,13 @@ TEST_F(LibraryLookup, WithoutALibraryTheProblemNamesWhereItWasLookedFor) {
     makeDir(QStringLiteral("usr/share/decibrix/microphones.dat")); // a directory is no library
     // An installed program never looks into the source tree.
     const MicrophoneLibrary installed =
-        FindMicrophoneLibrary(makeDir(QStringLiteral("usr/bin")), places);
+        findMicrophoneLibrary(makeDir(QStringLiteral("usr/bin")), places);
     EXPECT_TRUE(installed.path.isEmpty());
     EXPECT_EQ(installed.problem, QStringLiteral("no microphone library at ") +
                                      path(QStringLiteral("usr/share/decibrix/microphones.dat")));
 
     QFile::remove(path(QStringLiteral("src/data/microphones.dat")));
-    const MicrophoneLibrary built = FindMicrophoneLibrary(makeDir(QStringLiteral("build")), places);
+    const MicrophoneLibrary built = findMicrophoneLibrary(makeDir(QStringLiteral("build")), places);
     EXPECT_TRUE(built.path.isEmpty());
     EXPECT_EQ(built.problem, QStringLiteral("no microphone library at ") +
                                  path(QStringLiteral("src/data/microphones.dat")));
@@ -76,11 +76,11 @@ TEST_F(LibraryLookup, WithoutALibraryTheProblemNamesWhereItWasLookedFor) {
 // The places compiled in are this checkout's, so `./dev run --library` finds
 // the source tree's library.
 TEST(MicrophoneLibrary, ThisBuildLooksInItsOwnSourceTree) {
-    const LibraryPlaces places = CompiledLibraryPlaces();
+    const LibraryPlaces places = compiledLibraryPlaces();
     EXPECT_EQ(QFileInfo(places.sourceDir).canonicalFilePath(),
               QFileInfo(qEnvironmentVariable("DECIBRIX_SOURCE_DIR")).canonicalFilePath());
     EXPECT_EQ(places.dataFromBin, QStringLiteral("../share/decibrix"));
-    const MicrophoneLibrary found = FindMicrophoneLibrary(places.buildDir, places);
+    const MicrophoneLibrary found = findMicrophoneLibrary(places.buildDir, places);
     const QString inSource = QDir::cleanPath(places.sourceDir + "/data/microphones.dat");
     EXPECT_EQ(found.path, inSource) << found.problem.toStdString();
 }
@@ -101,7 +101,7 @@ TEST(MicrophoneLibrary, ItsOwnCheckFindsNothingInAPointAndACommaLocale) {
     EXPECT_FALSE(names.empty());
     for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
         LocaleGuard scope(locale);
-        CheckPresetFile(file, UserDecimalSeparator(), [&](const PresetFinding &f) {
+        checkPresetFile(file, userDecimalSeparator(), [&](const PresetFinding &f) {
             ADD_FAILURE() << locale.name().toStdString() << " line " << f.line << " [" << f.section
                           << "] " << f.key << ": " << f.message;
         });
@@ -166,7 +166,7 @@ TEST(MicrophoneLibrary, EverySectionLoadsCompleteForItsKind) {
     file.readSections(names);
     ASSERT_GE(names.size(), 60u);
     for (const auto &[name, gap] : unstated())
-        EXPECT_TRUE(FindMicPreset(names, name)) << "no [" << name << "] in the library";
+        EXPECT_TRUE(FindMicPreset(file, name)) << "no [" << name << "] in the library";
     for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
         LocaleGuard scope(locale);
         for (const std::string &name : names) {

@@ -322,7 +322,7 @@ TEST(MicPresetLoading, VoltsReadTheSameInEveryLocale) {
     const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
     for (const QLocale &locale : locales) {
         LocaleGuard scope(locale);
-        const std::string separator = UserDecimalSeparator();
+        const std::string separator = userDecimalSeparator();
         for (const Case &c : cases) {
             const std::string where = locale.name().toStdString() + " \"" + c.text + '"';
             TMicParams p;
@@ -352,8 +352,13 @@ TEST(MicPresetLoading, FindsByNameAndPicksWithTheKindSwitch) {
     EXPECT_EQ(FindMicPreset(file, "mems"), std::optional<std::string>("Mems"));
     EXPECT_EQ(FindMicPreset(file, " ribbon "), std::optional<std::string>("Ribbon"));
     EXPECT_EQ(FindMicPreset(file, "Dynamic"), std::nullopt);
-    EXPECT_EQ(FindMicPreset(std::vector<std::string>{"A", "b", "B"}, "B"),
-              std::optional<size_t>(1));
+    // Where the first of the names stands in the list, which leaves out a
+    // section without a name.
+    const ProfileFile twice = ProfileFile::fromBytes("[A]\n[]\nk=1\n[b]\n[B]\n");
+    EXPECT_EQ(twice.listedIndex("B"), 1u);
+    EXPECT_EQ(FindMicPreset(twice, "B"), std::optional<std::string>("b"));
+    EXPECT_EQ(twice.listedIndex(""), ProfileFile::npos);
+    EXPECT_EQ(FindMicPreset(twice, " "), std::nullopt);
 
     LevelBudget loaded;
     loaded.start();

@@ -757,16 +757,13 @@ TEST_F(SpinFieldTest, SpinButtonsAreTheFieldsAccessibleActions) {
 
 TEST_F(SpinFieldTest, ChangeEventOnlyForADifferentText) {
     configure(1, 0.1, 1, false, QStringLiteral("20.0"));
-    QSignalSpy changed(field, &SpinField::textChanged);
     field->setText(QStringLiteral("20.0"));
     field->setValue(20.04);
     EXPECT_TRUE(senders.empty());
-    EXPECT_EQ(changed.count(), 0);
 
     field->setValue(21);
     ASSERT_EQ(senders.size(), 1u);
     EXPECT_EQ(senders[0], field);
-    EXPECT_EQ(changed.count(), 1);
 
     QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(senders.size(), 2u);

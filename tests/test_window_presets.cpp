@@ -470,7 +470,7 @@ TEST_F(PresetWindow, PickingLoadsThePresetAndRecalculatesWithIt) {
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         const QString path = write(QStringLiteral("mics.dat"), kPresets);
-        ASSERT_EQ(w->OpenGivenPresetFile(path), QString());
+        ASSERT_EQ(w->openGivenPresetFile(path), QString());
         auto *list = control<QComboBox>(*w, "cbMicPresets");
         const ProfileFile file = ProfileFile::open(QFile::encodeName(path).toStdString());
         // The same picks, in the same order, given to a budget of its own.
@@ -514,7 +514,7 @@ TEST_F(PresetWindow, PickingLoadsThePresetAndRecalculatesWithIt) {
     }
     // What the status line says once the data-sheet example is picked: the
     // dynamic range and SNR now come from the preset.
-    w->OpenGivenPresetFile(dir.filePath(QStringLiteral("mics.dat")),
+    w->openGivenPresetFile(dir.filePath(QStringLiteral("mics.dat")),
                            QStringLiteral("Studio condenser"));
     EXPECT_TRUE(control<RichLabel>(*w, "lblCalcMain")
                     ->plainText()
@@ -525,7 +525,7 @@ TEST_F(PresetWindow, PickingLoadsThePresetAndRecalculatesWithIt) {
 TEST_F(PresetWindow, AGivenFileIsListedWithNothingLoaded) {
     const Shown before = shown();
     const QString path = write(QStringLiteral("mics.dat"), kPresets);
-    EXPECT_EQ(w->OpenGivenPresetFile(path), QString());
+    EXPECT_EQ(w->openGivenPresetFile(path), QString());
     EXPECT_EQ(listItems(), (QStringList{"Studio condenser", "MEMS", "Dynamic"}));
     EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 0);
     Shown expected = before;
@@ -534,7 +534,7 @@ TEST_F(PresetWindow, AGivenFileIsListedWithNothingLoaded) {
 
     // With a preset named beside it, that one is picked; names match as
     // sections do, without case and surrounding blanks.
-    EXPECT_EQ(w->OpenGivenPresetFile(path, QStringLiteral(" mems ")), QString());
+    EXPECT_EQ(w->openGivenPresetFile(path, QStringLiteral(" mems ")), QString());
     EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->currentIndex(), 1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Decibrix - \"MEMS\""));
     EXPECT_TRUE(control<RadioButton>(*w, "rbMicDigital")->isChecked());
@@ -544,16 +544,16 @@ TEST_F(PresetWindow, AGivenFileIsListedWithNothingLoaded) {
 TEST_F(PresetWindow, AGivenFileThatCannotBeReadChangesNothingAndSaysWhy) {
     const QString missing = dir.filePath(QStringLiteral("missing.dat"));
     const Shown before = shown();
-    EXPECT_EQ(w->OpenGivenPresetFile(missing),
+    EXPECT_EQ(w->openGivenPresetFile(missing),
               QStringLiteral("'%1': No such file or directory").arg(missing));
-    EXPECT_EQ(w->OpenGivenPresetFile(dir.path(), QStringLiteral("MEMS")),
+    EXPECT_EQ(w->openGivenPresetFile(dir.path(), QStringLiteral("MEMS")),
               QStringLiteral("'%1': is a directory").arg(dir.path()));
     EXPECT_EQ(shown(), before);
     EXPECT_EQ(control<QComboBox>(*w, "cbMicPresets")->count(), 0);
 
     // A preset the file does not hold: the file is listed, nothing is loaded.
     const QString path = write(QStringLiteral("mics.dat"), kPresets);
-    EXPECT_EQ(w->OpenGivenPresetFile(path, QStringLiteral("Ribbon")),
+    EXPECT_EQ(w->openGivenPresetFile(path, QStringLiteral("Ribbon")),
               QStringLiteral("no preset 'Ribbon' in '%1'").arg(path));
     EXPECT_EQ(listItems().size(), 3);
     Shown expected = before;
@@ -616,7 +616,7 @@ TEST_F(PresetWindow, AFileThatIsNotTextIsSaidAndShownPrintably) {
                 return false;
         return true;
     };
-    EXPECT_EQ(w->OpenGivenPresetFile(png), QString());
+    EXPECT_EQ(w->openGivenPresetFile(png), QString());
     EXPECT_EQ(said, QStringList{warning});
     drop();
     EXPECT_EQ(said, (QStringList{warning, warning}));

@@ -245,7 +245,6 @@ void SpinField::onEditTextChanged(const QString &text) {
         return;
     }
     m_shown = text;
-    emit textChanged(text);
     // A copy: the handler may detach or replace itself while it runs.
     if (ChangeHandler h = m_onChange)
         h(this);

@@ -72,7 +72,6 @@ public:
     void setVisible(bool visible) override;
 
 signals:
-    void textChanged(const QString &text);
     // A key, a paste, a drop or an input method's text was refused (and the
     // user heard a beep).
     void inputRefused();

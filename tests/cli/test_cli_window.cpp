@@ -698,7 +698,7 @@ TEST_F(CommandLineAndWindow, BudgetOfAPresetIsTheWindowAfterPickingIt) {
             EXPECT_EQ(single, all[qsizetype(i)].toObject()) << where;
 
             freshWindow();
-            ASSERT_EQ(w->OpenGivenPresetFile(fixture(), name), QString());
+            ASSERT_EQ(w->openGivenPresetFile(fixture(), name), QString());
             enter(inputs);
             expectShows(single, where);
             const QJsonObject preset = single[QStringLiteral("preset")].toObject();
@@ -747,7 +747,7 @@ TEST_F(CommandLineAndWindow, BudgetOfAPresetIsTheWindowAfterPickingIt) {
         run(QStringList{QStringLiteral("chart"), png, QStringLiteral("--preset"), mems} + file);
     ASSERT_EQ(chart.status, 0) << chart.err.toStdString();
     freshWindow();
-    ASSERT_EQ(w->OpenGivenPresetFile(fixture(), mems), QString());
+    ASSERT_EQ(w->openGivenPresetFile(fixture(), mems), QString());
     EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), windowChart(1));
 }
 
@@ -789,14 +789,14 @@ TEST_F(CommandLineAndWindow, TheLibraryWithAPresetOpensAsTheCommandLineAsksForIt
     ASSERT_TRUE(request.library);
     // This test's executable is not the program's: it finds the library as
     // the program in its build tree does.
-    const LibraryPlaces places = CompiledLibraryPlaces();
-    const MicrophoneLibrary library = FindMicrophoneLibrary(places.buildDir, places);
+    const LibraryPlaces places = compiledLibraryPlaces();
+    const MicrophoneLibrary library = findMicrophoneLibrary(places.buildDir, places);
     ASSERT_FALSE(library.path.isEmpty()) << library.problem.toStdString();
     w->findLibraryHook = [library] { return library; };
     QStringList said;
     w->reportLine = [&](const QString &line) { said << line; };
 
-    ASSERT_EQ(w->OpenFromCommandLine(request.presetFile, request.library, request.presetName),
+    ASSERT_EQ(w->openFromCommandLine(request.presetFile, request.library, request.presetName),
               QString());
     EXPECT_EQ(w->presetFileName(), library.path);
     auto *list = control<QComboBox>(*w, "cbMicPresets");
@@ -812,7 +812,7 @@ TEST_F(CommandLineAndWindow, TheLibraryWithAPresetOpensAsTheCommandLineAsksForIt
     // Without a library where this executable would look: one line, and the
     // window stays as it was.
     freshWindow();
-    const QString problem = w->OpenFromCommandLine({}, true, name);
+    const QString problem = w->openFromCommandLine({}, true, name);
     EXPECT_TRUE(problem.startsWith(QStringLiteral("no microphone library at ")))
         << problem.toStdString();
     EXPECT_TRUE(w->presetFileName().isEmpty());
@@ -833,9 +833,9 @@ TEST_F(CommandLineAndWindow, PickingAPresetThatLosesValuesSaysSoInOneLine) {
     w->reportLine = [&](const QString &line) { said << line; };
     const cli::WindowRequest request = cli::windowRequest(
         {QStringLiteral("decibrix"), path, QStringLiteral("--preset"), QStringLiteral("lav")});
-    ASSERT_EQ(w->OpenFromCommandLine(request.presetFile, request.library, request.presetName),
+    ASSERT_EQ(w->openFromCommandLine(request.presetFile, request.library, request.presetName),
               QString());
-    const QString line = PresetFindingsLine(QStringLiteral("Lav"), 2, path);
+    const QString line = presetFindingsLine(QStringLiteral("Lav"), 2, path);
     EXPECT_EQ(said, QStringList{line});
 
     auto *next = control<QPushButton>(*w, "btnMicPresetNext");
