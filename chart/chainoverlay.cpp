@@ -191,10 +191,10 @@ const ShapedText &shaped(const QString &text, const QFont &font, const QPaintDev
     return cache.emplace_back(std::move(s));
 }
 
-QFont fontOf(const QFont &face, const FontSpec &spec) {
+QFont fontOf(const QFont &face, const FontSpec &look) {
     QFont font = face;
-    font.setPointSize(std::max(spec.pointSize, 1));
-    font.setBold(spec.bold);
+    font.setPointSize(std::max(look.pointSize, 1));
+    font.setBold(look.bold);
     return font;
 }
 
@@ -491,17 +491,17 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
     }
     QPainter &p = canvas.painter();
     const QFont face = p.font();
-    const TextWidth width = [&](const QString &text, const FontSpec &spec) {
-        return shaped(text, fontOf(face, spec), p.device()).width;
+    const TextWidth width = [&](const QString &text, const FontSpec &look) {
+        return shaped(text, fontOf(face, look), p.device()).width;
     };
     // A handful of fonts: each one's height measured once.
     std::vector<std::pair<FontSpec, int>> heights;
-    const TextHeight height = [&](const FontSpec &spec) {
+    const TextHeight height = [&](const FontSpec &look) {
         for (const auto &[known, h] : heights)
-            if (known.pointSize == spec.pointSize && known.bold == spec.bold)
+            if (known.pointSize == look.pointSize && known.bold == look.bold)
                 return h;
-        const int h = QFontMetrics(fontOf(face, spec), p.device()).height();
-        heights.emplace_back(spec, h);
+        const int h = QFontMetrics(fontOf(face, look), p.device()).height();
+        heights.emplace_back(look, h);
         return h;
     };
     const ChainLayout &layout = cachedLayout(in, chain, face, p.device(), width, height);
