@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace calc {
+
 namespace chainnoise {
 namespace {
 
@@ -75,3 +77,5 @@ double powerSum(double a, double b) {
 }
 
 } // namespace chainnoise
+
+} // namespace calc

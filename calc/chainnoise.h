@@ -6,6 +6,8 @@
 // dBu over the audio band, 20 Hz to 20 kHz.
 #include <optional>
 
+namespace calc {
+
 namespace chainnoise {
 
 inline constexpr double kBandLow = 20.0;
@@ -43,3 +45,5 @@ std::optional<double> preampOwnNoise(const Ein &ein);
 double powerSum(double a, double b);
 
 } // namespace chainnoise
+
+} // namespace calc

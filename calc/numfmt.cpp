@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+namespace calc {
+
 namespace numfmt {
 namespace {
 
@@ -346,3 +348,5 @@ QString oneDecimal(double v) {
 }
 
 } // namespace numfmt
+
+} // namespace calc

@@ -8,6 +8,8 @@
 #include <QString>
 #include <string_view>
 
+namespace calc {
+
 namespace numfmt {
 
 // Fixed-point text with `decimals` decimals (like "%.*f"), halves rounded away
@@ -92,3 +94,5 @@ double valueOf(const QString &text);
 QChar decimalSeparator();
 
 } // namespace numfmt
+
+} // namespace calc

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <deque>
 
+namespace chart {
+
 namespace overlays {
 namespace {
 
@@ -518,3 +520,5 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
 }
 
 } // namespace overlays
+
+} // namespace chart

@@ -5,6 +5,8 @@
 // the default locale (decimal and group separators).
 #include <QString>
 
+namespace chart {
+
 namespace labeltext {
 
 // The chart's default number format "#,##0.###": at most three decimals,
@@ -28,3 +30,5 @@ QString dbv(double v);
 QString dbfs(double v);
 
 } // namespace labeltext
+
+} // namespace chart

@@ -3,6 +3,8 @@
 
 #include "calc/numfmt.h"
 
+namespace presets {
+
 namespace profile {
 namespace {
 
@@ -59,8 +61,8 @@ bool parseWholeNumber(std::string_view text, int32_t &out) {
 }
 
 bool parseDecimalNumber(std::string_view text, std::string_view decimalSeparator, double &out) {
-    const numfmt::Reading r = numfmt::readNumber(text, decimalSeparator);
-    if (!r.number || r.beyond == numfmt::Beyond::TooLarge)
+    const calc::numfmt::Reading r = calc::numfmt::readNumber(text, decimalSeparator);
+    if (!r.number || r.beyond == calc::numfmt::Beyond::TooLarge)
         return false;
     out = r.value;
     return true;
@@ -75,3 +77,5 @@ bool parsePresetDecimal(std::string_view text, std::string_view userSeparator, d
 }
 
 } // namespace profile
+
+} // namespace presets

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace presets {
+
 namespace profile {
 
 // A 32-bit whole number: an optional sign and decimal digits, or "$", "0x" or
@@ -35,3 +37,5 @@ inline uint16_t lowWord(int32_t v) {
 }
 
 } // namespace profile
+
+} // namespace presets

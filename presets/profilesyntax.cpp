@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets/profilesyntax.h"
 
+namespace presets {
+
 namespace profile {
 namespace {
 
@@ -82,3 +84,5 @@ bool ProfileLines::next(ProfileLine &line) {
 }
 
 } // namespace profile
+
+} // namespace presets

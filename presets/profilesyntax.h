@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace presets {
+
 namespace profile {
 
 // Blanks (space, tab, vertical tab) around the text do not count.
@@ -66,3 +68,5 @@ private:
 };
 
 } // namespace profile
+
+} // namespace presets

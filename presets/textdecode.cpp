@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace presets {
+
 namespace profile {
 namespace {
 
@@ -302,3 +304,5 @@ std::string decodeToUtf8(std::string_view bytes, bool cutAtLastLineBreak) {
 }
 
 } // namespace profile
+
+} // namespace presets

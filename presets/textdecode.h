@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace presets {
+
 namespace profile {
 
 // A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark decides the encoding and is
@@ -63,3 +65,5 @@ private:
 bool isValidUtf8(std::string_view bytes);
 
 } // namespace profile
+
+} // namespace presets
