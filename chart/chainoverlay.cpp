@@ -13,9 +13,7 @@
 #include <cstdlib>
 #include <deque>
 
-namespace chart {
-
-namespace overlays {
+namespace chart::overlays {
 namespace {
 
 const QColor kClipColour(0xFF, 0x40, 0xFF);
@@ -519,6 +517,4 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
     DrawChainLevels(canvas, layout, background);
 }
 
-} // namespace overlays
-
-} // namespace chart
+} // namespace chart::overlays

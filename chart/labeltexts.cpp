@@ -7,9 +7,7 @@
 #include <QLocale>
 #include <cmath>
 
-namespace chart {
-
-namespace labeltext {
+namespace chart::labeltext {
 namespace {
 
 // Rounds p > 0 to `digits` significant digits, halves away from zero.
@@ -97,6 +95,4 @@ QString dbfs(double v) {
     return calc::numfmt::fixed(v, 0) + QStringLiteral(" dBFS");
 }
 
-} // namespace labeltext
-
-} // namespace chart
+} // namespace chart::labeltext

@@ -7,9 +7,7 @@
 
 #include <algorithm>
 
-namespace chart {
-
-namespace overlays {
+namespace chart::overlays {
 namespace {
 
 const QColor kYellow(0xFF, 0xFF, 0x00);
@@ -287,6 +285,4 @@ void DrawAll(ChartCanvas &canvas, const Input &in) {
     DrawElectricRangeBar(canvas, in);
 }
 
-} // namespace overlays
-
-} // namespace chart
+} // namespace chart::overlays

@@ -3,9 +3,7 @@
 
 #include "calc/numfmt.h"
 
-namespace presets {
-
-namespace profile {
+namespace presets::profile {
 namespace {
 
 bool isDigit(char c) {
@@ -76,6 +74,4 @@ bool parsePresetDecimal(std::string_view text, std::string_view userSeparator, d
            parseDecimalNumber(text, ",", out);
 }
 
-} // namespace profile
-
-} // namespace presets
+} // namespace presets::profile

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets/profilesyntax.h"
 
-namespace presets {
-
-namespace profile {
+namespace presets::profile {
 namespace {
 
 bool startsCodePoint(char c) {
@@ -83,6 +81,4 @@ bool ProfileLines::next(ProfileLine &line) {
     return true;
 }
 
-} // namespace profile
-
-} // namespace presets
+} // namespace presets::profile

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace presets {
-
-namespace profile {
+namespace presets::profile {
 
 // Blanks (space, tab, vertical tab) around the text do not count.
 inline bool isBlank(char c) {
@@ -67,6 +65,4 @@ private:
     std::size_t m_number = 0;
 };
 
-} // namespace profile
-
-} // namespace presets
+} // namespace presets::profile

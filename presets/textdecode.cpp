@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace presets {
-
-namespace profile {
+namespace presets::profile {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -303,6 +301,4 @@ std::string decodeToUtf8(std::string_view bytes, bool cutAtLastLineBreak) {
     return marked ? repairUtf8(bytes) : std::string(bytes);
 }
 
-} // namespace profile
-
-} // namespace presets
+} // namespace presets::profile
