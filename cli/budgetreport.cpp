@@ -55,8 +55,8 @@ QString statusText(const QString &markup) {
 
 using Cells = std::vector<Cell>;
 
-Cells cellsOf(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
-              const calc::Given &given, const Matched &m, const PresetShown *preset) {
+Cells reportCells(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                  const calc::Given &given, const Matched &m, const PresetShown *preset) {
     const PresetCells named{preset ? preset->name : QString(), preset && preset->error};
     return cellsOf(budget, chain, m, given, preset ? &named : nullptr);
 }
@@ -243,7 +243,7 @@ QString tableReport(const calc::LevelBudget &budget, OutputFormat format,
     });
     writer->begin();
     writer->write(
-        shownRow(cellsOf(budget, chain, given, matched(budget, chain, given), preset), shown));
+        shownRow(reportCells(budget, chain, given, matched(budget, chain, given), preset), shown));
     writer->end();
     return out;
 }
@@ -311,7 +311,7 @@ QString jsonReport(const calc::LevelBudget &budget, const calc::ChainInputs &cha
     json.key(QStringLiteral("status_line"));
     json.value(statusText(budget.statusLine()));
     const Matched m = matched(budget, chain, given);
-    jsonColumns(json, cellsOf(budget, chain, given, m, preset));
+    jsonColumns(json, reportCells(budget, chain, given, m, preset));
     jsonMatching(json, budget, chain, m);
     json.endObject();
     return json.text();
