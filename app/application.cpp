@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <functional>
 
+namespace app {
+
 namespace {
 
 // An icon read from its source the first time it is drawn or measured.
@@ -82,3 +84,5 @@ bool DecibrixApplication::notify(QObject *receiver, QEvent *event) {
     runGuarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }
+
+} // namespace app

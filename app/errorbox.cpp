@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace app {
+
 std::function<void(const QString &title, const QString &message)> errorBoxHook;
 
 QString applicationTitle(const QString &executablePath) {
@@ -25,3 +27,5 @@ void reportHandlerError(const QString &message) {
     }
     QMessageBox::critical(QApplication::activeWindow(), title, message);
 }
+
+} // namespace app

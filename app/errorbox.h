@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 
+namespace app {
+
 // "decibrix.bin" -> "Decibrix": the file name without folder, cut at its first
 // full stop, every letter after the first in lower case.
 QString applicationTitle(const QString &executablePath);
@@ -23,3 +25,5 @@ template <typename F> void runGuarded(F &&f) {
         reportHandlerError(QStringLiteral("Unexpected error"));
     }
 }
+
+} // namespace app

@@ -23,6 +23,8 @@
 #include <array>
 #include <string_view>
 
+namespace app {
+
 namespace {
 
 constexpr int kClientWidth = 980;
@@ -115,25 +117,25 @@ constexpr Placement kPlacements[] = {
 // The level fields, by field, in the order they are made (the order they
 // stack in where they meet); all else about them is the catalogue's.
 struct FieldPlacement {
-    Field field;
+    calc::Field field;
     Spot spot;
 };
 
 constexpr FieldPlacement kFieldPlacements[] = {
-    {Field::MicMaxLevel_dBSPL, {InPanel1, 375, 47, 64, 21}},
-    {Field::MicNoise_dBSPL, {InPanel1, 375, 69, 64, 21}},
-    {Field::MicNoise_dBu, {InPanel1, 579, 3, 64, 21}},
-    {Field::MicNoise_dBV, {InPanel1, 579, 25, 64, 21}},
-    {Field::MicNoise_uV, {InPanel1, 579, 47, 64, 21}},
-    {Field::MicNoise_dBFS, {InPanel1, 579, 69, 64, 21}},
-    {Field::MicSens_dBu, {InPanel1, 757, 3, 64, 21}},
-    {Field::MicSens_dBV, {InPanel1, 757, 25, 64, 21}},
-    {Field::MicSens_mV, {InPanel1, 757, 47, 64, 21}},
-    {Field::MicSens_dBFS, {InPanel1, 757, 69, 64, 21}},
+    {calc::Field::MicMaxLevel_dBSPL, {InPanel1, 375, 47, 64, 21}},
+    {calc::Field::MicNoise_dBSPL, {InPanel1, 375, 69, 64, 21}},
+    {calc::Field::MicNoise_dBu, {InPanel1, 579, 3, 64, 21}},
+    {calc::Field::MicNoise_dBV, {InPanel1, 579, 25, 64, 21}},
+    {calc::Field::MicNoise_uV, {InPanel1, 579, 47, 64, 21}},
+    {calc::Field::MicNoise_dBFS, {InPanel1, 579, 69, 64, 21}},
+    {calc::Field::MicSens_dBu, {InPanel1, 757, 3, 64, 21}},
+    {calc::Field::MicSens_dBV, {InPanel1, 757, 25, 64, 21}},
+    {calc::Field::MicSens_mV, {InPanel1, 757, 47, 64, 21}},
+    {calc::Field::MicSens_dBFS, {InPanel1, 757, 69, 64, 21}},
     // Panel3: the source and the amplifier.
-    {Field::SourceLevel_dBSPL, {InPanel3, 8, 4, 73, 21}},
-    {Field::SourceLevel_Pa, {InPanel3, 8, 25, 73, 21}},
-    {Field::AmpGain_dB, {InPanel3, 552, 27, 64, 21}},
+    {calc::Field::SourceLevel_dBSPL, {InPanel3, 8, 4, 73, 21}},
+    {calc::Field::SourceLevel_Pa, {InPanel3, 8, 25, 73, 21}},
+    {calc::Field::AmpGain_dB, {InPanel3, 552, 27, 64, 21}},
 };
 
 const Spot &spotOf(std::string_view name) {
@@ -163,8 +165,8 @@ W *make(const Panels &panels, const char *name, Args &&...args) {
 }
 
 // A numeric field at its design position, in the format given.
-SpinField *makeField(SpinField *f, const QString &caption, int decimals, double step, double page,
-                     bool isSigned, const QString &text) {
+widgets::SpinField *makeField(widgets::SpinField *f, const QString &caption, int decimals,
+                              double step, double page, bool isSigned, const QString &text) {
     f->setCaption(caption);
     f->setDecimals(decimals);
     f->setIncrement(step);
@@ -278,7 +280,7 @@ void TfmMain::buildPanels() {
 
     Panel1 = makePanel(client, "Panel1", kPanel1Height, false);
     Panel3 = makePanel(client, "Panel3", kPanel3Height, false);
-    Chart1 = new LevelChart(client);
+    Chart1 = new chart::LevelChart(client);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setAccessibleName(QStringLiteral("Level chart"));
     Panel2 = makePanel(client, "Panel2", kPanel2Height, true);
@@ -293,7 +295,7 @@ void TfmMain::buildPanels() {
 }
 
 void TfmMain::buildPresetControls(const Panels &panels) {
-    installComboBoxAccessibility();
+    widgets::installComboBoxAccessibility();
     cbMicPresets = make<QComboBox>(panels, "cbMicPresets");
     cbMicPresets->setEditable(false);
     cbMicPresets->setAccessibleName(QStringLiteral("Presets"));
@@ -305,11 +307,11 @@ void TfmMain::buildPresetControls(const Panels &panels) {
     Button3 = makeButton(panels, "Button3", ActMicPresetDelete->text());
     Button4 = makeButton(panels, "Button4", ActMicPresetFileOpen->text());
     btnMicresetRename = makeButton(panels, "btnMicresetRename", ActMicPresetRename->text());
-    bindToAction(Button1, ActMicPresetFileSave);
-    bindToAction(Button2, ActMicPresetNew);
-    bindToAction(Button3, ActMicPresetDelete);
-    bindToAction(Button4, ActMicPresetFileOpen);
-    bindToAction(btnMicresetRename, ActMicPresetRename);
+    widgets::bindToAction(Button1, ActMicPresetFileSave);
+    widgets::bindToAction(Button2, ActMicPresetNew);
+    widgets::bindToAction(Button3, ActMicPresetDelete);
+    widgets::bindToAction(Button4, ActMicPresetFileOpen);
+    widgets::bindToAction(btnMicresetRename, ActMicPresetRename);
 
     btnMicPresetPrev = makeButton(panels, "btnMicPresetPrev", QStringLiteral("<"));
     btnMicPresetNext = makeButton(panels, "btnMicPresetNext", QStringLiteral(">"));
@@ -323,15 +325,16 @@ void TfmMain::buildPresetControls(const Panels &panels) {
 }
 
 void TfmMain::buildMicrophoneControls(const Panels &panels) {
-    rbMicAnalog = make<RadioButton>(panels, "rbMicAnalog", QStringLiteral("Analog mic"));
-    rbMicDigital = make<RadioButton>(panels, "rbMicDigital", QStringLiteral("Digital mic"));
+    rbMicAnalog = make<widgets::RadioButton>(panels, "rbMicAnalog", QStringLiteral("Analog mic"));
+    rbMicDigital =
+        make<widgets::RadioButton>(panels, "rbMicDigital", QStringLiteral("Digital mic"));
     rbMicAnalog->setChecked(true);
 
     for (const FieldPlacement &p : kFieldPlacements) {
-        const FieldDesign &d = fieldDesign(p.field);
-        m_fields[static_cast<size_t>(p.field)] =
-            makeField(makeAt<SpinField>(panels, p.spot, d.name), QString::fromUtf8(d.caption),
-                      d.decimals, d.step, d.pageStep, d.isSigned, m_budget.text(p.field));
+        const calc::FieldDesign &d = calc::fieldDesign(p.field);
+        m_fields[static_cast<size_t>(p.field)] = makeField(
+            makeAt<widgets::SpinField>(panels, p.spot, d.name), QString::fromUtf8(d.caption),
+            d.decimals, d.step, d.pageStep, d.isSigned, m_budget.text(p.field));
     }
 
     lblMicDesc = make<QLabel>(panels, "lblMicDesc", QStringLiteral("<MicDesc>"));
@@ -342,27 +345,28 @@ void TfmMain::buildMicrophoneControls(const Panels &panels) {
 
 void TfmMain::buildSourceControls(const Panels &panels) {
     // Two fixed fields that take part in nothing.
-    AdvSpinEdit2 = makeField(make<SpinField>(panels, "AdvSpinEdit2"),
+    AdvSpinEdit2 = makeField(make<widgets::SpinField>(panels, "AdvSpinEdit2"),
                              QStringLiteral("Distance between source and mic (meters)"), 0, 0.1, 1,
                              false, QStringLiteral("1"));
     AdvSpinEdit5 =
-        makeField(make<SpinField>(panels, "AdvSpinEdit5"), QStringLiteral("Amplifier Noise in uV"),
-                  0, 0.1, 1, false, QStringLiteral("10"));
+        makeField(make<widgets::SpinField>(panels, "AdvSpinEdit5"),
+                  QStringLiteral("Amplifier Noise in uV"), 0, 0.1, 1, false, QStringLiteral("10"));
     AdvSpinEdit2->setEnabled(false);
     AdvSpinEdit5->setEnabled(false);
 
     rbSourceIsPoint =
-        make<RadioButton>(panels, "rbSourceIsPoint", QStringLiteral("Source is Point"));
-    rbSourceIsLine = make<RadioButton>(panels, "rbSourceIsLine", QStringLiteral("Source is Line"));
+        make<widgets::RadioButton>(panels, "rbSourceIsPoint", QStringLiteral("Source is Point"));
+    rbSourceIsLine =
+        make<widgets::RadioButton>(panels, "rbSourceIsLine", QStringLiteral("Source is Line"));
     rbSourceIsPoint->setChecked(true);
     rbSourceIsLine->setEnabled(false);
 
     cbShowDangerThrs = make<QCheckBox>(panels, "cbShowDangerThrs");
     cbShowPainThrs = make<QCheckBox>(panels, "cbShowPainThrs");
     cbShowHearingThrs = make<QCheckBox>(panels, "cbShowHearingThrs");
-    bindToAction(cbShowDangerThrs, ActDisplayShowDangerThreshold);
-    bindToAction(cbShowPainThrs, ActDisplayShowPainThreshold);
-    bindToAction(cbShowHearingThrs, ActDisplayShowHearingThreshold);
+    widgets::bindToAction(cbShowDangerThrs, ActDisplayShowDangerThreshold);
+    widgets::bindToAction(cbShowPainThrs, ActDisplayShowPainThreshold);
+    widgets::bindToAction(cbShowHearingThrs, ActDisplayShowHearingThreshold);
     // Where the fallback face runs wider than Tahoma, a caption would be cut:
     // the check box grows to the right, where the panel has room.
     for (QCheckBox *cb : {cbShowDangerThrs, cbShowPainThrs, cbShowHearingThrs})
@@ -371,13 +375,13 @@ void TfmMain::buildSourceControls(const Panels &panels) {
 
 void TfmMain::buildStatusStrip() {
     // Panel2: bar meter and status line on black.
-    pbLevelMeter = new LevelMeter(Panel2);
+    pbLevelMeter = new widgets::LevelMeter(Panel2);
     pbLevelMeter->setObjectName(QStringLiteral("pbLevelMeter"));
     pbLevelMeter->setAccessibleName(QStringLiteral("Level meter"));
-    pbLevelMeter->setRange(kMeterMinimum, kMeterMaximum);
+    pbLevelMeter->setRange(calc::kMeterMinimum, calc::kMeterMaximum);
     pbLevelMeter->setPosition(-20);
     pbLevelMeter->setFixedWidth(193);
-    lblCalcMain = new RichLabel(Panel2);
+    lblCalcMain = new widgets::RichLabel(Panel2);
     lblCalcMain->setObjectName(QStringLiteral("lblCalcMain"));
     QPalette silver = lblCalcMain->palette();
     silver.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
@@ -392,16 +396,16 @@ void TfmMain::buildStatusStrip() {
 void TfmMain::connectControls() {
     // Fields and kind buttons hand their changes to the budget; the budget's
     // changes come back through mirror().
-    for (Field f : allFields()) {
-        SpinField *w = fieldWidget(f);
+    for (calc::Field f : calc::allFields()) {
+        widgets::SpinField *w = fieldWidget(f);
         w->setOnChange(
             [this, f, w](QObject *) { runGuarded([&] { m_budget.setText(f, w->text()); }); });
     }
     rbMicAnalog->setOnClick(
-        [this](QObject *) { runGuarded([this] { m_budget.checkKind(MicKind::Analog); }); });
+        [this](QObject *) { runGuarded([this] { m_budget.checkKind(calc::MicKind::Analog); }); });
     rbMicDigital->setOnClick(
-        [this](QObject *) { runGuarded([this] { m_budget.checkKind(MicKind::Digital); }); });
-    m_budget.setListener([this](const BudgetChange &c) { mirror(c); });
+        [this](QObject *) { runGuarded([this] { m_budget.checkKind(calc::MicKind::Digital); }); });
+    m_budget.setListener([this](const calc::BudgetChange &c) { mirror(c); });
     QObject::connect(cbMicPresets, &QComboBox::activated, this,
                      [this] { runGuarded([this] { cbMicPresetsChange(cbMicPresets); }); });
     QObject::connect(btnMicPresetPrev, &QPushButton::clicked, this,
@@ -431,16 +435,16 @@ void TfmMain::setTabOrder() {
     const QList<QWidget *> order = {
         // Panel1
         cbMicPresets, Button1, Button2, Button3, rbMicAnalog, rbMicDigital,
-        fieldWidget(Field::MicNoise_uV), fieldWidget(Field::MicSens_mV),
-        fieldWidget(Field::MicSens_dBu), fieldWidget(Field::MicSens_dBV),
-        fieldWidget(Field::MicNoise_dBu), fieldWidget(Field::MicNoise_dBV),
-        fieldWidget(Field::MicMaxLevel_dBSPL), fieldWidget(Field::MicSens_dBFS),
-        fieldWidget(Field::MicNoise_dBFS), fieldWidget(Field::MicNoise_dBSPL), Button4,
+        fieldWidget(calc::Field::MicNoise_uV), fieldWidget(calc::Field::MicSens_mV),
+        fieldWidget(calc::Field::MicSens_dBu), fieldWidget(calc::Field::MicSens_dBV),
+        fieldWidget(calc::Field::MicNoise_dBu), fieldWidget(calc::Field::MicNoise_dBV),
+        fieldWidget(calc::Field::MicMaxLevel_dBSPL), fieldWidget(calc::Field::MicSens_dBFS),
+        fieldWidget(calc::Field::MicNoise_dBFS), fieldWidget(calc::Field::MicNoise_dBSPL), Button4,
         btnMicresetRename, btnMicPresetPrev, btnMicPresetNext,
         // Panel3
-        fieldWidget(Field::SourceLevel_dBSPL), AdvSpinEdit2, fieldWidget(Field::SourceLevel_Pa),
-        rbSourceIsPoint, rbSourceIsLine, cbShowDangerThrs, cbShowPainThrs, cbShowHearingThrs,
-        AdvSpinEdit5, fieldWidget(Field::AmpGain_dB)};
+        fieldWidget(calc::Field::SourceLevel_dBSPL), AdvSpinEdit2,
+        fieldWidget(calc::Field::SourceLevel_Pa), rbSourceIsPoint, rbSourceIsLine, cbShowDangerThrs,
+        cbShowPainThrs, cbShowHearingThrs, AdvSpinEdit5, fieldWidget(calc::Field::AmpGain_dB)};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -458,28 +462,28 @@ void TfmMain::FormCreate(QObject *) {
     UpdateCaption();
 }
 
-void TfmMain::mirror(const BudgetChange &c) {
+void TfmMain::mirror(const calc::BudgetChange &c) {
     switch (c.what) {
-    case BudgetChange::FieldText:
+    case calc::BudgetChange::FieldText:
         fieldWidget(c.field)->setText(m_budget.text(c.field));
         break;
-    case BudgetChange::FieldEnabled:
+    case calc::BudgetChange::FieldEnabled:
         fieldWidget(c.field)->setEnabled(m_budget.field(c.field).enabled);
         break;
-    case BudgetChange::Kind:
+    case calc::BudgetChange::Kind:
         showKind();
         break;
-    case BudgetChange::ElectricRange:
-    case BudgetChange::ElectricScales:
-        applyElectricScale(*Chart1, m_budget.electricScale());
+    case calc::BudgetChange::ElectricRange:
+    case calc::BudgetChange::ElectricScales:
+        budgetchart::applyElectricScale(*Chart1, m_budget.electricScale());
         break;
-    case BudgetChange::ChartRefresh:
+    case calc::BudgetChange::ChartRefresh:
         RefreshChart(nullptr);
         break;
-    case BudgetChange::Meter:
+    case calc::BudgetChange::Meter:
         pbLevelMeter->setPosition(m_budget.meterPosition());
         break;
-    case BudgetChange::StatusLine:
+    case calc::BudgetChange::StatusLine:
         lblCalcMain->clearLines();
         if (!m_budget.statusLine().isEmpty())
             lblCalcMain->addLine(m_budget.statusLine());
@@ -489,15 +493,15 @@ void TfmMain::mirror(const BudgetChange &c) {
 
 void TfmMain::showKind() {
     switch (m_budget.kind()) {
-    case MicKind::Analog:
+    case calc::MicKind::Analog:
         rbMicAnalog->setChecked(true);
         break;
-    case MicKind::Digital:
+    case calc::MicKind::Digital:
         rbMicDigital->setChecked(true);
         break;
-    case MicKind::None:
+    case calc::MicKind::None:
         // A checked button of a group cannot be cleared while it is exclusive.
-        for (RadioButton *rb : {rbMicAnalog, rbMicDigital}) {
+        for (widgets::RadioButton *rb : {rbMicAnalog, rbMicDigital}) {
             rb->setAutoExclusive(false);
             rb->setChecked(false);
             rb->setAutoExclusive(true);
@@ -513,11 +517,13 @@ void TfmMain::rbMicAnalogClick(QObject *) {
 // The chart shows the budget as the chart command's does: the same set-up,
 // label handlers and overlays (budgetchart/).
 void TfmMain::InitChart() {
-    showBudget(*Chart1, m_budget,
-               m_chain ? std::optional(ChainShown{*m_chain, everyFieldGiven()}) : std::nullopt);
+    budgetchart::showBudget(
+        *Chart1, m_budget,
+        m_chain ? std::optional(budgetchart::ChainShown{*m_chain, budgetchart::everyFieldGiven()})
+                : std::nullopt);
 }
 
-void TfmMain::ShowChain(const ChainInputs &chain) {
+void TfmMain::ShowChain(const calc::ChainInputs &chain) {
     m_chain = chain;
     InitChart();
     RefreshChart(nullptr);
@@ -532,3 +538,5 @@ void TfmMain::RefreshChart(QObject *) {
 void TfmMain::ActAppCloseExecute(QObject *) {
     close();
 }
+
+} // namespace app

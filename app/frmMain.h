@@ -44,11 +44,6 @@
 #include <optional>
 #include <string_view>
 
-class LevelChart;
-class LevelMeter;
-class RadioButton;
-class RichLabel;
-class SpinField;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -56,7 +51,23 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+
+namespace chart {
+class LevelChart;
+} // namespace chart
+
+namespace presets {
 class ProfileFile;
+} // namespace presets
+
+namespace widgets {
+class LevelMeter;
+class RadioButton;
+class RichLabel;
+class SpinField;
+} // namespace widgets
+
+namespace app {
 
 // What the program keeps of a file dialog; the real dialog exists only while shown.
 struct TFileDialog {
@@ -77,8 +88,8 @@ public:
     explicit TfmMain(QWidget *parent = nullptr);
     ~TfmMain() override;
 
-    LevelBudget &budget() { return m_budget; }
-    const LevelBudget &budget() const { return m_budget; }
+    calc::LevelBudget &budget() { return m_budget; }
+    const calc::LevelBudget &budget() const { return m_budget; }
 
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
@@ -104,7 +115,7 @@ public:
     void RefreshChart(QObject *Sender);
     // The chart draws the levels of this preamp and converter too, at the
     // gain field's value, from now on (the command line's chain inputs).
-    void ShowChain(const ChainInputs &chain);
+    void ShowChain(const calc::ChainInputs &chain);
 
     // Presets.
     void InitFilePaths();
@@ -131,7 +142,7 @@ public:
     QString openLibrary(const QString &presetName = QString());
     // Finds the library in place of findMicrophoneLibrary() (tests, whose
     // executables are not the program's).
-    std::function<MicrophoneLibrary()> findLibraryHook;
+    std::function<presets::MicrophoneLibrary()> findLibraryHook;
     // What the command line asks of the window at start: the preset file or
     // the library (at most one), and the preset to pick.
     QString openFromCommandLine(const QString &presetFile, bool library, const QString &presetName);
@@ -157,31 +168,34 @@ private:
     void connectControls();
     void setTabOrder();
     // Shows one change of the budget.
-    void mirror(const BudgetChange &change);
+    void mirror(const calc::BudgetChange &change);
     void showKind();
     // The preset error label, made the first time it shows: the first frame has none.
     void showPresetError(bool shown);
-    SpinField *fieldWidget(Field f) const { return m_fields[static_cast<size_t>(f)]; }
+    widgets::SpinField *fieldWidget(calc::Field f) const {
+        return m_fields[static_cast<size_t>(f)];
+    }
     // Loads preset `name` of the open file with `load` (a load or a whole
     // pick, presets/micpreset.h) and shows the result; false when the file
     // is gone.
-    using PresetLoader = PresetLoad (*)(LevelBudget &, const ProfileFile &, std::string_view);
+    using PresetLoader = calc::PresetLoad (*)(calc::LevelBudget &, const presets::ProfileFile &,
+                                              std::string_view);
     bool showPresetLoad(const QString &name, PresetLoader load);
     QString openGiven(const QString &path, const QString &presetName, bool library);
     // The open file's findings, counted once when it opens, for the line a
     // pick of a preset with findings gives.
-    PresetFindingCounts m_presetFindings;
+    presets::PresetFindingCounts m_presetFindings;
     bool m_presetFileIsLibrary = false;
 
-    LevelBudget m_budget;
-    std::optional<ChainInputs> m_chain;
+    calc::LevelBudget m_budget;
+    std::optional<calc::ChainInputs> m_chain;
     QString AppDir;
     QString PresetFileName;
 
     QFrame *Panel1 = nullptr;
     QFrame *Panel3 = nullptr;
     QFrame *Panel2 = nullptr;
-    LevelChart *Chart1 = nullptr;
+    chart::LevelChart *Chart1 = nullptr;
 
     QComboBox *cbMicPresets = nullptr;
     QPushButton *Button1 = nullptr;
@@ -191,23 +205,23 @@ private:
     QPushButton *btnMicresetRename = nullptr;
     QPushButton *btnMicPresetPrev = nullptr;
     QPushButton *btnMicPresetNext = nullptr;
-    RadioButton *rbMicAnalog = nullptr;
-    RadioButton *rbMicDigital = nullptr;
+    widgets::RadioButton *rbMicAnalog = nullptr;
+    widgets::RadioButton *rbMicDigital = nullptr;
     // The thirteen level fields, by Field.
-    std::array<SpinField *, kFieldCount> m_fields{};
+    std::array<widgets::SpinField *, calc::kFieldCount> m_fields{};
     QLabel *lblMicDesc = nullptr;
     QLabel *lblMicPresetParamsError = nullptr;
 
-    SpinField *AdvSpinEdit2 = nullptr;
-    RadioButton *rbSourceIsPoint = nullptr;
-    RadioButton *rbSourceIsLine = nullptr;
+    widgets::SpinField *AdvSpinEdit2 = nullptr;
+    widgets::RadioButton *rbSourceIsPoint = nullptr;
+    widgets::RadioButton *rbSourceIsLine = nullptr;
     QCheckBox *cbShowDangerThrs = nullptr;
     QCheckBox *cbShowPainThrs = nullptr;
     QCheckBox *cbShowHearingThrs = nullptr;
-    SpinField *AdvSpinEdit5 = nullptr;
+    widgets::SpinField *AdvSpinEdit5 = nullptr;
 
-    LevelMeter *pbLevelMeter = nullptr;
-    RichLabel *lblCalcMain = nullptr;
+    widgets::LevelMeter *pbLevelMeter = nullptr;
+    widgets::RichLabel *lblCalcMain = nullptr;
 
     QMenu *File1 = nullptr;
     QMenu *Presets1 = nullptr;
@@ -227,3 +241,5 @@ private:
     QAction *ActAppReadMe = nullptr;
     QAction *ActAppAbout = nullptr;
 };
+
+} // namespace app

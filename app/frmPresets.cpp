@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 namespace {
 
 // "Mic Set|*.dat|All|*.*" -> "Mic Set (*.dat);;All (*.*)"
@@ -89,13 +91,13 @@ void TfmMain::ActMicPresetFileOpenExecute(QObject *) {
 }
 
 void TfmMain::OpenPresetFile(const QString &path) {
-    if (!ProfileFile::exists(localPath(path)))
+    if (!presets::ProfileFile::exists(localPath(path)))
         return;
     PresetFileName = path;
-    const ProfileFile file = ProfileFile::open(localPath(PresetFileName));
+    const presets::ProfileFile file = presets::ProfileFile::open(localPath(PresetFileName));
     std::vector<std::string> names;
     file.readSections(names);
-    m_presetFindings = countPresetFindings(file, userDecimalSeparator());
+    m_presetFindings = presets::countPresetFindings(file, presets::userDecimalSeparator());
     m_presetFileIsLibrary = false;
 
     // The list shows a name with its control characters replaced, and keeps
@@ -103,7 +105,7 @@ void TfmMain::OpenPresetFile(const QString &path) {
     cbMicPresets->clear();
     for (const std::string &name : names) {
         const QString written = QString::fromStdString(name);
-        cbMicPresets->addItem(printableText(written), written);
+        cbMicPresets->addItem(presets::printableText(written), written);
     }
     // A selection made here is not the user's pick, so nothing is loaded
     // (the list's change handler runs only when the user picks an item).
@@ -118,7 +120,7 @@ void TfmMain::ActMicPresetFileSaveAsExecute(QObject *) {
 }
 
 void TfmMain::ActMicPresetFileSaveExecute(QObject *) {
-    if (ProfileFile::exists(localPath(PresetFileName)))
+    if (presets::ProfileFile::exists(localPath(PresetFileName)))
         SavePresetFile(SaveDialog1.FileName);
     else
         ActMicPresetFileSaveAsExecute(nullptr);
@@ -127,7 +129,7 @@ void TfmMain::ActMicPresetFileSaveExecute(QObject *) {
 void TfmMain::SavePresetFile(const QString &path) {
     // There is no writer: the reader is opened and closed, and the file is
     // neither created nor touched.
-    (void)ProfileFile::open(localPath(path));
+    (void)presets::ProfileFile::open(localPath(path));
 }
 
 void TfmMain::btnMicPresetPrevClick(QObject *Sender) {
@@ -152,11 +154,11 @@ void TfmMain::cbMicPresetsChange(QObject *) {
     // A file gone since it was listed loads nothing, and then nothing
     // changes: a caption naming a preset the fields do not hold would lie.
     const QString name = cbMicPresets->currentData().toString();
-    if (!showPresetLoad(name, PickMicPresetInto))
+    if (!showPresetLoad(name, presets::PickMicPresetInto))
         return;
     if (const std::size_t n = m_presetFindings.of(name.toStdString())) {
-        report(m_presetFileIsLibrary ? libraryFindingsLine(name, n)
-                                     : presetFindingsLine(name, n, PresetFileName));
+        report(m_presetFileIsLibrary ? presets::libraryFindingsLine(name, n)
+                                     : presets::presetFindingsLine(name, n, PresetFileName));
     }
     UpdateCaption();
 }
@@ -165,30 +167,32 @@ void TfmMain::report(const QString &line) {
     if (reportLine)
         reportLine(line);
     else
-        std::fprintf(stderr, "decibrix: %s\n", printableText(line).toLocal8Bit().constData());
+        std::fprintf(stderr, "decibrix: %s\n",
+                     presets::printableText(line).toLocal8Bit().constData());
 }
 
 void TfmMain::UpdateCaption() {
-    setWindowTitle(QStringLiteral("Decibrix - \"") + printableText(m_budget.state().PresetName) +
-                   QLatin1Char('"'));
+    setWindowTitle(QStringLiteral("Decibrix - \"") +
+                   presets::printableText(m_budget.state().PresetName) + QLatin1Char('"'));
 }
 
 void TfmMain::LoadMicPreset(const QString &name) {
-    (void)showPresetLoad(name, LoadMicPresetInto);
+    (void)showPresetLoad(name, presets::LoadMicPresetInto);
 }
 
 bool TfmMain::showPresetLoad(const QString &name, PresetLoader load) {
-    if (!ProfileFile::exists(localPath(PresetFileName)))
+    if (!presets::ProfileFile::exists(localPath(PresetFileName)))
         return false;
     showPresetError(false);
-    const MicPresetView view =
-        load(m_budget, ProfileFile::open(localPath(PresetFileName)), name.toStdString()).view;
+    const calc::MicPresetView view =
+        load(m_budget, presets::ProfileFile::open(localPath(PresetFileName)), name.toStdString())
+            .view;
     UpdateCaption();
 
     // The description's one line break is its own; a preset's text holds none.
     QStringList description = view.description.split(QLatin1Char('\n'));
     for (QString &line : description)
-        line = printableText(line);
+        line = presets::printableText(line);
     lblMicDesc->setText(description.join(QLatin1Char('\n')));
     showPresetError(view.error);
 
@@ -204,7 +208,8 @@ QString TfmMain::openGivenPresetFile(const QString &path, const QString &presetN
 }
 
 QString TfmMain::openLibrary(const QString &presetName) {
-    const MicrophoneLibrary library = findLibraryHook ? findLibraryHook() : findMicrophoneLibrary();
+    const presets::MicrophoneLibrary library =
+        findLibraryHook ? findLibraryHook() : presets::findMicrophoneLibrary();
     if (!library.problem.isEmpty())
         return library.problem;
     return openGiven(library.path, presetName, true);
@@ -220,11 +225,12 @@ QString TfmMain::openFromCommandLine(const QString &presetFile, bool library,
 }
 
 QString TfmMain::openGiven(const QString &path, const QString &presetName, bool library) {
-    const NamedPresetFile named = openNamedPresetFile(path);
+    const presets::NamedPresetFile named = presets::openNamedPresetFile(path);
     if (!named.problem.isEmpty())
-        return problemLine(path, named.problem);
+        return presets::problemLine(path, named.problem);
     // As the presets command warns: the file is listed all the same.
-    for (const QString &warning : {cutLine(path, named.file), notTextLine(path, named.file)})
+    for (const QString &warning :
+         {presets::cutLine(path, named.file), presets::notTextLine(path, named.file)})
         if (!warning.isEmpty())
             report(QStringLiteral("warning: ") + warning);
     OpenPresetFile(path);
@@ -233,8 +239,8 @@ QString TfmMain::openGiven(const QString &path, const QString &presetName, bool 
         return {};
     // The list holds the file's presets in file order.
     const std::size_t index = named.file.listedIndex(presetName.toStdString());
-    if (index == ProfileFile::npos)
-        return missingPresetLine(presetName, path, named.file);
+    if (index == presets::ProfileFile::npos)
+        return presets::missingPresetLine(presetName, path, named.file);
     cbMicPresets->setCurrentIndex(static_cast<int>(index));
     cbMicPresetsChange(cbMicPresets);
     return {};
@@ -257,3 +263,5 @@ void TfmMain::dropEvent(QDropEvent *event) {
     // A file that cannot be read changes nothing, as a cancelled dialog.
     (void)openGivenPresetFile(path);
 }
+
+} // namespace app

@@ -11,10 +11,10 @@ int main(int argc, char **argv) {
     const cli::WindowRequest request = cli::windowRequest(argc, argv);
     if (!request.opensWindow)
         return cli::runCommandLine(argc, argv);
-    WindowSystemStart windowSystem;
-    DecibrixApplication app(argc, argv);
+    app::WindowSystemStart windowSystem;
+    app::DecibrixApplication application(argc, argv);
     windowSystem.started();
-    TfmMain fmMain;
+    app::TfmMain fmMain;
     if (request.chain)
         fmMain.ShowChain(*request.chain);
     fmMain.show();
@@ -23,5 +23,5 @@ int main(int argc, char **argv) {
         fmMain.openFromCommandLine(request.presetFile, request.library, request.presetName);
     if (!problem.isEmpty())
         cli::reportError(problem);
-    return app.exec();
+    return application.exec();
 }

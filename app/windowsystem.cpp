@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace app {
+
 namespace {
 
 struct HeldMessage {
@@ -60,3 +62,5 @@ void WindowSystemStart::started() {
     }
     g_held.clear();
 }
+
+} // namespace app

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+namespace app {
+
 // Qt answers a window system it cannot reach (no display, say) with an abort
 // and several lines about plugins. From the making of a WindowSystemStart to
 // its started(), that failure is instead one line that tells what does not
@@ -14,3 +17,5 @@ public:
     // The application object is made: the window system answered.
     void started();
 };
+
+} // namespace app

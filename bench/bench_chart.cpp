@@ -16,16 +16,16 @@
 namespace {
 
 // The chart as the window shows it at start-up: an analog microphone of -39.8 dBu.
-void setUp(LevelChart &chart, LevelBudget &budget) {
+void setUp(chart::LevelChart &chart, calc::LevelBudget &budget) {
     chart.resize(980, 448);
     budget.start();
-    showBudget(chart, budget);
+    budgetchart::showBudget(chart, budget);
 }
 
 void BM_ChartPaint(benchmark::State &state) {
     const qreal dpr = static_cast<qreal>(state.range(0));
-    LevelBudget budget;
-    LevelChart chart;
+    calc::LevelBudget budget;
+    chart::LevelChart chart;
     setUp(chart, budget);
     QImage img(QSize(980, 448) * dpr, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
@@ -44,8 +44,8 @@ BENCHMARK(BM_ChartPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // the widget's.
 void BM_ChartPaintHighDpi(benchmark::State &state) {
     const int dpi = static_cast<int>(state.range(0));
-    LevelBudget budget;
-    LevelChart chart;
+    calc::LevelBudget budget;
+    chart::LevelChart chart;
     setUp(chart, budget);
     QImage img(QSize(980, 448), QImage::Format_ARGB32_Premultiplied);
     img.setDotsPerMeterX(qRound(dpi / 0.0254));
@@ -65,22 +65,24 @@ BENCHMARK(BM_ChartPaintHighDpi)->Arg(192)->Unit(benchmark::kMicrosecond);
 // answer line) against the same paint without them, in one run.
 void BM_ChartPaintChain(benchmark::State &state) {
     const bool withChain = state.range(0) != 0;
-    LevelBudget budget;
-    LevelChart chart;
+    calc::LevelBudget budget;
+    chart::LevelChart chart;
     chart.resize(980, 448);
     budget.start();
     // A condenser of -32 dBV/Pa before a preamp of 60 dB and an interface
     // reading 0 dBFS at +18 dBu.
-    budget.setValue(Field::MicSens_dBV, -32);
-    budget.setValue(Field::SourceLevel_dBSPL, 100);
-    budget.setValue(Field::AmpGain_dB, 30);
-    ChainInputs chain;
+    budget.setValue(calc::Field::MicSens_dBV, -32);
+    budget.setValue(calc::Field::SourceLevel_dBSPL, 100);
+    budget.setValue(calc::Field::AmpGain_dB, 30);
+    calc::ChainInputs chain;
     chain.preampEin = -128;
     chain.preampMaxInput = 10;
     chain.preampMaxGain = 60;
     chain.converterRef = 18;
-    showBudget(chart, budget,
-               withChain ? std::optional(ChainShown{chain, everyFieldGiven()}) : std::nullopt);
+    budgetchart::showBudget(
+        chart, budget,
+        withChain ? std::optional(budgetchart::ChainShown{chain, budgetchart::everyFieldGiven()})
+                  : std::nullopt);
     QImage img(QSize(980, 448), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&img);

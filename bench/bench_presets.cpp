@@ -12,7 +12,7 @@ namespace {
 
 std::string manySections() {
     std::string bytes;
-    for (int i = 0; bytes.size() + 300 < ProfileFile::kMaxFileBytes; ++i)
+    for (int i = 0; bytes.size() + 300 < presets::ProfileFile::kMaxFileBytes; ++i)
         bytes += "[Microphone " + std::to_string(i) +
                  "]\nDigital=0\nType=Condenser\nPolarPattern=Cardioid\nMaxLevel_dBSPL=132\n"
                  "BandWidth_L=20\nBandWidth_H=20000\nSens_V=0.0126\nNoise_dBSPL=14\n\n";
@@ -21,7 +21,7 @@ std::string manySections() {
 
 std::string manyFindings() {
     std::string bytes = "[Lav]\n";
-    while (bytes.size() + 40 < ProfileFile::kMaxFileBytes)
+    while (bytes.size() + 40 < presets::ProfileFile::kMaxFileBytes)
         bytes += "Sens_dBV=-44.5\nSens_mV=7.9\nSensitivity\n\n";
     return bytes;
 }
@@ -29,17 +29,17 @@ std::string manyFindings() {
 void BM_ReadPresetFile(benchmark::State &state) {
     const std::string bytes = manySections();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ProfileFile::fromBytes(bytes));
+        benchmark::DoNotOptimize(presets::ProfileFile::fromBytes(bytes));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadPresetFile)->Unit(benchmark::kMillisecond);
 
 void BM_CheckPresetFile(benchmark::State &state) {
-    const ProfileFile file =
-        ProfileFile::fromBytes(state.range(0) ? manyFindings() : manySections());
+    const presets::ProfileFile file =
+        presets::ProfileFile::fromBytes(state.range(0) ? manyFindings() : manySections());
     std::size_t findings = 0;
     for (auto _ : state)
-        checkPresetFile(file, ".", [&](const PresetFinding &) { ++findings; });
+        presets::checkPresetFile(file, ".", [&](const presets::PresetFinding &) { ++findings; });
     state.SetLabel(state.range(0) ? "a finding on 3 lines of 4" : "no findings");
     state.counters["findings"] =
         benchmark::Counter(static_cast<double>(findings) / static_cast<double>(state.iterations()));
@@ -47,9 +47,9 @@ void BM_CheckPresetFile(benchmark::State &state) {
 BENCHMARK(BM_CheckPresetFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CountPresetFindings(benchmark::State &state) {
-    const ProfileFile file = ProfileFile::fromBytes(manyFindings());
+    const presets::ProfileFile file = presets::ProfileFile::fromBytes(manyFindings());
     for (auto _ : state)
-        benchmark::DoNotOptimize(countPresetFindings(file, ".").total());
+        benchmark::DoNotOptimize(presets::countPresetFindings(file, ".").total());
 }
 BENCHMARK(BM_CountPresetFindings)->Unit(benchmark::kMillisecond);
 

@@ -146,7 +146,7 @@ int runChild(bool decibrix, int argc, char **argv) {
     const auto started = Clock::now();
     std::unique_ptr<QApplication> app;
     if (decibrix)
-        app = std::make_unique<DecibrixApplication>(argc, argv);
+        app = std::make_unique<app::DecibrixApplication>(argc, argv);
     else
         app = std::make_unique<QApplication>(argc, argv);
     const auto appDone = Clock::now();
@@ -158,7 +158,7 @@ int runChild(bool decibrix, int argc, char **argv) {
     const auto fontsDone = Clock::now();
     std::unique_ptr<QWidget> window;
     if (decibrix)
-        window = std::make_unique<TfmMain>();
+        window = std::make_unique<app::TfmMain>();
     else
         window = bareWindow({980, 633});
     const auto windowDone = Clock::now();
@@ -413,20 +413,20 @@ private:
 // the electric range (so every right-hand label changes) and both readouts.
 void BM_Keystroke(benchmark::State &state) {
     const bool repaint = state.range(0) == 1;
-    TfmMain w;
+    app::TfmMain w;
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) {
         state.SkipWithError("window not exposed");
         return;
     }
     long paints = 0;
-    const auto afterDraw = control<LevelChart>(w, "Chart1")->OnAfterDraw;
-    control<LevelChart>(w, "Chart1")->OnAfterDraw = [&](QPainter &p) {
+    const auto afterDraw = control<chart::LevelChart>(w, "Chart1")->OnAfterDraw;
+    control<chart::LevelChart>(w, "Chart1")->OnAfterDraw = [&](QPainter &p) {
         ++paints;
         afterDraw(p);
     };
-    QLineEdit *edit =
-        control<SpinField>(w, "seMicSens_dBu")->lineEdit(); // "-39.8": digits go in after "-39"
+    QLineEdit *edit = control<widgets::SpinField>(w, "seMicSens_dBu")
+                          ->lineEdit(); // "-39.8": digits go in after "-39"
     edit->setFocus();
     QApplication::processEvents();
     Keystrokes keys(edit, 3);
@@ -489,7 +489,7 @@ int main(int argc, char **argv) {
     if (argc > 1 && std::strncmp(argv[1], "--child=", 8) == 0)
         return runChild(std::strcmp(argv[1], "--child=decibrix") == 0, argc, argv);
 
-    DecibrixApplication app(argc, argv);
+    app::DecibrixApplication app(argc, argv);
     g_self = QCoreApplication::applicationFilePath().toStdString();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

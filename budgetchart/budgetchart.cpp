@@ -7,14 +7,16 @@
 #include "chart/chartdesign.h"
 #include "chart/levelchart.h"
 
-Given everyFieldGiven() {
-    Given g;
+namespace budgetchart {
+
+calc::Given everyFieldGiven() {
+    calc::Given g;
     g.sens = g.noise = g.maxLevel = g.source = g.gain = true;
     return g;
 }
 
-void applyElectricScale(LevelChart &chart, const ElectricScale &scale) {
-    ChartAxis &right = chart.RightAxis;
+void applyElectricScale(chart::LevelChart &chart, const calc::ElectricScale &scale) {
+    chart::ChartAxis &right = chart.RightAxis;
     if (right.minimum() != scale.minimum || right.maximum() != scale.maximum)
         right.setMinMax(scale.minimum, scale.maximum);
     right.labelsVisible = scale.dbuLabels;
@@ -24,32 +26,35 @@ void applyElectricScale(LevelChart &chart, const ElectricScale &scale) {
     chart.Repaint();
 }
 
-overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart) {
-    overlays::Input in = overlayGeometry(chart);
-    in.digital = budget.kind() == MicKind::Digital;
-    in.maxLevel = budget.value(Field::MicMaxLevel_dBSPL);
-    in.noiseLevel = budget.value(noiseField(budget.kind()));
-    in.sourceLevel = budget.value(Field::SourceLevel_dBSPL);
-    in.micOutLevel = micOutLevel(budget.state(), budget.kind());
+chart::overlays::Input overlayInput(const calc::LevelBudget &budget,
+                                    const chart::LevelChart &chart) {
+    chart::overlays::Input in = chart::overlayGeometry(chart);
+    in.digital = budget.kind() == calc::MicKind::Digital;
+    in.maxLevel = budget.value(calc::Field::MicMaxLevel_dBSPL);
+    in.noiseLevel = budget.value(calc::noiseField(budget.kind()));
+    in.sourceLevel = budget.value(calc::Field::SourceLevel_dBSPL);
+    in.micOutLevel = calc::micOutLevel(budget.state(), budget.kind());
     return in;
 }
 
-void showBudget(LevelChart &chart, const LevelBudget &budget,
+void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
                 const std::optional<ChainShown> &chain) {
-    initLevelChart(chart, standardLabels(chart));
+    chart::initLevelChart(chart, chart::standardLabels(chart));
     applyElectricScale(chart, budget.electricScale());
     if (!chain) {
         chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
-            ChartCanvas canvas(painter);
-            overlays::DrawAll(canvas, overlayInput(budget, chart));
+            chart::ChartCanvas canvas(painter);
+            chart::overlays::DrawAll(canvas, overlayInput(budget, chart));
         };
         return;
     }
     chart.OnAfterDraw = [&chart, &budget, shown = *chain](QPainter &painter) {
-        ChartCanvas canvas(painter);
+        chart::ChartCanvas canvas(painter);
         const std::optional<ChainLevels> levels = chainLevels(budget, shown.inputs, shown.given);
-        overlays::DrawAll(canvas, overlayInput(budget, chart),
-                          levels ? chainOverlay(*levels) : overlays::Chain{},
-                          chart.backgroundColor);
+        chart::overlays::DrawAll(canvas, overlayInput(budget, chart),
+                                 levels ? chainOverlay(*levels) : chart::overlays::Chain{},
+                                 chart.backgroundColor);
     };
 }
+
+} // namespace budgetchart

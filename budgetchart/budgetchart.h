@@ -10,27 +10,35 @@
 
 #include <optional>
 
+namespace calc {
 class LevelBudget;
-class LevelChart;
 struct ElectricScale;
+} // namespace calc
+
+namespace chart {
+class LevelChart;
+} // namespace chart
+
+namespace budgetchart {
 
 // A preamp and converter after the microphone, and which of the budget's
 // values count as given for their figures (the window's fields all do).
 struct ChainShown {
-    ChainInputs inputs;
-    Given given;
+    calc::ChainInputs inputs;
+    calc::Given given;
 };
 
 // What the window shows counts as given: every field, its gain field's value
 // as the gain.
-Given everyFieldGiven();
+calc::Given everyFieldGiven();
 
 // The electric scale's range and which of its columns show.
-void applyElectricScale(LevelChart &chart, const ElectricScale &scale);
+void applyElectricScale(chart::LevelChart &chart, const calc::ElectricScale &scale);
 
 // What the overlays are drawn from: the fields as they show, the record's
 // output level and the chart's geometry as of now.
-overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart);
+chart::overlays::Input overlayInput(const calc::LevelBudget &budget,
+                                    const chart::LevelChart &chart);
 
 // A chart that shows `budget` as the window does: the whole set-up with the
 // standard label handlers, the budget's electric scale, and every overlay
@@ -38,5 +46,7 @@ overlays::Input overlayInput(const LevelBudget &budget, const LevelChart &chart)
 // paints; call again after the budget changes. With a chain, its levels are
 // drawn too, from the budget as it is at each paint; without one the chart
 // is the microphone's alone.
-void showBudget(LevelChart &chart, const LevelBudget &budget,
+void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
                 const std::optional<ChainShown> &chain = std::nullopt);
+
+} // namespace budgetchart

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cmath>
 
+namespace budgetchart {
+
 namespace {
 
 using Level = std::optional<double>;
@@ -16,26 +18,26 @@ Level finiteLevel(double v) {
 }
 
 QString spl(double v) {
-    return numfmt::fixed(v, 0) + QStringLiteral(" dB SPL");
+    return calc::numfmt::fixed(v, 0) + QStringLiteral(" dB SPL");
 }
 
 QString decibels(double v) {
-    return numfmt::fixed(v, 1) + QStringLiteral(" dB");
+    return calc::numfmt::fixed(v, 1) + QStringLiteral(" dB");
 }
 
 // "the converter clips first at 112 dB SPL", in the words of the part.
 QString firstClip(const ChainLevels &l) {
     QString what;
     switch (l.clipsFirst) {
-    case Part::Microphone:
+    case calc::Part::Microphone:
         what = l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl
                    ? QStringLiteral("the microphone's full scale comes first")
                    : QStringLiteral("the microphone's maximum comes first");
         break;
-    case Part::Preamp:
+    case calc::Part::Preamp:
         what = QStringLiteral("the preamp overloads first");
         break;
-    case Part::Converter:
+    case calc::Part::Converter:
         what = l.digital ? QStringLiteral("the digital gain clips first")
                          : QStringLiteral("the converter clips first");
         break;
@@ -61,21 +63,21 @@ QString answerLine(const ChainLevels &l) {
 
 } // namespace
 
-std::optional<ChainLevels> chainLevels(const LevelBudget &budget, const ChainInputs &chain,
-                                       const Given &given) {
-    const MicLevels mic = micLevels(budget, given);
-    if (!mic.sens || (mic.kind != MicKind::Analog && mic.kind != MicKind::Digital))
+std::optional<ChainLevels> chainLevels(const calc::LevelBudget &budget,
+                                       const calc::ChainInputs &chain, const calc::Given &given) {
+    const calc::MicLevels mic = calc::micLevels(budget, given);
+    if (!mic.sens || (mic.kind != calc::MicKind::Analog && mic.kind != calc::MicKind::Digital))
         return std::nullopt;
-    const MatchingFigures f = matchingFigures(mic, chain);
+    const calc::MatchingFigures f = calc::matchingFigures(mic, chain);
     ChainLevels l;
-    l.digital = mic.kind == MicKind::Digital;
+    l.digital = mic.kind == calc::MicKind::Digital;
     l.sensitivity = *mic.sens;
     l.micMax = f.mic_max_spl;
     l.micFullScale = f.mic_full_scale_spl;
     l.preampOverload = f.preamp_overload_spl;
     l.converterClip = f.converter_clip_spl;
     // The source level whose output lands on the target after the gain used.
-    std::optional<double> target = targetLevel(mic.kind, chain);
+    std::optional<double> target = calc::targetLevel(mic.kind, chain);
     if (target && !l.digital && chain.converterRef)
         *target += *chain.converterRef;
     if (target && f.gain_used_db)
@@ -90,38 +92,40 @@ std::optional<ChainLevels> chainLevels(const LevelBudget &budget, const ChainInp
     return l;
 }
 
-overlays::Chain chainOverlay(const ChainLevels &l) {
-    using overlays::ChainRole;
-    overlays::Chain chain;
-    const QString unit = QLatin1Char(' ') + unitName(levelUnitOf(l.digital));
+chart::overlays::Chain chainOverlay(const ChainLevels &l) {
+    using chart::overlays::ChainRole;
+    chart::overlays::Chain chain;
+    const QString unit = QLatin1Char(' ') + calc::unitName(calc::levelUnitOf(l.digital));
     auto add = [&](const Level &level, ChainRole role, const QString &what) {
         if (!level)
             return;
         chain.levels.push_back({*level, role, what + QStringLiteral(": ") + spl(*level),
-                                numfmt::fixed(*level + l.sensitivity - 94, 0) + unit});
+                                calc::numfmt::fixed(*level + l.sensitivity - 94, 0) + unit});
     };
-    auto clipText = [&](Part part, const QString &what, const QString &whatFirst) {
+    auto clipText = [&](calc::Part part, const QString &what, const QString &whatFirst) {
         return l.clipSpl && l.clipsFirst == part ? whatFirst : what;
     };
     if (l.digital) {
         add(l.converterClip, ChainRole::ClipPoint,
-            clipText(Part::Converter, QStringLiteral("Digital gain clips"),
+            clipText(calc::Part::Converter, QStringLiteral("Digital gain clips"),
                      QStringLiteral("Digital gain clips first")));
     } else {
         add(l.preampOverload, ChainRole::ClipPoint,
-            clipText(Part::Preamp, QStringLiteral("Preamp overloads"),
+            clipText(calc::Part::Preamp, QStringLiteral("Preamp overloads"),
                      QStringLiteral("Preamp overloads first")));
         add(l.converterClip, ChainRole::ClipPoint,
-            clipText(Part::Converter, QStringLiteral("Converter clips"),
+            clipText(calc::Part::Converter, QStringLiteral("Converter clips"),
                      QStringLiteral("Converter clips first")));
     }
     add(l.onTarget, ChainRole::Target, QStringLiteral("On target"));
     // A floor the chain hardly raises is the microphone's own, already drawn;
     // judged on the noise added as the answer line shows it.
-    if (!l.digital && l.noiseAdded && numfmt::roundHalfAway(*l.noiseAdded, 1) >= 0.1)
+    if (!l.digital && l.noiseAdded && calc::numfmt::roundHalfAway(*l.noiseAdded, 1) >= 0.1)
         add(l.noiseFloor, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
-    if (l.clipSpl && l.clipsFirst != Part::Microphone)
+    if (l.clipSpl && l.clipsFirst != calc::Part::Microphone)
         chain.clipZoneFrom = l.clipSpl;
     chain.answer = answerLine(l);
     return chain;
 }
+
+} // namespace budgetchart

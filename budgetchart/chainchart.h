@@ -9,7 +9,11 @@
 #include <QString>
 #include <optional>
 
+namespace calc {
 class LevelBudget;
+} // namespace calc
+
+namespace budgetchart {
 
 // The chain's levels in dBSPL; empty where an input is not given.
 struct ChainLevels {
@@ -27,15 +31,17 @@ struct ChainLevels {
     std::optional<double> usableRange;
     // The lowest clip point and its part.
     std::optional<double> clipSpl;
-    Part clipsFirst = Part::Microphone;
+    calc::Part clipsFirst = calc::Part::Microphone;
 };
 
 // The chain's levels from the matching figures of what `given` says was
 // given of `budget`, at the gain used; empty for a microphone without a
 // sensitivity (nothing ties them to a sound level).
-std::optional<ChainLevels> chainLevels(const LevelBudget &budget, const ChainInputs &chain,
-                                       const Given &given);
+std::optional<ChainLevels> chainLevels(const calc::LevelBudget &budget,
+                                       const calc::ChainInputs &chain, const calc::Given &given);
 
 // The chart's drawing of those levels: labelled lines, the zone above the
 // lowest clip point unless the microphone's own zone marks it, the answers.
-overlays::Chain chainOverlay(const ChainLevels &levels);
+chart::overlays::Chain chainOverlay(const ChainLevels &levels);
+
+} // namespace budgetchart

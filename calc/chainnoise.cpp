@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace chainnoise {
+namespace calc::chainnoise {
 namespace {
 
 constexpr double kBoltzmann = 1.380649e-23; // J/K, exact since the 2019 SI
@@ -74,4 +74,4 @@ double powerSum(double a, double b) {
     return hi + 10.0 * std::log10(1.0 + std::pow(10.0, (lo - hi) / 10.0));
 }
 
-} // namespace chainnoise
+} // namespace calc::chainnoise

@@ -6,7 +6,7 @@
 // dBu over the audio band, 20 Hz to 20 kHz.
 #include <optional>
 
-namespace chainnoise {
+namespace calc::chainnoise {
 
 inline constexpr double kBandLow = 20.0;
 inline constexpr double kBandHigh = 20000.0;
@@ -42,4 +42,4 @@ std::optional<double> preampOwnNoise(const Ein &ein);
 // The power sum of two levels in dB.
 double powerSum(double a, double b);
 
-} // namespace chainnoise
+} // namespace calc::chainnoise

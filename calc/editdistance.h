@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+namespace calc {
+
 template <typename Char, typename Same = std::equal_to<>>
 std::size_t editDistance(std::basic_string_view<Char> a, std::basic_string_view<Char> b,
                          Same same = {}) {
@@ -35,3 +37,5 @@ std::size_t editDistance(std::basic_string_view<Char> a, std::basic_string_view<
     }
     return above[qsizetype(b.size())];
 }
+
+} // namespace calc

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calc/fieldcatalogue.h"
 
+namespace calc {
+
 namespace {
 
 constexpr InputRange kLevel{-kLevelInputLimit, kLevelInputLimit, false};
@@ -91,3 +93,5 @@ QString columnHeader(const FieldDesign &d) {
 QString valueName(const FieldDesign &d) {
     return QString::fromLatin1(d.unit).toUpper();
 }
+
+} // namespace calc

@@ -9,6 +9,8 @@
 #include <array>
 #include <span>
 
+namespace calc {
+
 // The level fields, in the order their handlers are detached; the gain last,
 // because it is never detached.
 enum class Field {
@@ -82,3 +84,5 @@ bool isMicrophoneField(Field f);
 QString columnHeader(const FieldDesign &d);
 // "MV": the placeholder of an option's value in the help.
 QString valueName(const FieldDesign &d);
+
+} // namespace calc

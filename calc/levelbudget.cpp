@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace calc {
+
 LevelBudget::LevelBudget() {
     for (Field f : allFields()) {
         const FieldDesign &d = fieldDesign(f);
@@ -345,3 +347,5 @@ double micOutLevel(const ProgramState &s, MicKind kind) {
 double ampOutLevel(const ProgramState &s, MicKind kind) {
     return kind == MicKind::Digital ? s.AmpOut_dBFS : s.AmpOut_dBu;
 }
+
+} // namespace calc

@@ -20,6 +20,8 @@
 #include <optional>
 #include <utility>
 
+namespace calc {
+
 // What a field shows.
 struct FieldState {
     QString text;
@@ -171,3 +173,5 @@ public:
 private:
     LevelBudget &m_budget;
 };
+
+} // namespace calc

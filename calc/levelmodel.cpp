@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace calc {
+
 void ClearMicParams(TMicParams &p) {
     p.MicDigital = false;
     p.MicType.clear();
@@ -94,3 +96,5 @@ double scaleVolts(double volts, double db) {
 }
 
 } // namespace conv
+
+} // namespace calc

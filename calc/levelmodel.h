@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace calc {
+
 // Marks a missing dBu, dBV or dBFS level.
 inline constexpr double kMissingLevel = -200.0;
 
@@ -98,3 +100,5 @@ ScaledVoltage scaledVoltage(double volts);
 double finiteLevel(double v);
 double finiteLinear(double v);
 } // namespace conv
+
+} // namespace calc

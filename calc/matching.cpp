@@ -8,6 +8,8 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace calc {
+
 namespace {
 
 using Level = std::optional<double>;
@@ -364,3 +366,5 @@ MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic
     }
     return found;
 }
+
+} // namespace calc

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace calc {
+
 class LevelBudget;
 
 // The microphone's side: only what the user or a preset gave.
@@ -235,3 +237,5 @@ std::optional<QString> namedFigure(const MatchingFigures &f, NamedFigure which);
 
 // The chain inputs' ChainNeed bits.
 unsigned chainNeedsMet(const ChainInputs &chain);
+
+} // namespace calc

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-namespace numfmt {
+namespace calc::numfmt {
 namespace {
 
 // Number texts are built on the stack: every field text and every figure of
@@ -345,4 +345,4 @@ QString oneDecimal(double v) {
     return fixed(v, 1);
 }
 
-} // namespace numfmt
+} // namespace calc::numfmt

@@ -8,7 +8,7 @@
 #include <QString>
 #include <string_view>
 
-namespace numfmt {
+namespace calc::numfmt {
 
 // Fixed-point text with `decimals` decimals (like "%.*f"), halves rounded away
 // from zero on the number's shortest round-trip decimal form (2.675 -> "2.68",
@@ -91,4 +91,4 @@ double valueOf(const QString &text);
 // The default locale's decimal separator as a single character.
 QChar decimalSeparator();
 
-} // namespace numfmt
+} // namespace calc::numfmt

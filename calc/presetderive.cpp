@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calc/presetderive.h"
 
+namespace calc {
+
 namespace {
 
 // Preset values count as present above these; the defaults sit on them.
@@ -123,3 +125,5 @@ MicPresetView ApplyMicPreset(const TMicParams &preset, TMicParams &params) {
                  (m.MicNoise_dBFS == kMissingLevel && m.MicNoise_dBu == kMissingLevel);
     return view;
 }
+
+} // namespace calc

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace calc {
+
 // What a load writes into the window besides the working record.
 struct MicPresetView {
     bool digital = false;
@@ -23,3 +25,5 @@ struct MicPresetView {
 // Derives `params`, as ClearMicParams left it, from `preset`; every value it
 // writes is finite.
 MicPresetView ApplyMicPreset(const TMicParams &preset, TMicParams &params);
+
+} // namespace calc

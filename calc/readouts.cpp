@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace calc {
+
 using numfmt::fixed;
 
 QString FormatVoltage(double v) {
@@ -51,3 +53,5 @@ int LevelMeterPosition(double micOut_dBu) {
     const double r = numfmt::roundHalfEven(std::clamp(micOut_dBu, -1e9, 1e9));
     return static_cast<int>(r);
 }
+
+} // namespace calc

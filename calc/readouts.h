@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace calc {
+
 // "%.3f" in the voltage's unit (conv::scaledVoltage): "12.345 mV".
 QString FormatVoltage(double volts);
 
@@ -20,3 +22,5 @@ int LevelMeterPosition(double micOut_dBu);
 // The bar meter's range; it shows a position outside at the nearer end.
 inline constexpr int kMeterMinimum = -80;
 inline constexpr int kMeterMaximum = 20;
+
+} // namespace calc

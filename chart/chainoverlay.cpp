@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <deque>
 
-namespace overlays {
+namespace chart::overlays {
 namespace {
 
 const QColor kClipColour(0xFF, 0x40, 0xFF);
@@ -517,4 +517,4 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
     DrawChainLevels(canvas, layout, background);
 }
 
-} // namespace overlays
+} // namespace chart::overlays

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+namespace chart {
+
 class ChartCanvas;
 
 namespace overlays {
@@ -87,3 +89,5 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain,
              const QColor &background = Qt::black);
 
 } // namespace overlays
+
+} // namespace chart

@@ -15,6 +15,8 @@
 #include <deque>
 #include <vector>
 
+namespace chart {
+
 namespace {
 
 // One period of a pen style, pixel by pixel; empty for styles drawn by Qt.
@@ -105,7 +107,7 @@ constexpr int kDeviceRowsPerFill = 64;
 ChartCanvas::ChartCanvas(QPainter &painter) : m_p(painter) {
     m_vector = painter.paintEngine() && painter.paintEngine()->type() != QPaintEngine::Raster;
     constexpr int kRim = 16;
-    const int far = 2 * chartgeo::kRowLimit;
+    const int far = 2 * kRowLimit;
     m_area = QRect(-far, -far, 2 * far, 2 * far);
     if (QPaintDevice *dev = painter.device()) {
         bool invertible = false;
@@ -433,3 +435,5 @@ int ChartCanvas::textWidth(const QString &text) const {
 int ChartCanvas::textHeight() const {
     return m_p.fontMetrics().height();
 }
+
+} // namespace chart

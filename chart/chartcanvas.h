@@ -24,6 +24,8 @@
 #include <QString>
 #include <vector>
 
+namespace chart {
+
 class ChartCanvas {
 public:
     enum class BrushStyle { Solid, Hatched, Clear };
@@ -71,3 +73,5 @@ private:
     // far outside the chart cost nothing.
     QRect m_area;
 };
+
+} // namespace chart

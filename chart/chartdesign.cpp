@@ -8,6 +8,8 @@
 
 #include <QFont>
 
+namespace chart {
+
 namespace {
 
 void ensureSubAxes(ChartAxis &axis, size_t count) {
@@ -26,7 +28,7 @@ void setColumn(ChartAxis &axis, const QFont &font, const QColor &color, int offs
 
 void applyLevelChartDesign(LevelChart &chart) {
     chart.title = QStringLiteral("<=== acoustic                electric  ===>");
-    chart.titleFont = chartfonts::face(QStringLiteral("Courier"), 10);
+    chart.titleFont = installedFont(QStringLiteral("Courier"), 10);
     chart.titleColor = Qt::black;
     chart.backgroundColor = Qt::black;
     chart.marginLeft = 120;
@@ -34,7 +36,7 @@ void applyLevelChartDesign(LevelChart &chart) {
     chart.marginTop = 10;
     chart.marginBottom = 20;
 
-    const QFont courier = chartfonts::face(QStringLiteral("Courier New"), 10);
+    const QFont courier = installedFont(QStringLiteral("Courier New"), 10);
     ChartAxis &left = chart.LeftAxis;
     ensureSubAxes(left, 2);
     setColumn(left, courier, QColor(0xFF, 0x80, 0xFF), 45, 50);
@@ -42,8 +44,7 @@ void applyLevelChartDesign(LevelChart &chart) {
     left.gridColor = QColor(0x80, 0x80, 0x80, 155);
     setColumn(*left.SubAxes[0], courier, QColor(0x00, 0xFF, 0xFF), 85, 40);
     // The hidden Pa2 column keeps the chart's default size and colour.
-    setColumn(*left.SubAxes[1], chartfonts::face(QStringLiteral("Courier New"), 8), Qt::black, 23,
-              40);
+    setColumn(*left.SubAxes[1], installedFont(QStringLiteral("Courier New"), 8), Qt::black, 23, 40);
     left.SubAxes[1]->visible = false;
 
     ChartAxis &right = chart.RightAxis;
@@ -52,7 +53,7 @@ void applyLevelChartDesign(LevelChart &chart) {
     setColumn(*right.SubAxes[0], courier, QColor(0x80, 0xFF, 0x80), 100, 50);
     setColumn(*right.SubAxes[1], courier, QColor(0x80, 0xFF, 0xFF), 70, 50);
     ChartAxis &dbfs = *right.SubAxes[2];
-    setColumn(dbfs, chartfonts::face(QStringLiteral("Tahoma"), 10), QColor(0xFF, 0x00, 0xFF), 0, 0);
+    setColumn(dbfs, installedFont(QStringLiteral("Tahoma"), 10), QColor(0xFF, 0x00, 0xFF), 0, 0);
     dbfs.offsetPercent = 5;
     dbfs.minLabelStep = 1;
     // An analog microphone is chosen at start.
@@ -155,3 +156,5 @@ overlays::Input overlayGeometry(const LevelChart &chart) {
     in.rightRow = [c](double v) { return c->Series1.CalcYPosValue(v); };
     return in;
 }
+
+} // namespace chart

@@ -7,6 +7,8 @@
 #include "chart/levelchart.h"
 #include "chart/overlays.h"
 
+namespace chart {
+
 // Gives `chart` its look and creates the sub-axes: two on the left (Pa, the
 // hidden Pa2), three on the right (mV, dBV, dBFS). Safe to call again.
 void applyLevelChartDesign(LevelChart &chart);
@@ -35,3 +37,5 @@ void initLevelChart(LevelChart &chart, const LevelChartLabels &labels);
 // The chart's side of the overlays' input: its plot and chart rectangles and
 // the row of a level on each axis, as of now.
 overlays::Input overlayGeometry(const LevelChart &chart);
+
+} // namespace chart

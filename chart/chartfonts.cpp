@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <initializer_list>
 
+namespace chart {
+
 namespace {
 
 struct Twins {
@@ -45,8 +47,6 @@ bool isInstalled(const QString &family) {
 
 } // namespace
 
-namespace chartfonts {
-
 QString installedFace(const QString &family) {
     static QHash<QString, QString> resolved;
     const auto known = resolved.constFind(family);
@@ -70,8 +70,8 @@ QString installedFace(const QString &family) {
     return face;
 }
 
-QFont face(const QString &family, int pointSize) {
+QFont installedFont(const QString &family, int pointSize) {
     return QFont(installedFace(family), pointSize);
 }
 
-} // namespace chartfonts
+} // namespace chart

@@ -13,13 +13,13 @@
 #include <QFont>
 #include <QString>
 
-namespace chartfonts {
+namespace chart {
 
 // `family` where it is installed; otherwise its first installed metric twin;
 // otherwise `family` itself.
 QString installedFace(const QString &family);
 
 // A font of installedFace(family); pointSize -1 keeps the default size.
-QFont face(const QString &family, int pointSize = -1);
+QFont installedFont(const QString &family, int pointSize = -1);
 
-} // namespace chartfonts
+} // namespace chart

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace chartgeo {
+namespace chart {
 
 int valueToRow(double v, double min, double max, int top, int bottom) {
     if (max == min)
@@ -127,4 +127,4 @@ Layout layoutChart(const LayoutInput &in) {
     return out;
 }
 
-} // namespace chartgeo
+} // namespace chart

@@ -12,7 +12,7 @@
 #include <QSize>
 #include <vector>
 
-namespace chartgeo {
+namespace chart {
 
 // Rows beyond this distance are all "far outside"; keeping them bounded keeps
 // the integer arithmetic of the overlays and the rasteriser's coordinates safe.
@@ -71,4 +71,4 @@ inline constexpr int kTitleGap = 4;
 
 Layout layoutChart(const LayoutInput &in);
 
-} // namespace chartgeo
+} // namespace chart

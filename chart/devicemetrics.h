@@ -6,6 +6,8 @@
 #include <QPaintDevice>
 #include <QtGlobal>
 
+namespace chart {
+
 struct DeviceMetrics {
     int dpiX = 0;
     int dpiY = 0;
@@ -19,3 +21,5 @@ struct DeviceMetrics {
         return {device->logicalDpiX(), device->logicalDpiY(), device->devicePixelRatio()};
     }
 };
+
+} // namespace chart

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/labelcache.h"
 
+namespace chart {
+
 namespace {
 // Ranges change with every edit; a few pages of labels are kept. A page of
 // label pictures takes about half a megabyte at 1x, two at 2x.
@@ -66,3 +68,5 @@ const QImage &LabelCache::picture(const PictureKey &key, const std::function<QIm
     }
     return *it;
 }
+
+} // namespace chart

@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 
+namespace chart {
+
 class LabelCache {
 public:
     // Resolving a font for the screen costs more than laying out its text,
@@ -81,3 +83,5 @@ private:
     QHash<PictureKey, QImage> m_pictures;
     qsizetype m_pictureBytes = 0;
 };
+
+} // namespace chart

@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <cmath>
 
-namespace labeltext {
+namespace chart::labeltext {
 namespace {
 
 // Rounds p > 0 to `digits` significant digits, halves away from zero.
@@ -16,16 +16,16 @@ double roundSignificant(double p, int digits) {
         return p;
     const int decimals = digits - 1 - static_cast<int>(std::floor(std::log10(p)));
     if (decimals >= 0)
-        return numfmt::roundHalfAway(p, decimals);
+        return calc::numfmt::roundHalfAway(p, decimals);
     const double scale = std::pow(10.0, -decimals);
-    return numfmt::roundHalfAway(p / scale, 0) * scale;
+    return calc::numfmt::roundHalfAway(p / scale, 0) * scale;
 }
 
 } // namespace
 
 QString proposed(double v) {
-    QString s = numfmt::fixed(v, 3);
-    const QChar sep = numfmt::decimalSeparator();
+    QString s = calc::numfmt::fixed(v, 3);
+    const QChar sep = calc::numfmt::decimalSeparator();
     qsizetype point = s.indexOf(sep);
     if (point >= 0) {
         qsizetype end = s.size();
@@ -45,7 +45,7 @@ QString proposed(double v) {
 }
 
 double shownValue(double v) {
-    return numfmt::roundHalfAway(v, 3);
+    return calc::numfmt::roundHalfAway(v, 3);
 }
 
 QString dbspl(double v) {
@@ -53,46 +53,46 @@ QString dbspl(double v) {
 }
 
 QString pa(double v) {
-    const double p = conv::dbsplToPa(v);
+    const double p = calc::conv::dbsplToPa(v);
     const int decimals = p < 0.1 ? 5 : p < 1 ? 4 : p < 10 ? 3 : p < 100 ? 2 : 1;
     // Below a millionth of a pascal no rounding can reach the fifth decimal.
     const double shown = p < 1e-6 ? p : roundSignificant(p, 6);
-    return numfmt::fixed(shown, decimals) + QStringLiteral(" Pa");
+    return calc::numfmt::fixed(shown, decimals) + QStringLiteral(" Pa");
 }
 
 QString pa2(double v) {
-    const double p = conv::dbsplToPa(v);
+    const double p = calc::conv::dbsplToPa(v);
     QString n;
     if (p < 0.0001)
-        n = numfmt::fixed(p, 5, 1);
+        n = calc::numfmt::fixed(p, 5, 1);
     else if (p < 0.001)
-        n = numfmt::fixed(p, 4, 2);
+        n = calc::numfmt::fixed(p, 4, 2);
     else if (p < 0.01)
-        n = numfmt::fixed(p, 3, 3);
+        n = calc::numfmt::fixed(p, 3, 3);
     else if (p < 0.1)
-        n = numfmt::fixed(p, 2, 4);
+        n = calc::numfmt::fixed(p, 2, 4);
     else if (p < 1)
-        n = numfmt::fixed(p, 1, 5);
+        n = calc::numfmt::fixed(p, 1, 5);
     else
-        n = numfmt::fixed(p, 0, 6);
+        n = calc::numfmt::fixed(p, 0, 6);
     return n + QStringLiteral(" Pa");
 }
 
 QString dbu(double v) {
-    return numfmt::fixed(v, 0) + QStringLiteral(" dBu");
+    return calc::numfmt::fixed(v, 0) + QStringLiteral(" dBu");
 }
 
 QString milliVolt(double v) {
-    const conv::ScaledVoltage shown = conv::scaledVoltage(conv::dbuToVolts(v));
-    return numfmt::fixed(shown.number, 3, 3) + QLatin1Char(' ') + QLatin1String(shown.unit);
+    const calc::conv::ScaledVoltage shown = calc::conv::scaledVoltage(calc::conv::dbuToVolts(v));
+    return calc::numfmt::fixed(shown.number, 3, 3) + QLatin1Char(' ') + QLatin1String(shown.unit);
 }
 
 QString dbv(double v) {
-    return numfmt::fixed(conv::dbuToDbv(v), 0) + QStringLiteral(" dBV");
+    return calc::numfmt::fixed(calc::conv::dbuToDbv(v), 0) + QStringLiteral(" dBV");
 }
 
 QString dbfs(double v) {
-    return numfmt::fixed(v, 0) + QStringLiteral(" dBFS");
+    return calc::numfmt::fixed(v, 0) + QStringLiteral(" dBFS");
 }
 
-} // namespace labeltext
+} // namespace chart::labeltext

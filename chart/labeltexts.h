@@ -5,7 +5,7 @@
 // the default locale (decimal and group separators).
 #include <QString>
 
-namespace labeltext {
+namespace chart::labeltext {
 
 // The chart's default number format "#,##0.###": at most three decimals,
 // trailing zeros dropped, thousands grouped.
@@ -27,4 +27,4 @@ QString milliVolt(double v);
 QString dbv(double v);
 QString dbfs(double v);
 
-} // namespace labeltext
+} // namespace chart::labeltext

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+namespace chart {
+
 // ---------------------------------------------------------------- ChartAxis
 
 ChartAxis::ChartAxis(LevelChart *chart, Side side, ChartAxis *parentAxis)
@@ -61,7 +63,7 @@ int ChartAxis::calcPosValue(double v) const {
     int top = 0;
     int bottom = 0;
     m_chart->plotRows(top, bottom);
-    return chartgeo::valueToRow(v, m_min, m_max, top, bottom);
+    return valueToRow(v, m_min, m_max, top, bottom);
 }
 
 // ---------------------------------------------------------------- ChartSeries
@@ -115,11 +117,11 @@ void LevelChart::plotRows(int &top, int &bottom) const {
         bottom = m_paintFrame->layout.plot.bottom();
         return;
     }
-    chartgeo::LayoutInput in;
+    LayoutInput in;
     in.size = size();
     in.margins = QMargins(marginLeft, marginTop, marginRight, marginBottom);
     in.titleHeight = titleHeight();
-    const QRect plot = chartgeo::layoutChart(in).plot;
+    const QRect plot = layoutChart(in).plot;
     top = plot.top();
     bottom = plot.bottom();
 }
@@ -147,7 +149,7 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
     plotRows(top, bottom);
 
     ChartFrame frame;
-    chartgeo::LayoutInput in;
+    LayoutInput in;
     in.size = size();
     in.margins = QMargins(marginLeft, marginTop, marginRight, marginBottom);
     in.titleHeight = titleHeight();
@@ -173,13 +175,12 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
                 const LabelCache::Font font = fontInfo(axis->labelFont);
                 const int h = font.fm.height();
                 gap = font.fm.averageCharWidth();
-                const double step = chartgeo::labelStep(axis->minimum(), axis->maximum(),
-                                                        bottom - top, h, axis->minLabelStep);
+                const double step = labelStep(axis->minimum(), axis->maximum(), bottom - top, h,
+                                              axis->minLabelStep);
                 bool havePrev = false;
                 int prevRow = 0;
-                for (double v : chartgeo::labelTicks(axis->minimum(), axis->maximum(), step)) {
-                    const int row =
-                        chartgeo::valueToRow(v, axis->minimum(), axis->maximum(), top, bottom);
+                for (double v : labelTicks(axis->minimum(), axis->maximum(), step)) {
+                    const int row = valueToRow(v, axis->minimum(), axis->maximum(), top, bottom);
                     if (row == top || row == bottom)
                         continue;
                     if (havePrev && std::abs(row - prevRow) < h)
@@ -199,7 +200,7 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
             for (const ChartLabel &l : col.labels)
                 widest = std::max(widest, l.width);
             col.band = autoBand ? widest : axis->labelBand;
-            chartgeo::ColumnSpec columnSpec;
+            ColumnSpec columnSpec;
             columnSpec.band = col.band;
             columnSpec.labelWidth = widest;
             columnSpec.gap = gap;
@@ -210,7 +211,7 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
         }
     }
 
-    frame.layout = chartgeo::layoutChart(in);
+    frame.layout = layoutChart(in);
     size_t li = 0;
     size_t ri = 0;
     for (ChartColumn &c : frame.columns)
@@ -424,10 +425,12 @@ void LevelChart::paintChart(QPainter &painter) {
         painter.save();
         painter.setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine));
         painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
-        painter.setFont(chartfonts::face(QStringLiteral("Arial")));
+        painter.setFont(installedFont(QStringLiteral("Arial")));
         painter.setBackground(QBrush(Qt::white));
         painter.setBackgroundMode(Qt::TransparentMode);
         OnAfterDraw(painter);
         painter.restore();
     }
 }
+
+} // namespace chart

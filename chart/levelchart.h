@@ -29,6 +29,9 @@
 #include <vector>
 
 class QPainter;
+
+namespace chart {
+
 class LevelChart;
 
 class ChartAxis {
@@ -93,7 +96,7 @@ public:
     // Pixel row of level v on the series' vertical axis: Bottom -
     // round((v - min) * (Bottom - Top) / (max - min)), halves to even; an empty
     // range maps to (Top + Bottom) div 2. Not clamped to the plot area; rows
-    // very far outside are bounded (chartgeo::kRowLimit).
+    // very far outside are bounded (kRowLimit).
     int CalcYPosValue(double v) const;
     bool active = true;
     void Repaint();
@@ -121,7 +124,7 @@ struct ChartColumn {
 
 // Everything one paint needs: the layout and the label columns.
 struct ChartFrame {
-    chartgeo::Layout layout;
+    Layout layout;
     // Left columns outermost first, then right columns outermost first.
     std::vector<ChartColumn> columns;
     const ChartColumn *column(const ChartAxis &axis) const;
@@ -205,3 +208,5 @@ private:
     // (ChartRect, rows) are answered without laying out again.
     std::optional<ChartFrame> m_paintFrame;
 };
+
+} // namespace chart

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace overlays {
+namespace chart::overlays {
 namespace {
 
 const QColor kYellow(0xFF, 0xFF, 0x00);
@@ -46,7 +46,7 @@ ReferenceLine refLine(const Input &in, int row, const QColor &color) {
 }
 
 QString electricUnit(const Input &in) {
-    return QLatin1Char(' ') + unitName(levelUnitOf(in.digital));
+    return QLatin1Char(' ') + calc::unitName(calc::levelUnitOf(in.digital));
 }
 
 void applyFont(ChartCanvas &canvas, const FontSpec &font) {
@@ -139,14 +139,14 @@ SourceMarkers sourceMarkers(const Input &in, const TextWidth &width) {
 
     const int rS = leftRow(in, in.sourceLevel);
     m.sourceArrow << QPoint(L - 4, rS + 4) << QPoint(L - 10, rS) << QPoint(L - 4, rS - 4);
-    m.sourceText = {numfmt::fixed(in.sourceLevel, 0) + QStringLiteral(" dBSPL"),
+    m.sourceText = {calc::numfmt::fixed(in.sourceLevel, 0) + QStringLiteral(" dBSPL"),
                     QPoint(L + 2, rS - 9), kMarkerFont};
     m.sourceLead = QLine(b.left(), rS, L - 10, rS);
 
     const int rE = rightRow(in, in.micOutLevel);
     m.outputArrow << QPoint(R + 4, rE + 4) << QPoint(R + 10, rE) << QPoint(R + 4, rE - 4);
     m.outputLead = QLine(R + 10, rE, b.right(), rE);
-    const QString out = numfmt::fixed(in.micOutLevel, 0) + electricUnit(in);
+    const QString out = calc::numfmt::fixed(in.micOutLevel, 0) + electricUnit(in);
     const int w = width ? width(out, kMarkerFont) : 0;
     m.outputText = {out, QPoint(R - 2 - w, rE - 9), kMarkerFont};
     return m;
@@ -159,7 +159,7 @@ Zone maxLevelZone(const Input &in) {
     z.drawn = true;
     z.rect = edges(p.left(), p.top(), p.right(), rMax);
     z.hatchBackground = kRed;
-    z.caption = {QStringLiteral("Mic Max level = ") + numfmt::fixed(in.maxLevel, 0) +
+    z.caption = {QStringLiteral("Mic Max level = ") + calc::numfmt::fixed(in.maxLevel, 0) +
                      QStringLiteral(" dBSPL"),
                  QPoint(2 * tenth(p) + p.left() - 8, rMax - 16), kCaptionFont};
     return z;
@@ -192,7 +192,7 @@ Zone noiseZone(const Input &in) {
     z.drawn = true;
     z.rect = edges(p.left(), rN, p.right(), p.bottom());
     z.hatchBackground = kGrey;
-    z.caption = {QStringLiteral("Mic Noise level = ") + numfmt::fixed(in.noiseLevel, 0) +
+    z.caption = {QStringLiteral("Mic Noise level = ") + calc::numfmt::fixed(in.noiseLevel, 0) +
                      electricUnit(in),
                  QPoint(2 * tenth(p) + p.left() - 8, rN + 2), kCaptionFont};
     return z;
@@ -285,4 +285,4 @@ void DrawAll(ChartCanvas &canvas, const Input &in) {
     DrawElectricRangeBar(canvas, in);
 }
 
-} // namespace overlays
+} // namespace chart::overlays

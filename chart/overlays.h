@@ -13,6 +13,8 @@
 #include <QString>
 #include <functional>
 
+namespace chart {
+
 class ChartCanvas;
 
 namespace overlays {
@@ -115,3 +117,5 @@ void DrawElectricRangeBar(ChartCanvas &canvas, const Input &in);
 void DrawAll(ChartCanvas &canvas, const Input &in);
 
 } // namespace overlays
+
+} // namespace chart

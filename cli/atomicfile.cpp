@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace cli {
+
 namespace {
 
 // What lies at `path` already, symbolic links followed.
@@ -122,3 +124,5 @@ bool writeAll(QIODevice &out, const QByteArray &bytes, QString &error) {
     }
     return true;
 }
+
+} // namespace cli

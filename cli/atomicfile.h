@@ -8,6 +8,8 @@
 
 class QIODevice;
 
+namespace cli {
+
 // Whether `path` is a character or block device (/dev/null), links followed.
 bool isDevice(const QString &path);
 // Whether writing `path` would write to a terminal (/dev/tty, or /dev/stdout
@@ -28,3 +30,5 @@ QString writeFileAtomically(const QString &path, const QByteArray &bytes);
 // says why a write stops (a full disk) only on the write that gets nowhere.
 // False with that reason in `error` when it fails.
 bool writeAll(QIODevice &out, const QByteArray &bytes, QString &error);
+
+} // namespace cli

@@ -18,42 +18,43 @@
 #include <span>
 #include <vector>
 
+namespace calc {
 class LevelBudget;
 struct PresetLoad;
+} // namespace calc
 
-namespace budgetcolumns {
-
-using ::Given;
+namespace cli {
 
 // Which of the microphone's figures were given, by the preset loaded (if
 // any) or by the inputs after it; the start-up's values are nobody's.
-Given givenBy(const PresetLoad *load, const std::vector<cli::InputStep> &inputs,
-              const LevelBudget &budget);
+calc::Given givenBy(const calc::PresetLoad *load, const std::vector<InputStep> &inputs,
+                    const calc::LevelBudget &budget);
 
 // One budget's match: the microphone as given, its figures and findings.
 struct Matched {
-    MicLevels mic;
-    MatchingFigures figures;
-    MatchingFindings findings;
+    calc::MicLevels mic;
+    calc::MatchingFigures figures;
+    calc::MatchingFindings findings;
 };
-Matched matched(const LevelBudget &budget, const ChainInputs &chain, const Given &given);
+Matched matched(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                const calc::Given &given);
 
 // Every column of the comparison: the preset's name, the microphone's fields
 // and figures, one column for each matching figure, the clip flag and the
 // preset's error flag.
-std::span<const cli::Column> columns();
+std::span<const Column> budgetColumns();
 // The column's index, if `key` names one.
-std::optional<size_t> findColumn(const QString &key);
+std::optional<size_t> findBudgetColumn(const QString &key);
 // The column names, for the help and for a mistaken --sort.
-QString columnNames();
+QString budgetColumnNames();
 
 // The columns shown for `chain`; without a preset, neither name nor error.
-std::vector<size_t> shownColumns(const ChainInputs &chain, bool preset);
+std::vector<size_t> shownColumns(const calc::ChainInputs &chain, bool preset);
 // Why a column is not shown: the inputs it needs.
 QString whyHidden(size_t column);
 // The table of those columns, and a row's cells in it.
-cli::Table shownTable(const std::vector<size_t> &shown);
-cli::TableRow shownRow(const std::vector<cli::Cell> &cells, const std::vector<size_t> &shown);
+Table shownTable(const std::vector<size_t> &shown);
+TableRow shownRow(const std::vector<Cell> &cells, const std::vector<size_t> &shown);
 
 // One preset, for the name and error columns.
 struct PresetCells {
@@ -61,12 +62,12 @@ struct PresetCells {
     bool error = false;
 };
 
-// Every column's cell for `budget`, in the order of columns().
-std::vector<cli::Cell> cellsOf(const LevelBudget &budget, const ChainInputs &chain,
-                               const Matched &m, const Given &given, const PresetCells *preset);
+// Every column's cell for `budget`, in the order of budgetColumns().
+std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                          const Matched &m, const calc::Given &given, const PresetCells *preset);
 
 // a before b when sorting by `column`: the better first (the other way round
 // when reversed), empty cells last either way.
-bool sortsBefore(size_t column, bool reversed, const cli::Cell &a, const cli::Cell &b);
+bool sortsBefore(size_t column, bool reversed, const Cell &a, const Cell &b);
 
-} // namespace budgetcolumns
+} // namespace cli

@@ -22,38 +22,39 @@
 #include <QSvgGenerator>
 #include <optional>
 
-namespace budgetcommand {
+namespace cli {
+
 namespace {
 
 // The budget for the inputs, as the window would show it; with a preset, the
 // one named is loaded first. A file or a name that gives no preset is
 // reported; then false.
-bool budgetFor(LevelBudget &budget, const cli::Invocation &invocation,
-               std::optional<budgetreport::PresetShown> &preset) {
+bool budgetFor(calc::LevelBudget &budget, const Invocation &invocation,
+               std::optional<PresetShown> &preset) {
     if (!invocation.presetFile) {
         budget.start();
-        budgetreport::applyInputs(budget, invocation.inputs);
+        applyInputs(budget, invocation.inputs);
         return true;
     }
     const QString &path = *invocation.presetFile;
     const QString &name = invocation.presetName.value_or(QString());
-    ProfileFile file;
-    if (!presetlist::openForCommand(path, file))
+    presets::ProfileFile file;
+    if (!openForCommand(path, file))
         return false;
-    const std::optional<std::string> section = FindMicPreset(file, name.toStdString());
+    const std::optional<std::string> section = presets::FindMicPreset(file, name.toStdString());
     if (!section) {
-        cli::reportError(missingPresetLine(name, path, file));
+        reportError(presets::missingPresetLine(name, path, file));
         return false;
     }
     budget.start();
-    preset = budgetreport::budgetWithPreset(budget, file, *section, invocation.inputs);
-    presetfindings::reportLoads(file, path, invocation, {*section});
+    preset = budgetWithPreset(budget, file, *section, invocation.inputs);
+    reportLoads(file, path, invocation, {*section});
     return true;
 }
 
 // The picture is made in memory, then written in one piece: a device that
 // fails mid-way (a full disk) gives one reason, not the encoder's own words.
-bool paintPng(LevelChart &chart, const cli::Invocation &inv, QByteArray &out, QString &error) {
+bool paintPng(chart::LevelChart &chart, const Invocation &inv, QByteArray &out, QString &error) {
     const QSize pixels(qRound(inv.size.width() * inv.scale), qRound(inv.size.height() * inv.scale));
     QImage image(pixels, QImage::Format_RGB32);
     if (image.isNull()) {
@@ -75,7 +76,7 @@ bool paintPng(LevelChart &chart, const cli::Invocation &inv, QByteArray &out, QS
     return true;
 }
 
-bool paintSvg(LevelChart &chart, const cli::Invocation &inv, QByteArray &out, QString &error) {
+bool paintSvg(chart::LevelChart &chart, const Invocation &inv, QByteArray &out, QString &error) {
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
@@ -100,22 +101,23 @@ bool paintSvg(LevelChart &chart, const cli::Invocation &inv, QByteArray &out, QS
 
 // An EIN just above its source resistor's thermal noise leaves a preamp noise
 // that a rounding of the sheet's figure moves by decibels.
-void warnAboutEin(const ChainInputs &chain) {
+void warnAboutEin(const calc::ChainInputs &chain) {
     if (!chain.preampEin)
         return;
-    const std::optional<double> floor = chainnoise::einSourceNoise(chain.ein());
+    const std::optional<double> floor = calc::chainnoise::einSourceNoise(chain.ein());
     if (floor && *chain.preampEin - *floor < 1.0)
-        cli::reportError(QStringLiteral("warning: the EIN, %1 dBu, is within 1 dB of its %2 ohm "
-                                        "source resistor's thermal noise, %3 dBu: the preamp's "
-                                        "own noise taken from it is very sensitive to the "
-                                        "figure's rounding")
-                             .arg(numfmt::general(*chain.preampEin),
-                                  numfmt::general(chain.einSourceOhms), numfmt::fixed(*floor, 2)));
+        reportError(QStringLiteral("warning: the EIN, %1 dBu, is within 1 dB of its %2 ohm "
+                                   "source resistor's thermal noise, %3 dBu: the preamp's "
+                                   "own noise taken from it is very sensitive to the "
+                                   "figure's rounding")
+                        .arg(calc::numfmt::general(*chain.preampEin),
+                             calc::numfmt::general(chain.einSourceOhms),
+                             calc::numfmt::fixed(*floor, 2)));
 }
 
 // A digital microphone has no preamp: options about one are a mistake.
-QString digitalWithPreamp(const LevelBudget &budget, const ChainInputs &chain) {
-    if (budget.kind() != MicKind::Digital)
+QString digitalWithPreamp(const calc::LevelBudget &budget, const calc::ChainInputs &chain) {
+    if (budget.kind() != calc::MicKind::Digital)
         return {};
     if (chain.preampEin || chain.preampMaxInput || chain.preampMaxOutput || chain.preampMinGain ||
         chain.preampMaxGain)
@@ -124,103 +126,100 @@ QString digitalWithPreamp(const LevelBudget &budget, const ChainInputs &chain) {
     if (chain.target && *chain.target > 0)
         return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS "
                               "is 0 or below")
-            .arg(numfmt::general(*chain.target));
+            .arg(calc::numfmt::general(*chain.target));
     return {};
 }
 
 } // namespace
 
-int runBudget(const cli::Invocation &invocation) {
+int runBudget(const Invocation &invocation) {
     warnAboutEin(invocation.chain);
     if (invocation.presetFile && !invocation.presetName)
-        return presetcompare::run(invocation);
-    LevelBudget budget;
-    std::optional<budgetreport::PresetShown> preset;
+        return runCompare(invocation);
+    calc::LevelBudget budget;
+    std::optional<PresetShown> preset;
     if (!budgetFor(budget, invocation, preset))
-        return cli::kExitFileError;
+        return kExitFileError;
     if (const QString error = digitalWithPreamp(budget, invocation.chain); !error.isEmpty()) {
-        cli::reportError(error);
-        return cli::kExitUsageError;
+        reportError(error);
+        return kExitUsageError;
     }
-    const Given given =
-        preset ? preset->given : budgetcolumns::givenBy(nullptr, invocation.inputs, budget);
-    return cli::writeOutput(budgetreport::report(budget, invocation.format, invocation.chain, given,
-                                                 preset ? &*preset : nullptr)) &&
-                   cli::finishOutput()
-               ? cli::kExitSuccess
-               : cli::kExitFileError;
+    const calc::Given given = preset ? preset->given : givenBy(nullptr, invocation.inputs, budget);
+    return writeOutput(budgetReport(budget, invocation.format, invocation.chain, given,
+                                    preset ? &*preset : nullptr)) &&
+                   finishOutput()
+               ? kExitSuccess
+               : kExitFileError;
 }
 
 // A file's name says its format; standard output ("-") and a device have no
 // name to say it, so --svg does, a PNG otherwise. An SVG is vectors: a pixel
 // ratio would change nothing in it.
-QString checkChartOutput(cli::Invocation &inv) {
+QString checkChartOutput(Invocation &inv) {
     const QString &out = inv.arguments.constFirst();
     const bool png = out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
     const bool svg = out.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
     if (png && inv.svg)
         return QStringLiteral("option '--svg' does not apply to %1, a PNG by its name")
-            .arg(quoted(out));
+            .arg(presets::quoted(out));
     if (!png && !svg && out != QLatin1String("-") && !isDevice(out))
         return QStringLiteral("chart: %1 ends neither in .png nor in .svg, and is neither '-' "
                               "(standard output) nor a device")
-            .arg(quoted(out));
+            .arg(presets::quoted(out));
     inv.svg = inv.svg || svg;
     if (inv.svg && inv.given.contains(QStringLiteral("scale")))
         return QStringLiteral("option '--scale' does not apply to an SVG %1: it has no pixels "
                               "(--size sets its size)")
-            .arg(quoted(out));
+            .arg(presets::quoted(out));
     return {};
 }
 
-int runChart(const cli::Invocation &invocation) {
+int runChart(const Invocation &invocation) {
     warnAboutEin(invocation.chain);
-    LevelBudget budget;
-    std::optional<budgetreport::PresetShown> preset;
+    calc::LevelBudget budget;
+    std::optional<PresetShown> preset;
     if (!budgetFor(budget, invocation, preset))
-        return cli::kExitFileError;
-    std::optional<ChainShown> chain;
+        return kExitFileError;
+    std::optional<budgetchart::ChainShown> chain;
     if (invocation.chain.anyGiven()) {
         if (const QString error = digitalWithPreamp(budget, invocation.chain); !error.isEmpty()) {
-            cli::reportError(error);
-            return cli::kExitUsageError;
+            reportError(error);
+            return kExitUsageError;
         }
         // The figures of `budget` for the same inputs.
-        chain = ChainShown{invocation.chain,
-                           preset ? preset->given
-                                  : budgetcolumns::givenBy(nullptr, invocation.inputs, budget)};
+        chain = budgetchart::ChainShown{
+            invocation.chain, preset ? preset->given : givenBy(nullptr, invocation.inputs, budget)};
     }
-    LevelChart chart;
+    chart::LevelChart chart;
     chart.resize(invocation.size);
-    showBudget(chart, budget, chain);
+    budgetchart::showBudget(chart, budget, chain);
 
     const QString path = invocation.arguments.constFirst();
     const bool toOutput = path == QLatin1String("-");
-    if (toOutput && cli::outputIsTerminal()) {
-        cli::reportError(QStringLiteral("chart: standard output is a terminal; send the picture "
-                                        "to a file or a pipe"));
-        return cli::kExitFileError;
+    if (toOutput && outputIsTerminal()) {
+        reportError(QStringLiteral("chart: standard output is a terminal; send the picture "
+                                   "to a file or a pipe"));
+        return kExitFileError;
     }
     if (!toOutput && isTerminal(path)) {
-        cli::reportError(QStringLiteral("chart: %1 is a terminal; send the picture to a file or "
-                                        "a pipe")
-                             .arg(quoted(path)));
-        return cli::kExitFileError;
+        reportError(QStringLiteral("chart: %1 is a terminal; send the picture to a file or "
+                                   "a pipe")
+                        .arg(presets::quoted(path)));
+        return kExitFileError;
     }
     QByteArray picture;
     QString error;
     const bool made = invocation.svg ? paintSvg(chart, invocation, picture, error)
                                      : paintPng(chart, invocation, picture, error);
     if (made && toOutput)
-        return cli::writeOutputBytes(picture) && cli::finishOutput() ? cli::kExitSuccess
-                                                                     : cli::kExitFileError;
+        return writeOutputBytes(picture) && finishOutput() ? kExitSuccess : kExitFileError;
     if (made)
         error = writeFileAtomically(path, picture);
     if (!error.isEmpty()) {
-        cli::reportError(QStringLiteral("%1: %2").arg(quoted(path), error));
-        return cli::kExitFileError;
+        reportError(QStringLiteral("%1: %2").arg(presets::quoted(path), error));
+        return kExitFileError;
     }
-    return cli::kExitSuccess;
+    return kExitSuccess;
 }
 
-} // namespace budgetcommand
+} // namespace cli

@@ -6,11 +6,11 @@
 // the comparison (cli/presetcompare.h).
 #include "cli/invocation.h"
 
-namespace budgetcommand {
+namespace cli {
 
-int runBudget(const cli::Invocation &invocation);
-int runChart(const cli::Invocation &invocation);
+int runBudget(const Invocation &invocation);
+int runChart(const Invocation &invocation);
 // The chart's OUT against --svg and --scale; sets `svg` for an OUT.svg.
-QString checkChartOutput(cli::Invocation &invocation);
+QString checkChartOutput(Invocation &invocation);
 
-} // namespace budgetcommand
+} // namespace cli

@@ -12,12 +12,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace budgetreport {
+namespace cli {
+
 namespace {
 
 // Where the meter stands: a position outside its range shows at the nearer end.
-int meterShown(const LevelBudget &budget) {
-    return std::clamp(budget.meterPosition(), kMeterMinimum, kMeterMaximum);
+int meterShown(const calc::LevelBudget &budget) {
+    return std::clamp(budget.meterPosition(), calc::kMeterMinimum, calc::kMeterMaximum);
 }
 
 // The figures of the status line, each with one decimal: the dynamic range
@@ -28,15 +29,15 @@ struct Figures {
     QString unit;
 };
 
-Figures figures(const LevelBudget &budget) {
-    const auto shown = [](double v) { return numfmt::roundHalfAway(v, 1); };
-    const ProgramState &s = budget.state();
+Figures figures(const calc::LevelBudget &budget) {
+    const auto shown = [](double v) { return calc::numfmt::roundHalfAway(v, 1); };
+    const calc::ProgramState &s = budget.state();
     Figures f;
     f.dynamic = shown(s.MicParams.MicDynamic_dB);
     f.snr = shown(s.MicParams.MicSNR_dB);
-    f.micOut = shown(micOutLevel(s, budget.kind()));
-    f.ampOut = shown(ampOutLevel(s, budget.kind()));
-    f.unit = levelUnit(budget.kind());
+    f.micOut = shown(calc::micOutLevel(s, budget.kind()));
+    f.ampOut = shown(calc::ampOutLevel(s, budget.kind()));
+    f.unit = calc::levelUnit(budget.kind());
     return f;
 }
 
@@ -52,48 +53,47 @@ QString statusText(const QString &markup) {
     return text;
 }
 
-using Cells = std::vector<cli::Cell>;
+using Cells = std::vector<Cell>;
 
-Cells cellsOf(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
-              const budgetcolumns::Matched &m, const PresetShown *preset) {
-    const budgetcolumns::PresetCells named{preset ? preset->name : QString(),
-                                           preset && preset->error};
-    return budgetcolumns::cellsOf(budget, chain, m, given, preset ? &named : nullptr);
+Cells reportCells(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                  const calc::Given &given, const Matched &m, const PresetShown *preset) {
+    const PresetCells named{preset ? preset->name : QString(), preset && preset->error};
+    return cellsOf(budget, chain, m, given, preset ? &named : nullptr);
 }
 
-QString targetText(const LevelBudget &budget, const ChainInputs &chain) {
-    const std::optional<double> target = targetLevel(budget.kind(), chain);
-    if (!target || budget.kind() == MicKind::None)
+QString targetText(const calc::LevelBudget &budget, const calc::ChainInputs &chain) {
+    const std::optional<double> target = calc::targetLevel(budget.kind(), chain);
+    if (!target || budget.kind() == calc::MicKind::None)
         return QStringLiteral("-");
-    return numfmt::oneDecimal(*target) + QLatin1Char(' ') +
-           unitName(targetUnit(budget.kind(), chain));
+    return calc::numfmt::oneDecimal(*target) + QLatin1Char(' ') +
+           calc::unitName(calc::targetUnit(budget.kind(), chain));
 }
 
 QString ohms(double v) {
-    return numfmt::general(v) + QStringLiteral(" ohm");
+    return calc::numfmt::general(v) + QStringLiteral(" ohm");
 }
 
 // The EIN as it was taken, so a reader sees the weighting and source assumed.
-QString einText(const ChainInputs &chain) {
-    return numfmt::general(*chain.preampEin) + QStringLiteral(" dBu, taken as ") +
-           (chain.einWeighting == chainnoise::Weighting::A ? QStringLiteral("A-weighted")
-                                                           : QStringLiteral("flat")) +
+QString einText(const calc::ChainInputs &chain) {
+    return calc::numfmt::general(*chain.preampEin) + QStringLiteral(" dBu, taken as ") +
+           (chain.einWeighting == calc::chainnoise::Weighting::A ? QStringLiteral("A-weighted")
+                                                                 : QStringLiteral("flat")) +
            (chain.einSourceOhms > 0 ? QStringLiteral(", measured with a ") +
                                           ohms(chain.einSourceOhms) + QStringLiteral(" source")
                                     : QStringLiteral(", the preamp's own noise"));
 }
 
-QString micNoiseNote(const budgetcolumns::Matched &m, const ChainInputs &chain) {
+QString micNoiseNote(const Matched &m, const calc::ChainInputs &chain) {
     switch (m.figures.micNoiseFrom) {
-    case MicNoiseFrom::Impedance:
+    case calc::MicNoiseFrom::Impedance:
         return QStringLiteral(" (no self-noise given: the thermal noise of its %1 impedance)")
             .arg(ohms(chain.micImpedance ? *chain.micImpedance : *m.mic.impedance));
-    case MicNoiseFrom::EinSource:
+    case calc::MicNoiseFrom::EinSource:
         return QStringLiteral(" (no self-noise or impedance given: the microphone taken as the "
                               "EIN's %1 source, so the whole EIN counts)")
-            .arg(ohms(chainnoise::kEinSourceOhms));
-    case MicNoiseFrom::None:
-    case MicNoiseFrom::SelfNoise:
+            .arg(ohms(calc::chainnoise::kEinSourceOhms));
+    case calc::MicNoiseFrom::None:
+    case calc::MicNoiseFrom::SelfNoise:
         break;
     }
     return {};
@@ -101,30 +101,30 @@ QString micNoiseNote(const budgetcolumns::Matched &m, const ChainInputs &chain) 
 
 // The answers to "will this microphone work with this preamp and converter",
 // under a heading of their own, aligned among themselves.
-QString matchingBlock(const LevelBudget &budget, const ChainInputs &chain,
-                      const budgetcolumns::Matched &m) {
-    const MatchingFigures &f = m.figures;
+QString matchingBlock(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                      const Matched &m) {
+    const calc::MatchingFigures &f = m.figures;
     std::vector<std::pair<QString, QString>> lines;
     lines.emplace_back(QStringLiteral("Target"), targetText(budget, chain));
     if (chain.preampEin)
         lines.emplace_back(QStringLiteral("EIN"), einText(chain));
-    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
+    for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
         const std::optional<double> &v = f.*info.figure;
-        QString text = v ? numfmt::oneDecimal(numfmt::roundHalfAway(*v, 1)) + QLatin1Char(' ') +
-                               QLatin1String(info.unit)
+        QString text = v ? calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(*v, 1)) +
+                               QLatin1Char(' ') + QLatin1String(info.unit)
                          : QStringLiteral("-");
-        if (info.figure == &MatchingFigures::gain_used_db)
+        if (info.figure == &calc::MatchingFigures::gain_used_db)
             text = gainUsedText(f);
-        else if (info.figure == &MatchingFigures::mic_noise_dbu && v)
+        else if (info.figure == &calc::MatchingFigures::mic_noise_dbu && v)
             text += micNoiseNote(m, chain);
         lines.emplace_back(QLatin1String(info.caption), text);
     }
     // The gain's origin stands in its line's words.
-    for (const NamedFigureInfo &info : kNamedFigureInfo)
-        if (info.figure != NamedFigure::GainUsedFrom)
+    for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo)
+        if (info.figure != calc::NamedFigure::GainUsedFrom)
             lines.emplace_back(QLatin1String(info.caption),
-                               namedFigure(f, info.figure).value_or(QStringLiteral("-")));
-    const MatchingFindings &found = m.findings;
+                               calc::namedFigure(f, info.figure).value_or(QStringLiteral("-")));
+    const calc::MatchingFindings &found = m.findings;
     lines.emplace_back(QStringLiteral("Problems"),
                        !found.checked             ? QStringLiteral("nothing to check")
                        : found.problems.isEmpty() ? QStringLiteral("none found")
@@ -140,27 +140,27 @@ QString matchingBlock(const LevelBudget &budget, const ChainInputs &chain,
     return out;
 }
 
-QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
-                   const PresetShown *preset) {
+QString textReport(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                   const calc::Given &given, const PresetShown *preset) {
     std::vector<std::pair<QString, QString>> lines;
     if (preset) {
-        lines.emplace_back(QStringLiteral("Preset"), printableText(preset->name));
+        lines.emplace_back(QStringLiteral("Preset"), presets::printableText(preset->name));
         lines.emplace_back(QStringLiteral("Description"),
-                           printableText(cliformat::oneLine(preset->description)));
+                           presets::printableText(oneLine(preset->description)));
         lines.emplace_back(QStringLiteral("Preset error"),
                            preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
     }
-    lines.emplace_back(QStringLiteral("Microphone"), cli::kindName(budget.kind()));
-    for (const FieldDesign &d : fieldCatalogue()) {
-        const FieldState &f = budget.field(d.field);
+    lines.emplace_back(QStringLiteral("Microphone"), kindName(budget.kind()));
+    for (const calc::FieldDesign &d : calc::fieldCatalogue()) {
+        const calc::FieldState &f = budget.field(d.field);
         lines.emplace_back(QString::fromUtf8(d.caption),
                            f.enabled ? f.text : f.text + QStringLiteral("  (disabled)"));
     }
-    const ElectricScale &e = budget.electricScale();
+    const calc::ElectricScale &e = budget.electricScale();
     lines.emplace_back(QStringLiteral("Electric range"),
-                       numfmt::general(e.minimum) + QStringLiteral(" .. ") +
-                           numfmt::general(e.maximum) + QLatin1Char(' ') +
-                           levelUnit(budget.kind()));
+                       calc::numfmt::general(e.minimum) + QStringLiteral(" .. ") +
+                           calc::numfmt::general(e.maximum) + QLatin1Char(' ') +
+                           calc::levelUnit(budget.kind()));
     // The meter shows the microphone's output in dBu, whatever the kind.
     lines.emplace_back(QStringLiteral("Level meter"),
                        QString::number(meterShown(budget)) + QStringLiteral(" dBu"));
@@ -172,47 +172,47 @@ QString textReport(const LevelBudget &budget, const ChainInputs &chain, const Gi
     QString out;
     for (const auto &[caption, text] : lines)
         out += caption.leftJustified(width + 2) + text + QLatin1Char('\n');
-    return out + matchingBlock(budget, chain, budgetcolumns::matched(budget, chain, given));
+    return out + matchingBlock(budget, chain, matched(budget, chain, given));
 }
 
 // The comparison's columns, by their CSV names, null where not given; the
 // matching figures stand in `matching`, the name and error in `preset`.
-void jsonColumns(cliformat::JsonWriter &json, const Cells &cells) {
+void jsonColumns(JsonWriter &json, const Cells &cells) {
     json.key(QStringLiteral("columns"));
     json.beginObject();
-    const auto all = budgetcolumns::columns();
+    const auto all = budgetColumns();
     for (size_t c = 0; c < all.size(); ++c) {
-        if (all[c].kind == cli::CellKind::Text || all[c].part != cli::ColumnPart::Microphone)
+        if (all[c].kind == CellKind::Text || all[c].part != ColumnPart::Microphone)
             continue;
         json.key(all[c].key);
-        cli::jsonValue(json, all[c], cells[c]);
+        jsonValue(json, all[c], cells[c]);
     }
     json.endObject();
 }
 
-void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const ChainInputs &chain,
-                  const budgetcolumns::Matched &m) {
-    const MatchingFigures &f = m.figures;
+void jsonMatching(JsonWriter &json, const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                  const Matched &m) {
+    const calc::MatchingFigures &f = m.figures;
     json.key(QStringLiteral("matching"));
     json.beginObject();
-    const std::optional<double> target = targetLevel(budget.kind(), chain);
+    const std::optional<double> target = calc::targetLevel(budget.kind(), chain);
     json.key(QStringLiteral("target"));
-    if (target && budget.kind() != MicKind::None)
-        json.value(numfmt::roundHalfAway(*target, 1));
+    if (target && budget.kind() != calc::MicKind::None)
+        json.value(calc::numfmt::roundHalfAway(*target, 1));
     else
         json.null();
     json.key(QStringLiteral("target_unit"));
-    json.value(unitName(targetUnit(budget.kind(), chain)));
-    for (const MatchingFigureInfo &info : kMatchingFigureInfo) {
+    json.value(calc::unitName(calc::targetUnit(budget.kind(), chain)));
+    for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
         json.key(QLatin1String(info.key));
         if (const std::optional<double> &v = f.*info.figure)
-            json.value(numfmt::roundHalfAway(*v, 1));
+            json.value(calc::numfmt::roundHalfAway(*v, 1));
         else
             json.null();
     }
-    for (const NamedFigureInfo &info : kNamedFigureInfo) {
+    for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo) {
         json.key(QLatin1String(info.key));
-        if (const std::optional<QString> name = namedFigure(f, info.figure))
+        if (const std::optional<QString> name = calc::namedFigure(f, info.figure))
             json.value(*name);
         else
             json.null();
@@ -231,45 +231,45 @@ void jsonMatching(cliformat::JsonWriter &json, const LevelBudget &budget, const 
 }
 
 // The comparison's header and the budget's row.
-QString tableReport(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
-                    const Given &given, const PresetShown *preset) {
-    const std::vector<size_t> shown = budgetcolumns::shownColumns(chain, preset != nullptr);
-    const cli::Table table = budgetcolumns::shownTable(shown);
+QString tableReport(const calc::LevelBudget &budget, OutputFormat format,
+                    const calc::ChainInputs &chain, const calc::Given &given,
+                    const PresetShown *preset) {
+    const std::vector<size_t> shown = shownColumns(chain, preset != nullptr);
+    const Table table = shownTable(shown);
     QString out;
-    const auto writer = cli::tableWriter(format, table, [&](const QString &text) {
+    const auto writer = tableWriter(format, table, [&](const QString &text) {
         out += text;
         return true;
     });
     writer->begin();
-    writer->write(budgetcolumns::shownRow(
-        cellsOf(budget, chain, given, budgetcolumns::matched(budget, chain, given), preset),
-        shown));
+    writer->write(
+        shownRow(reportCells(budget, chain, given, matched(budget, chain, given), preset), shown));
     writer->end();
     return out;
 }
 
-QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Given &given,
-                   const PresetShown *preset, int depth) {
-    cliformat::JsonWriter json(depth);
+QString jsonReport(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                   const calc::Given &given, const PresetShown *preset, int depth) {
+    JsonWriter json(depth);
     json.beginObject();
     if (preset) {
         json.key(QStringLiteral("preset"));
         json.beginObject();
-        json.key(QLatin1String(cli::kNameKey));
+        json.key(QLatin1String(kNameKey));
         json.value(preset->name);
-        json.key(QLatin1String(cli::kDescriptionKey));
+        json.key(QLatin1String(kDescriptionKey));
         json.value(preset->description);
-        json.key(QLatin1String(cli::kErrorKey));
+        json.key(QLatin1String(kErrorKey));
         json.value(preset->error);
         json.endObject();
     }
-    json.key(QLatin1String(cli::kKindKey));
-    json.value(cli::kindName(budget.kind()));
+    json.key(QLatin1String(kKindKey));
+    json.value(kindName(budget.kind()));
     json.key(QStringLiteral("fields"));
     json.beginObject();
-    for (const FieldDesign &d : fieldCatalogue()) {
-        const FieldState &f = budget.field(d.field);
-        json.key(cli::fieldKey(d.field));
+    for (const calc::FieldDesign &d : calc::fieldCatalogue()) {
+        const calc::FieldState &f = budget.field(d.field);
+        json.key(fieldKey(d.field));
         json.beginObject();
         json.key(QStringLiteral("caption"));
         json.value(QString::fromUtf8(d.caption));
@@ -282,36 +282,36 @@ QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Gi
         json.endObject();
     }
     json.endObject();
-    const ElectricScale &e = budget.electricScale();
+    const calc::ElectricScale &e = budget.electricScale();
     json.key(QStringLiteral("electric_range"));
     json.beginObject();
     json.key(QStringLiteral("minimum"));
     // The range as the text shows it.
-    json.value(numfmt::significant(e.minimum));
+    json.value(calc::numfmt::significant(e.minimum));
     json.key(QStringLiteral("maximum"));
-    json.value(numfmt::significant(e.maximum));
-    json.key(QLatin1String(cli::kUnitKey));
-    json.value(levelUnit(budget.kind()));
+    json.value(calc::numfmt::significant(e.maximum));
+    json.key(QLatin1String(kUnitKey));
+    json.value(calc::levelUnit(budget.kind()));
     json.endObject();
     json.key(QStringLiteral("meter"));
     json.value(static_cast<double>(meterShown(budget)));
     const Figures f = figures(budget);
     json.key(QStringLiteral("figures"));
     json.beginObject();
-    for (const auto &[name, value] : {std::pair{cli::kDynamicKey, f.dynamic},
-                                      {cli::kSnrKey, f.snr},
-                                      {cli::kMicOutKey, f.micOut},
-                                      {cli::kAmpOutKey, f.ampOut}}) {
+    for (const auto &[name, value] : {std::pair{kDynamicKey, f.dynamic},
+                                      {kSnrKey, f.snr},
+                                      {kMicOutKey, f.micOut},
+                                      {kAmpOutKey, f.ampOut}}) {
         json.key(QLatin1String(name));
         json.value(value);
     }
-    json.key(QLatin1String(cli::kUnitKey));
+    json.key(QLatin1String(kUnitKey));
     json.value(f.unit);
     json.endObject();
     json.key(QStringLiteral("status_line"));
     json.value(statusText(budget.statusLine()));
-    const budgetcolumns::Matched m = budgetcolumns::matched(budget, chain, given);
-    jsonColumns(json, cellsOf(budget, chain, given, m, preset));
+    const Matched m = matched(budget, chain, given);
+    jsonColumns(json, reportCells(budget, chain, given, m, preset));
     jsonMatching(json, budget, chain, m);
     json.endObject();
     return json.text();
@@ -319,32 +319,32 @@ QString jsonReport(const LevelBudget &budget, const ChainInputs &chain, const Gi
 
 } // namespace
 
-PresetShown budgetWithPreset(LevelBudget &budget, const ProfileFile &file, const std::string &name,
-                             const std::vector<cli::InputStep> &inputs) {
-    const PresetLoad load = PickMicPresetInto(budget, file, name);
+PresetShown budgetWithPreset(calc::LevelBudget &budget, const presets::ProfileFile &file,
+                             const std::string &name, const std::vector<InputStep> &inputs) {
+    const calc::PresetLoad load = presets::PickMicPresetInto(budget, file, name);
     applyInputs(budget, inputs);
     return {QString::fromStdString(name), load.view.description, load.view.error,
-            budgetcolumns::givenBy(&load, inputs, budget)};
+            givenBy(&load, inputs, budget)};
 }
 
-void applyInputs(LevelBudget &budget, const std::vector<cli::InputStep> &inputs) {
-    for (const cli::InputStep &step : inputs) {
+void applyInputs(calc::LevelBudget &budget, const std::vector<InputStep> &inputs) {
+    for (const InputStep &step : inputs) {
         switch (step.kind) {
-        case cli::InputStep::Kind::Analog:
-            budget.checkKind(MicKind::Analog);
+        case InputStep::Kind::Analog:
+            budget.checkKind(calc::MicKind::Analog);
             break;
-        case cli::InputStep::Kind::Digital:
-            budget.checkKind(MicKind::Digital);
+        case InputStep::Kind::Digital:
+            budget.checkKind(calc::MicKind::Digital);
             break;
-        case cli::InputStep::Kind::Field: {
-            const Field f = step.field;
+        case InputStep::Kind::Field: {
+            const calc::Field f = step.field;
             // Typing replaces the text key by key, so the handler runs for the
             // number even where the field already shows that very text; the
             // cleared field on the way runs nothing. The number as a person
             // types it: digits, the user's separator and a sign, no exponent;
             // every digit given, so the field's format is the only rounding.
             budget.setText(f, QString());
-            budget.setText(f, numfmt::shortest(step.value));
+            budget.setText(f, calc::numfmt::shortest(step.value));
             budget.leaveField(f);
             break;
         }
@@ -352,40 +352,42 @@ void applyInputs(LevelBudget &budget, const std::vector<cli::InputStep> &inputs)
     }
 }
 
-QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
-               const Given &given, const PresetShown *preset, int depth) {
+QString budgetReport(const calc::LevelBudget &budget, OutputFormat format,
+                     const calc::ChainInputs &chain, const calc::Given &given,
+                     const PresetShown *preset, int depth) {
     // Text and JSON say more than a row; every other format is the table's.
-    if (format == cli::OutputFormat::Text)
+    if (format == OutputFormat::Text)
         return textReport(budget, chain, given, preset);
-    if (format == cli::OutputFormat::Json)
+    if (format == OutputFormat::Json)
         return jsonReport(budget, chain, given, preset, depth);
     return tableReport(budget, format, chain, given, preset);
 }
 
-QString gainUsedText(const MatchingFigures &f) {
+QString gainUsedText(const calc::MatchingFigures &f) {
     if (!f.gain_used_db || !f.gain_used_from)
         return QStringLiteral("-");
     const double g = *f.gain_used_db;
     // A gain the user set (or the preamp's limit) as written; one worked out
     // with one decimal.
-    const QString gain =
-        (*f.gain_used_from == GainFrom::Needed ? numfmt::oneDecimal(numfmt::roundHalfAway(g, 1))
-                                               : numfmt::general(g)) +
-        QStringLiteral(" dB");
+    const QString gain = (*f.gain_used_from == calc::GainFrom::Needed
+                              ? calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(g, 1))
+                              : calc::numfmt::general(g)) +
+                         QStringLiteral(" dB");
     const double off = f.gain_needed_db ? std::fabs(*f.gain_needed_db - g) : 0.0;
-    const QString by = numfmt::oneDecimal(numfmt::roundHalfAway(off, 1)) + QStringLiteral(" dB");
+    const QString by =
+        calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(off, 1)) + QStringLiteral(" dB");
     switch (*f.gain_used_from) {
-    case GainFrom::Given:
+    case calc::GainFrom::Given:
         return QStringLiteral("as given, ") + gain;
-    case GainFrom::Needed:
+    case calc::GainFrom::Needed:
         return QStringLiteral("at the gain needed, ") + gain;
-    case GainFrom::PreampMax:
+    case calc::GainFrom::PreampMax:
         return QStringLiteral("at the preamp's maximum, %1: %2 short of the target").arg(gain, by);
-    case GainFrom::PreampMin:
+    case calc::GainFrom::PreampMin:
         return QStringLiteral("at the preamp's minimum, %1: %2 too hot for the target")
             .arg(gain, by);
     }
     return {};
 }
 
-} // namespace budgetreport
+} // namespace cli

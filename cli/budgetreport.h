@@ -16,13 +16,18 @@
 #include <string>
 #include <vector>
 
+namespace calc {
 class LevelBudget;
-class ProfileFile;
+} // namespace calc
 
-namespace budgetreport {
+namespace presets {
+class ProfileFile;
+} // namespace presets
+
+namespace cli {
 
 // Applies `inputs` to `budget`, which start() has already run.
-void applyInputs(LevelBudget &budget, const std::vector<cli::InputStep> &inputs);
+void applyInputs(calc::LevelBudget &budget, const std::vector<InputStep> &inputs);
 
 // The preset a budget was loaded with, as its report names it.
 struct PresetShown {
@@ -30,14 +35,14 @@ struct PresetShown {
     QString description; // two lines, as the window's label holds it
     bool error = false;
     // What the preset and the inputs gave; the rest is the start-up's.
-    Given given;
+    calc::Given given;
 };
 
 // `budget`, started, as the window shows it after a user picks preset `name`
 // of `file` and enters `inputs`. A started budget is the same for every
 // preset, so a caller comparing many starts one and hands each a copy.
-PresetShown budgetWithPreset(LevelBudget &budget, const ProfileFile &file, const std::string &name,
-                             const std::vector<cli::InputStep> &inputs);
+PresetShown budgetWithPreset(calc::LevelBudget &budget, const presets::ProfileFile &file,
+                             const std::string &name, const std::vector<InputStep> &inputs);
 
 // The budget's report: every field as the window shows it, the kind, the
 // electric range, the meter position, the status line's figures and the
@@ -46,10 +51,11 @@ PresetShown budgetWithPreset(LevelBudget &budget, const ProfileFile &file, const
 // shown texts beside them, and the comparison's `columns`), `depth` levels
 // deep in a larger document; as CSV, the comparison's header and one row.
 // `given` says which of the microphone's figures the user or the preset gave.
-QString report(const LevelBudget &budget, cli::OutputFormat format, const ChainInputs &chain,
-               const Given &given, const PresetShown *preset = nullptr, int depth = 0);
+QString budgetReport(const calc::LevelBudget &budget, OutputFormat format,
+                     const calc::ChainInputs &chain, const calc::Given &given,
+                     const PresetShown *preset = nullptr, int depth = 0);
 
 // The gain used in words: "at the gain needed, 23.8 dB".
-QString gainUsedText(const MatchingFigures &f);
+QString gainUsedText(const calc::MatchingFigures &f);
 
-} // namespace budgetreport
+} // namespace cli

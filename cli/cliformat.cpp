@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace cliformat {
+namespace cli {
 
 QString plainNumber(double v) {
     if (!std::isfinite(v))
@@ -81,7 +81,7 @@ QString csvField(const QString &s) {
     QString out = oneLine(s);
     if (!s.isEmpty() && formulaStarts.contains(s.front()))
         out.prepend(QLatin1Char('\''));
-    out = printableText(out);
+    out = presets::printableText(out);
     const bool quote = out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) ||
                        (!out.isEmpty() && (out.front().isSpace() || out.back().isSpace()));
     if (!quote)
@@ -214,4 +214,4 @@ QString TextTable::line(const QStringList &cells) const {
     return l + QLatin1Char('\n');
 }
 
-} // namespace cliformat
+} // namespace cli

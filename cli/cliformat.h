@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace cliformat {
+namespace cli {
 
 // The shortest text that reads back as `v`, with a full stop ("-35.8", "132",
 // "1e-07"); -0 is written as 0, and a value that is not finite as null (JSON
@@ -89,4 +89,4 @@ private:
     std::vector<qsizetype> m_widths;
 };
 
-} // namespace cliformat
+} // namespace cli

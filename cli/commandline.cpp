@@ -39,7 +39,7 @@ bool placeLibrary(Invocation &inv) {
     const std::optional<PresetFileFrom> place = libraryStandsFor(inv);
     if (!place)
         return true;
-    const MicrophoneLibrary library = findMicrophoneLibrary();
+    const presets::MicrophoneLibrary library = presets::findMicrophoneLibrary();
     if (!library.problem.isEmpty()) {
         reportError(library.problem);
         return false;

@@ -5,6 +5,7 @@
 #include "cli/presetlist.h"
 
 namespace cli {
+
 namespace {
 
 constexpr Command kCommands[] = {
@@ -15,11 +16,11 @@ constexpr Command kCommands[] = {
      "the meter position and the status line; with --preset-file and no --preset, every preset "
      "of the file compared, one row each; with the preamp and converter, whether the microphone "
      "matches them",
-     kBudget, nullptr, PresetFileFrom::Option, true, Runtime::Core, budgetcommand::runBudget},
+     kBudget, nullptr, PresetFileFrom::Option, true, Runtime::Core, runBudget},
     {"presets", "presets FILE.dat|--library [--check] [--json | --csv]",
      "one row per preset of FILE.dat, in file order, with what loading it puts into the window; "
      "with --check, what the file loses instead, one finding per line",
-     kPresets, "FILE.dat", PresetFileFrom::Argument, false, Runtime::Core, presetlist::run},
+     kPresets, "FILE.dat", PresetFileFrom::Argument, false, Runtime::Core, runPresets},
     {"chart",
      "chart OUT.png|OUT.svg|- [--preset-file FILE.dat|--library --preset NAME] [INPUTS] "
      "[MATCHING] [--size WxH] [--scale N | --svg]",
@@ -27,7 +28,7 @@ constexpr Command kCommands[] = {
      "writes it to standard output (a PNG, or SVG with --svg); with the preamp and converter, "
      "their clip points, the level that lands on the target and the chain's noise floor",
      kChart, "OUT.png|OUT.svg|-", PresetFileFrom::Option, false, Runtime::OffscreenWidgets,
-     budgetcommand::runChart, budgetcommand::checkChartOutput},
+     runChart, checkChartOutput},
 };
 
 } // namespace

@@ -8,11 +8,11 @@
 
 #include <QTextStream>
 
+namespace cli {
+
 #ifndef DECIBRIX_VERSION
 #error "DECIBRIX_VERSION comes from the build (the project's version)"
 #endif
-
-namespace cli {
 
 QString versionText() {
     return QStringLiteral("Decibrix " DECIBRIX_VERSION);
@@ -175,7 +175,7 @@ QString helpText() {
     s << QString::fromLatin1(kNotes)
              .arg(groupedPixels(kMaxDevicePixels))
              .arg(kMaxDevicePixelsMi)
-             .arg(ProfileFile::kMaxFileMiB);
+             .arg(presets::ProfileFile::kMaxFileMiB);
     return out;
 }
 

@@ -11,7 +11,7 @@
 namespace cli {
 
 // "-1000 to 1000", "0, or 0.05 to 1e50".
-QString describe(const InputRange &range);
+QString describe(const calc::InputRange &range);
 // A number written beyond what a double holds ("1e309", "-1e-400"): plus or
 // minus infinity, or the smallest double of its sign. Nothing for text that
 // is not a number. Takes a full stop or the locale's decimal separator.

@@ -20,7 +20,7 @@ enum ExitStatus : int { kExitSuccess = 0, kExitFileError = 1, kExitUsageError = 
 struct InputStep {
     enum class Kind { Field, Analog, Digital };
     Kind kind = Kind::Field;
-    Field field = Field::SourceLevel_dBSPL; // for Kind::Field
+    calc::Field field = calc::Field::SourceLevel_dBSPL; // for Kind::Field
     double value = 0;
 };
 
@@ -52,7 +52,7 @@ struct Invocation {
     QSize size{980, 448};    // --size, the window's chart by default
     double scale = 1;        // --scale
     bool svg = false;        // chart: SVG vectors (OUT.svg, or --svg), else a PNG
-    ChainInputs chain;       // --preamp-ein ... --target
+    calc::ChainInputs chain; // --preamp-ein ... --target
     std::optional<SortRequest> sort;
     QStringList given; // the options given, by name, in their order
 };

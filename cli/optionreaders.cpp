@@ -14,6 +14,7 @@
 #include <limits>
 
 namespace cli {
+
 namespace {
 
 bool parseSize(const QString &text, QSize &out) {
@@ -43,7 +44,8 @@ QString pictureSizes() {
 }
 
 QString optionError(const Option &option, const QString &value, const QString &what) {
-    return QStringLiteral("option %1: %2 %3").arg(quoted(dashed(option.name)), quoted(value), what);
+    return QStringLiteral("option %1: %2 %3")
+        .arg(presets::quoted(dashed(option.name)), presets::quoted(value), what);
 }
 
 // A number an option takes, within its range; `taker` names who takes it in
@@ -52,8 +54,8 @@ QString optionError(const Option &option, const QString &value, const QString &w
 // runs through 0 it reads as 0; where 0 stands alone for "none" (a voltage
 // or pressure) it is refused.
 QString readNumber(const Option &option, const QString &value, const char *taker, double &out) {
-    const InputRange &range = *option.range;
-    if (!numfmt::parse(value, out, numfmt::Source::Argument)) {
+    const calc::InputRange &range = *option.range;
+    if (!calc::numfmt::parse(value, out, calc::numfmt::Source::Argument)) {
         const std::optional<double> far = beyondDouble(value);
         if (!far)
             return optionError(option, value, QStringLiteral("is not a number"));
@@ -62,7 +64,7 @@ QString readNumber(const Option &option, const QString &value, const char *taker
     if (out != 0 && std::fabs(out) < std::numeric_limits<double>::min() && range.low <= 0 &&
         range.high >= 0)
         out = 0.0;
-    if (!accepts(range, out))
+    if (!calc::accepts(range, out))
         return optionError(option, value,
                            QStringLiteral("is out of range; %1 takes %2")
                                .arg(QLatin1String(taker), describe(range)));
@@ -80,23 +82,23 @@ int inputOrder(const InputStep &step) {
         break;
     }
     switch (step.field) {
-    case Field::MicSens_mV:
-    case Field::MicSens_dBu:
-    case Field::MicSens_dBV:
-    case Field::MicSens_dBFS:
+    case calc::Field::MicSens_mV:
+    case calc::Field::MicSens_dBu:
+    case calc::Field::MicSens_dBV:
+    case calc::Field::MicSens_dBFS:
         return 1;
-    case Field::MicNoise_uV:
-    case Field::MicNoise_dBu:
-    case Field::MicNoise_dBV:
-    case Field::MicNoise_dBFS:
-    case Field::MicNoise_dBSPL:
+    case calc::Field::MicNoise_uV:
+    case calc::Field::MicNoise_dBu:
+    case calc::Field::MicNoise_dBV:
+    case calc::Field::MicNoise_dBFS:
+    case calc::Field::MicNoise_dBSPL:
         return 2;
-    case Field::MicMaxLevel_dBSPL:
+    case calc::Field::MicMaxLevel_dBSPL:
         return 3;
-    case Field::SourceLevel_dBSPL:
-    case Field::SourceLevel_Pa:
+    case calc::Field::SourceLevel_dBSPL:
+    case calc::Field::SourceLevel_Pa:
         return 4;
-    case Field::AmpGain_dB:
+    case calc::Field::AmpGain_dB:
         break;
     }
     return 5;
@@ -128,7 +130,7 @@ QString readChainInput(const Option &option, const QString &value, Invocation &i
 // Sheets often print an EIN as "128 dB", meaning -128 dBu.
 QString readEin(const Option &option, const QString &value, Invocation &inv) {
     double v = 0;
-    if (numfmt::parse(value, v, numfmt::Source::Argument) && v > 0)
+    if (calc::numfmt::parse(value, v, calc::numfmt::Source::Argument) && v > 0)
         return optionError(option, value,
                            QStringLiteral("is above 0 dBu; an EIN is a level far below it: a "
                                           "sheet's \"128 dB\" is -128"));
@@ -137,9 +139,9 @@ QString readEin(const Option &option, const QString &value, Invocation &inv) {
 
 QString readEinWeighting(const Option &option, const QString &value, Invocation &inv) {
     if (value == QLatin1String("a"))
-        inv.chain.einWeighting = chainnoise::Weighting::A;
+        inv.chain.einWeighting = calc::chainnoise::Weighting::A;
     else if (value == QLatin1String("flat"))
-        inv.chain.einWeighting = chainnoise::Weighting::Flat;
+        inv.chain.einWeighting = calc::chainnoise::Weighting::Flat;
     else
         return optionError(option, value, QStringLiteral("is neither 'a' nor 'flat'"));
     return {};
@@ -178,7 +180,8 @@ QString scaleHelp() {
 
 QString readScale(const Option &option, const QString &value, Invocation &inv) {
     double scale = 0;
-    if (!numfmt::parse(value, scale, numfmt::Source::Argument) || !(scale > 0) || scale > kMaxScale)
+    if (!calc::numfmt::parse(value, scale, calc::numfmt::Source::Argument) || !(scale > 0) ||
+        scale > kMaxScale)
         return optionError(option, value,
                            QStringLiteral("is not a number above 0 and up to %1").arg(kMaxScale));
     inv.scale = scale;
@@ -189,11 +192,11 @@ QString readSort(const Option &option, const QString &value, Invocation &inv) {
     SortRequest sort;
     sort.reversed = value.startsWith(QLatin1Char('-'));
     sort.column = sort.reversed ? value.mid(1) : value;
-    if (!budgetcolumns::findColumn(sort.column))
+    if (!findBudgetColumn(sort.column))
         return optionError(option, value,
                            QStringLiteral("is not a column; it takes one of %1, or one of them "
                                           "after '-' for the other way round")
-                               .arg(budgetcolumns::columnNames()));
+                               .arg(budgetColumnNames()));
     inv.sort = sort;
     return {};
 }
@@ -212,8 +215,9 @@ QString checkPresetNamed(const Option &, const Invocation &inv) {
     if (!presetFileGiven(inv) || inv.presetName || inv.command->comparesFile)
         return {};
     return QStringLiteral("option %1 needs '--preset' for %2")
-        .arg(quoted(inv.library ? QStringLiteral("--library") : QStringLiteral("--preset-file")),
-             quoted(QLatin1String(inv.command->name)));
+        .arg(presets::quoted(inv.library ? QStringLiteral("--library")
+                                         : QStringLiteral("--preset-file")),
+             presets::quoted(QLatin1String(inv.command->name)));
 }
 
 QString checkPresetFileGiven(const Option &, const Invocation &inv) {
@@ -226,35 +230,36 @@ QString checkComparison(const Option &, const Invocation &inv) {
     if (!presetFileGiven(inv) || inv.presetName)
         return QStringLiteral("option '--sort' applies to 'budget' only when it compares every "
                               "preset of a file ('--preset-file' without '--preset')");
-    const size_t column = *budgetcolumns::findColumn(inv.sort->column);
-    const std::vector<size_t> shown = budgetcolumns::shownColumns(inv.chain, true);
+    const size_t column = *findBudgetColumn(inv.sort->column);
+    const std::vector<size_t> shown = shownColumns(inv.chain, true);
     if (std::find(shown.begin(), shown.end(), column) == shown.end())
         return QStringLiteral("option '--sort': the column %1 is not shown: %2")
-            .arg(quoted(inv.sort->column), budgetcolumns::whyHidden(column));
+            .arg(presets::quoted(inv.sort->column), whyHidden(column));
     return {};
 }
 
 QString checkEin(const Option &, const Invocation &inv) {
-    const ChainInputs &chain = inv.chain;
-    const std::optional<double> floor = chainnoise::einSourceNoise(chain.ein());
+    const calc::ChainInputs &chain = inv.chain;
+    const std::optional<double> floor = calc::chainnoise::einSourceNoise(chain.ein());
     if (!floor || *chain.preampEin > *floor)
         return {};
     return QStringLiteral("option '--preamp-ein': %1 dBu is at or below the thermal noise of its "
                           "%2 ohm source resistor, %3 dBu %4 over 20 Hz-20 kHz at 290 K, which "
                           "the EIN includes; check its weighting (--preamp-ein-weighting) and "
                           "source (--preamp-ein-source)")
-        .arg(numfmt::general(*chain.preampEin), numfmt::general(chain.einSourceOhms),
-             numfmt::fixed(*floor, 2),
-             chain.einWeighting == chainnoise::Weighting::A ? QStringLiteral("A-weighted")
-                                                            : QStringLiteral("flat"));
+        .arg(calc::numfmt::general(*chain.preampEin), calc::numfmt::general(chain.einSourceOhms),
+             calc::numfmt::fixed(*floor, 2),
+             chain.einWeighting == calc::chainnoise::Weighting::A ? QStringLiteral("A-weighted")
+                                                                  : QStringLiteral("flat"));
 }
 
 QString checkGainRange(const Option &, const Invocation &inv) {
-    const ChainInputs &chain = inv.chain;
+    const calc::ChainInputs &chain = inv.chain;
     if (!chain.preampMaxGain || !(*chain.preampMinGain > *chain.preampMaxGain))
         return {};
     return QStringLiteral("option '--preamp-min-gain': %1 dB is above the maximum gain, %2 dB")
-        .arg(numfmt::general(*chain.preampMinGain), numfmt::general(*chain.preampMaxGain));
+        .arg(calc::numfmt::general(*chain.preampMinGain),
+             calc::numfmt::general(*chain.preampMaxGain));
 }
 
 QString checkTarget(const Option &, const Invocation &inv) {
@@ -265,7 +270,7 @@ QString checkTarget(const Option &, const Invocation &inv) {
         return {};
     return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS is 0 "
                           "or below")
-        .arg(numfmt::general(*inv.chain.target));
+        .arg(calc::numfmt::general(*inv.chain.target));
 }
 
 QString groupedPixels(double pixels) {

@@ -13,6 +13,7 @@
 #include <map>
 
 namespace cli {
+
 namespace {
 
 // An argument written as an option: "-name", "--name", either with "=value".
@@ -70,7 +71,7 @@ QString parserError(const QCommandLineParser &parser, const QStringList &argumen
             if (o.read && !o.help.isEmpty())
                 listed << o.name;
         return QStringLiteral("unknown option %1%2 (see 'decibrix --help')")
-            .arg(quoted(written), suggestionText(suggestOptions(name, listed)));
+            .arg(presets::quoted(written), suggestionText(suggestOptions(name, listed)));
     }
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--"))
@@ -81,10 +82,10 @@ QString parserError(const QCommandLineParser &parser, const QStringList &argumen
             continue;
         const bool takesValue = option->takesValue();
         if (takesValue && !w->value && i + 1 == arguments.size())
-            return QStringLiteral("option %1 needs a value").arg(quoted(dashed(w->name)));
+            return QStringLiteral("option %1 needs a value").arg(presets::quoted(dashed(w->name)));
         if (!takesValue && w->value)
             return QStringLiteral("option %1 takes no value, got %2")
-                .arg(quoted(dashed(w->name)), quoted(*w->value));
+                .arg(presets::quoted(dashed(w->name)), presets::quoted(*w->value));
         if (takesValue && !w->value)
             ++i; // its value, whatever it looks like
     }
@@ -122,24 +123,24 @@ QString notACommand(const QCommandLineParser &parser, const QString &word,
                     const QStringList &rest) {
     if (const Command *c = closeCommand(word))
         return seeHelp(QStringLiteral("unknown command %1; did you mean %2?")
-                           .arg(quoted(word), quoted(QLatin1String(c->name))));
+                           .arg(presets::quoted(word), presets::quoted(QLatin1String(c->name))));
     // A bare word is a command nobody knows; a path is the window's file.
     const bool fileLike = word.contains(QLatin1Char('.')) || word.contains(QLatin1Char('/')) ||
                           QFileInfo::exists(word);
     if (!fileLike)
-        return seeHelp(QStringLiteral("unknown command %1").arg(quoted(word)));
+        return seeHelp(QStringLiteral("unknown command %1").arg(presets::quoted(word)));
     if (!rest.isEmpty())
         return seeHelp(QStringLiteral("unexpected argument %1: the window opens one preset "
                                       "file (%2); a command comes first")
-                           .arg(quoted(rest.constFirst()), quoted(word)));
+                           .arg(presets::quoted(rest.constFirst()), presets::quoted(word)));
     for (const QString &name : parser.optionNames())
         if (!(findCommandOption(name)->takers & kWindow))
             return seeHelp(QStringLiteral("option %1 does not apply to the window, which would "
                                           "open %2; a command comes first")
-                               .arg(quoted(dashed(name)), quoted(word)));
+                               .arg(presets::quoted(dashed(name)), presets::quoted(word)));
     if (parser.values(QStringLiteral("preset")).size() > 1)
         return seeHelp(QStringLiteral("option '--preset' is given more than once"));
-    return seeHelp(QStringLiteral("unknown command %1").arg(quoted(word)));
+    return seeHelp(QStringLiteral("unknown command %1").arg(presets::quoted(word)));
 }
 
 QString readOptions(const QCommandLineParser &parser, unsigned taker, const QString &takerName,
@@ -169,8 +170,8 @@ QString takeCommand(const QCommandLineParser &parser, QStringList &positional,
             if (const QString error = readOptions(parser, kWindow, QString(), window);
                 !error.isEmpty())
                 return seeHelp(error);
-        return seeHelp(
-            QStringLiteral("option %1 needs a command").arg(quoted(dashed(given.constFirst()))));
+        return seeHelp(QStringLiteral("option %1 needs a command")
+                           .arg(presets::quoted(dashed(given.constFirst()))));
     }
     const QString name = positional.takeFirst();
     command = findCommand(name);
@@ -189,7 +190,7 @@ QString readOptions(const QCommandLineParser &parser, unsigned taker, const QStr
         const Option *option = findOption(name, ~0u);
         if (!(option->takers & taker))
             return QStringLiteral("option %1 does not apply to %2")
-                .arg(quoted(dashed(name)), quoted(takerName));
+                .arg(presets::quoted(dashed(name)), presets::quoted(takerName));
         inv.given << name;
         if (!option->read)
             continue;
@@ -214,7 +215,7 @@ QString checkOptions(const Invocation &inv) {
             for (const QString &other : o.excludes)
                 if (inv.given.contains(other))
                     return QStringLiteral("options %1 and %2 exclude each other")
-                        .arg(quoted(dashed(o.name)), quoted(dashed(other)));
+                        .arg(presets::quoted(dashed(o.name)), presets::quoted(dashed(other)));
     for (const Option &o : options())
         if (o.check && inv.given.contains(o.name))
             if (QString error = o.check(o, inv); !error.isEmpty())
@@ -224,7 +225,7 @@ QString checkOptions(const Invocation &inv) {
 
 QString libraryAndFile(const QString &file) {
     return QStringLiteral("option '--library' and the preset file %1 exclude each other")
-        .arg(quoted(file));
+        .arg(presets::quoted(file));
 }
 
 // The command's argument, and nothing after it. A command that takes its
@@ -241,7 +242,7 @@ QString takeArguments(QStringList &positional, Invocation &inv) {
         inv.arguments << positional.takeFirst();
     }
     if (!positional.isEmpty())
-        return QStringLiteral("unexpected argument %1").arg(quoted(positional.first()));
+        return QStringLiteral("unexpected argument %1").arg(presets::quoted(positional.first()));
     return command.checkArgument ? command.checkArgument(inv) : QString();
 }
 

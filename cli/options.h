@@ -35,7 +35,7 @@ struct WindowRequest {
     bool library = false; // the microphone library instead of a file
     // The preamp and converter whose levels the chart draws; none: the
     // microphone alone.
-    std::optional<ChainInputs> chain;
+    std::optional<calc::ChainInputs> chain;
 };
 // The window opens for no arguments at all, or only options that Qt's
 // application object takes for the window, beside at most one argument that

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace cli {
+
 namespace {
 
 constexpr qsizetype kMostSuggestions = 3;
@@ -48,7 +49,7 @@ qsizetype editDistance(const QString &a, const QString &b) {
     const auto view = [](const QString &s) {
         return std::u16string_view(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()));
     };
-    return qsizetype(::editDistance(view(a), view(b)));
+    return qsizetype(calc::editDistance(view(a), view(b)));
 }
 
 QStringList suggestOptions(const QString &unknown, const QStringList &known) {

@@ -7,6 +7,7 @@
 #include "cli/optionreaders.h"
 
 namespace cli {
+
 namespace {
 
 constexpr unsigned kInputTakers = kBudget | kChart;
@@ -20,8 +21,8 @@ struct OptionRow {
     unsigned takers = 0;
     OptionReader read = nullptr;
     bool input = false;
-    std::optional<InputRange> range = std::nullopt;
-    std::optional<double> ChainInputs::*chain = nullptr;
+    std::optional<calc::InputRange> range = std::nullopt;
+    std::optional<double> calc::ChainInputs::*chain = nullptr;
     const char *excludes = nullptr; // names, separated by blanks
     OptionCheck check = nullptr;
     QString (*helpDetail)() = nullptr; // appended to the help
@@ -82,8 +83,8 @@ constexpr OptionRow kOptions[] = {
              "(budget, chart)",
      .takers = kBudget | kChart | kWindow,
      .read = readEin,
-     .range = InputRange{-200, 0},
-     .chain = &ChainInputs::preampEin,
+     .range = calc::InputRange{-200, 0},
+     .chain = &calc::ChainInputs::preampEin,
      .check = checkEin},
     {.name = "preamp-ein-weighting",
      .valueName = "a|flat",
@@ -97,70 +98,70 @@ constexpr OptionRow kOptions[] = {
              "(budget, chart; default 150; 0 for a shorted input)",
      .takers = kBudget | kChart | kWindow,
      .read = readEinSource,
-     .range = InputRange{0, 1e6}},
+     .range = calc::InputRange{0, 1e6}},
     {.name = "preamp-max-input",
      .valueName = "DBU",
      .help = "the preamp's maximum input level in dBu, its input stage's limit at minimum gain "
              "(budget, chart)",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = InputRange{-60, 60},
-     .chain = &ChainInputs::preampMaxInput},
+     .range = calc::InputRange{-60, 60},
+     .chain = &calc::ChainInputs::preampMaxInput},
     {.name = "preamp-max-output",
      .valueName = "DBU",
      .help = "the preamp's maximum output level in dBu; it overloads at this less the gain "
              "(budget, chart)",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = InputRange{-60, 60},
-     .chain = &ChainInputs::preampMaxOutput},
+     .range = calc::InputRange{-60, 60},
+     .chain = &calc::ChainInputs::preampMaxOutput},
     {.name = "preamp-min-gain",
      .valueName = "DB",
      .help = "the preamp's minimum gain in dB (budget, chart; default 0)",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = InputRange{-60, 120},
-     .chain = &ChainInputs::preampMinGain,
+     .range = calc::InputRange{-60, 120},
+     .chain = &calc::ChainInputs::preampMinGain,
      .check = checkGainRange},
     {.name = "preamp-max-gain",
      .valueName = "DB",
      .help = "the preamp's maximum gain in dB (budget, chart)",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = InputRange{0, 120},
-     .chain = &ChainInputs::preampMaxGain},
+     .range = calc::InputRange{0, 120},
+     .chain = &calc::ChainInputs::preampMaxGain},
     {.name = "converter-ref",
      .valueName = "DBU",
      .help =
          "the level in dBu that reads 0 dBFS on the converter, such as 18 or 24 (budget, chart)",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = InputRange{-20, 40},
-     .chain = &ChainInputs::converterRef},
+     .range = calc::InputRange{-20, 40},
+     .chain = &calc::ChainInputs::converterRef},
     {.name = "converter-dynamic-range",
      .valueName = "DB",
      .help = "the converter's dynamic range in dB, A-weighted, as interface sheets give it "
              "(budget, chart)",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = InputRange{0, 200},
-     .chain = &ChainInputs::converterDynamicRange},
+     .range = calc::InputRange{0, 200},
+     .chain = &calc::ChainInputs::converterDynamicRange},
     {.name = "mic-impedance",
      .valueName = "OHMS",
      .help = "the microphone's output impedance, whose thermal noise stands for a self-noise the "
              "microphone has no figure for (budget, chart; a preset's Zout otherwise)",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = InputRange{1, 1e6},
-     .chain = &ChainInputs::micImpedance},
+     .range = calc::InputRange{1, 1e6},
+     .chain = &calc::ChainInputs::micImpedance},
     {.name = "target",
      .valueName = "LEVEL",
      .help = "the level the source should reach after the gain: dBFS with --converter-ref or a "
              "digital microphone, dBu otherwise (budget, chart; default -18 dBFS or +4 dBu)",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = InputRange{-160, 40},
-     .chain = &ChainInputs::target,
+     .range = calc::InputRange{-160, 40},
+     .chain = &calc::ChainInputs::target,
      .check = checkTarget},
     {.name = "sort",
      .valueName = "COLUMN",
@@ -213,10 +214,10 @@ constexpr OptionRow kOptions[] = {
     {.name = "sync", .takers = kWindow},
 };
 
-Option optionOf(const FieldDesign &d) {
+Option optionOf(const calc::FieldDesign &d) {
     Option o;
     o.name = QLatin1String(d.option);
-    o.valueName = valueName(d);
+    o.valueName = calc::valueName(d);
     o.help = QLatin1String(d.help) + QStringLiteral("; ") + describe(d.range);
     o.takers = kInputTakers;
     o.input = true;
@@ -255,7 +256,7 @@ Option optionOf(const OptionRow &r) {
 const std::vector<Option> &options() {
     static const std::vector<Option> all = [] {
         std::vector<Option> v;
-        for (const FieldDesign &d : fieldCatalogue())
+        for (const calc::FieldDesign &d : calc::fieldCatalogue())
             v.push_back(optionOf(d));
         for (const OptionRow &r : kOptions)
             v.push_back(optionOf(r));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 namespace cli {
+
 namespace {
 
 bool g_outputFailed = false;
@@ -65,7 +66,8 @@ bool finishOutput() {
 
 void reportError(const QString &message) {
     const QByteArray line =
-        (QStringLiteral("decibrix: ") + printableText(message) + QLatin1Char('\n')).toUtf8();
+        (QStringLiteral("decibrix: ") + presets::printableText(message) + QLatin1Char('\n'))
+            .toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
 }

@@ -3,20 +3,20 @@
 
 namespace cli {
 
-QString kindName(MicKind kind) {
+QString kindName(calc::MicKind kind) {
     switch (kind) {
-    case MicKind::Analog:
+    case calc::MicKind::Analog:
         return QStringLiteral("analog");
-    case MicKind::Digital:
+    case calc::MicKind::Digital:
         return QStringLiteral("digital");
-    case MicKind::None:
+    case calc::MicKind::None:
         break;
     }
     return QStringLiteral("none");
 }
 
-QString fieldKey(Field field) {
-    return QLatin1String(fieldDesign(field).key);
+QString fieldKey(calc::Field field) {
+    return QLatin1String(calc::fieldDesign(field).key);
 }
 
 } // namespace cli

@@ -15,7 +15,7 @@ inline constexpr char kDescriptionKey[] = "description";
 inline constexpr char kErrorKey[] = "error"; // the preset's error flag
 // The member that holds the microphone's kind, and its values.
 inline constexpr char kKindKey[] = "kind";
-QString kindName(MicKind kind); // "analog", "digital", "none"
+QString kindName(calc::MicKind kind); // "analog", "digital", "none"
 
 // The status line's figures and the unit of the kind's levels.
 inline constexpr char kDynamicKey[] = "dynamic_db";
@@ -28,6 +28,6 @@ inline constexpr char kDynamicHeader[] = "dyn dB";
 inline constexpr char kSnrHeader[] = "SNR dB";
 
 // A level field's member (JSON) and column (CSV): "sens_mv" for --sens-mv.
-QString fieldKey(Field field);
+QString fieldKey(calc::Field field);
 
 } // namespace cli

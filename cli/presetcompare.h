@@ -11,8 +11,8 @@
 // `budget --preset NAME --json` prints. --sort orders the rows by a column.
 #include "cli/invocation.h"
 
-namespace presetcompare {
+namespace cli {
 
-int run(const cli::Invocation &invocation);
+int runCompare(const Invocation &invocation);
 
-} // namespace presetcompare
+} // namespace cli

@@ -10,7 +10,8 @@
 
 #include <set>
 
-namespace presetfindings {
+namespace cli {
+
 namespace {
 
 QString text(std::string_view s) {
@@ -26,17 +27,17 @@ QString shortened(const QString &value) {
 
 enum FindingColumn : size_t { kSection, kLine, kKey, kValue, kMessage };
 
-cli::Table findingsTable(const QString &path) {
-    cli::Table table;
-    using K = cli::CellKind;
+Table findingsTable(const QString &path) {
+    Table table;
+    using K = CellKind;
     table.columns = {{QStringLiteral("section"), QString(), K::Text},
                      {QStringLiteral("line"), QString(), K::Number},
                      {QStringLiteral("key"), QString(), K::Text},
                      {QStringLiteral("value"), QString(), K::Text},
                      {QStringLiteral("message"), QString(), K::Text}};
     // "mics.dat:12: [Lav] Sens_mV=12: 'Sens_mV' is not a key; Sens_V takes volts"
-    table.textLine = [path](const cli::TableRow &row) {
-        const std::vector<cli::Cell> &c = row.cells;
+    table.textLine = [path](const TableRow &row) {
+        const std::vector<Cell> &c = row.cells;
         QString line = path + QLatin1Char(':') + c[kLine].text + QLatin1Char(':');
         if (!c[kSection].text.isEmpty())
             line += QStringLiteral(" [") + c[kSection].text + QLatin1Char(']');
@@ -44,44 +45,47 @@ cli::Table findingsTable(const QString &path) {
             line += QLatin1Char(' ') + c[kKey].text + QLatin1Char('=') + shortened(c[kValue].text);
         else if (!c[kValue].text.isEmpty())
             line += QLatin1Char(' ') + shortened(c[kValue].text);
-        return printableText(line + QStringLiteral(": ") + c[kMessage].text) + QLatin1Char('\n');
+        return presets::printableText(line + QStringLiteral(": ") + c[kMessage].text) +
+               QLatin1Char('\n');
     };
     return table;
 }
 
-cli::TableRow rowOf(const PresetFinding &f) {
-    cli::TableRow row;
-    row.cells = {cli::textCell(text(f.section)),
+TableRow rowOf(const presets::PresetFinding &f) {
+    TableRow row;
+    row.cells = {textCell(text(f.section)),
                  {true, QString::number(f.line), double(f.line)},
-                 cli::textCell(text(f.key)),
-                 cli::textCell(text(f.value)),
-                 cli::textCell(QString::fromStdString(f.message))};
+                 textCell(text(f.key)),
+                 textCell(text(f.value)),
+                 textCell(QString::fromStdString(f.message))};
     return row;
 }
 
 } // namespace
 
-int runCheck(const ProfileFile &file, const QString &path, const cli::Invocation &invocation) {
-    const cli::Table table = findingsTable(path);
-    const auto writer = cli::tableWriter(invocation.format, table, cli::writeOutput);
+int runCheck(const presets::ProfileFile &file, const QString &path, const Invocation &invocation) {
+    const Table table = findingsTable(path);
+    const auto writer = tableWriter(invocation.format, table, writeOutput);
     bool written = writer->begin();
     std::size_t count = 0;
     // Streamed: a file of a million findings is not held as text.
-    checkPresetFile(file, userDecimalSeparator(), [&](const PresetFinding &f) {
-        if (written)
-            written = writer->write(rowOf(f));
-        ++count;
-    });
+    presets::checkPresetFile(file, presets::userDecimalSeparator(),
+                             [&](const presets::PresetFinding &f) {
+                                 if (written)
+                                     written = writer->write(rowOf(f));
+                                 ++count;
+                             });
     if (written)
         written = writer->end();
-    if (!(written && cli::finishOutput()))
-        return cli::kExitFileError;
-    return count == 0 ? cli::kExitSuccess : cli::kExitFileError;
+    if (!(written && finishOutput()))
+        return kExitFileError;
+    return count == 0 ? kExitSuccess : kExitFileError;
 }
 
-void reportLoads(const ProfileFile &file, const QString &path, const cli::Invocation &invocation,
-                 const std::vector<std::string> &presets) {
-    const PresetFindingCounts counts = countPresetFindings(file, userDecimalSeparator());
+void reportLoads(const presets::ProfileFile &file, const QString &path,
+                 const Invocation &invocation, const std::vector<std::string> &presets) {
+    const presets::PresetFindingCounts counts =
+        presets::countPresetFindings(file, presets::userDecimalSeparator());
     if (counts.total() == 0)
         return;
     std::set<std::string> told;
@@ -90,9 +94,9 @@ void reportLoads(const ProfileFile &file, const QString &path, const cli::Invoca
         if (n == 0 || !told.insert(name).second)
             continue;
         const QString preset = QString::fromStdString(name);
-        cli::reportError(invocation.library ? libraryFindingsLine(preset, n)
-                                            : presetFindingsLine(preset, n, path));
+        reportError(invocation.library ? presets::libraryFindingsLine(preset, n)
+                                       : presets::presetFindingsLine(preset, n, path));
     }
 }
 
-} // namespace presetfindings
+} // namespace cli

@@ -10,19 +10,21 @@
 #include <string>
 #include <vector>
 
+namespace presets {
 class ProfileFile;
+} // namespace presets
 
-namespace presetfindings {
+namespace cli {
 
 // The check's listing of `file`, which the user named `path`, in the
 // invocation's format; returns the exit status: 0 with no findings, 1 with
 // findings or when the output could not be written.
-int runCheck(const ProfileFile &file, const QString &path, const cli::Invocation &invocation);
+int runCheck(const presets::ProfileFile &file, const QString &path, const Invocation &invocation);
 
 // One line on standard error for each of `presets` (distinct names, in the
 // order given) whose load has findings; `path` is the file as the user named
 // it, or the library's.
-void reportLoads(const ProfileFile &file, const QString &path, const cli::Invocation &invocation,
-                 const std::vector<std::string> &presets);
+void reportLoads(const presets::ProfileFile &file, const QString &path,
+                 const Invocation &invocation, const std::vector<std::string> &presets);
 
-} // namespace presetfindings
+} // namespace cli

@@ -18,32 +18,34 @@
 #include <string>
 #include <vector>
 
+namespace presets {
 class ProfileFile;
+} // namespace presets
 
-namespace presetlist {
+namespace cli {
 
 // The listing's columns: the name, the kind, the microphone's level fields
 // (calc/fieldcatalogue.h), SNR and dynamic range, the description, the
 // preset's error flag.
-const cli::Table &listingTable();
+const Table &listingTable();
 
 // Section `name` of `file` as the window would load it: a cell for each
 // column of the listing.
-std::vector<cli::Cell> rowOf(const ProfileFile &file, const std::string &name);
+std::vector<Cell> listingRow(const presets::ProfileFile &file, const std::string &name);
 
 // The whole listing in `format`, handed to `write` piece by piece (a file of
 // a million sections is not held in memory as text). False when `write` says
 // the output failed.
-bool list(const ProfileFile &file, cli::OutputFormat format,
-          const std::function<bool(const QString &text)> &write);
+bool listPresets(const presets::ProfileFile &file, OutputFormat format,
+                 const std::function<bool(const QString &text)> &write);
 
 // Reads a preset file a command was given. A file that cannot be read is
 // reported, and gives false; one read in part, or not text, is read all the
 // same, each with a warning line.
-bool openForCommand(const QString &path, ProfileFile &file);
+bool openForCommand(const QString &path, presets::ProfileFile &file);
 
 // The command: reads the file given and prints the listing; returns the exit
 // status.
-int run(const cli::Invocation &invocation);
+int runPresets(const Invocation &invocation);
 
-} // namespace presetlist
+} // namespace cli

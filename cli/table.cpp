@@ -6,9 +6,8 @@
 #include "presets/namedfile.h"
 
 namespace cli {
-namespace {
 
-using cliformat::TextTable;
+namespace {
 
 class TextWriter : public TableWriter {
 public:
@@ -51,13 +50,13 @@ public:
         QStringList header;
         for (const Column &c : m_table.columns)
             header << c.key;
-        return m_sink(cliformat::csvLine(header));
+        return m_sink(csvLine(header));
     }
     bool write(const TableRow &row) override {
         QStringList fields;
         for (size_t c = 0; c < m_table.columns.size(); ++c)
             fields << field(m_table.columns[c], row.cells[c]);
-        return m_sink(cliformat::csvLine(fields));
+        return m_sink(csvLine(fields));
     }
     bool end() override { return true; }
 
@@ -67,13 +66,13 @@ private:
             return QString();
         switch (column.kind) {
         case CellKind::Text:
-            return cliformat::csvField(cell.text);
+            return csvField(cell.text);
         case CellKind::Flag:
             return cell.number != 0 ? QStringLiteral("true") : QStringLiteral("false");
         case CellKind::Number:
             break;
         }
-        return cliformat::plainNumber(cell.number);
+        return plainNumber(cell.number);
     }
 
     const Table &m_table;
@@ -97,7 +96,7 @@ public:
 
 private:
     QString object(const TableRow &row) const {
-        cliformat::JsonWriter json(1);
+        JsonWriter json(1);
         json.beginObject();
         for (size_t c = 0; c < m_table.columns.size(); ++c) {
             json.key(m_table.columns[c].key);
@@ -129,7 +128,7 @@ Cell textCell(const QString &text) {
 }
 
 Cell figureCell(double v) {
-    const numfmt::Rounded r = numfmt::rounded(v, 1);
+    const calc::numfmt::Rounded r = calc::numfmt::rounded(v, 1);
     return {true, r.text, r.value};
 }
 
@@ -137,7 +136,7 @@ Cell flagCell(bool on) {
     return {true, QString(), on ? 1.0 : 0.0};
 }
 
-void jsonValue(cliformat::JsonWriter &json, const Column &column, const Cell &cell) {
+void jsonValue(JsonWriter &json, const Column &column, const Cell &cell) {
     if (!cell.present) {
         json.null();
         return;
@@ -202,7 +201,7 @@ QString shownText(const Column &column, const Cell &cell) {
     case CellKind::Flag:
         return cell.number != 0 ? QStringLiteral("yes") : QStringLiteral("no");
     case CellKind::Text:
-        return printableText(cliformat::oneLine(cell.text));
+        return presets::printableText(oneLine(cell.text));
     case CellKind::Number:
         break;
     }

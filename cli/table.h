@@ -15,11 +15,9 @@
 #include <span>
 #include <vector>
 
-namespace cliformat {
-class JsonWriter;
-}
-
 namespace cli {
+
+class JsonWriter;
 
 // How a cell reads in each format. Text from outside (a preset's name) is
 // made printable in text and CSV; a number shows its text to a person and
@@ -98,7 +96,7 @@ bool writeTable(TableWriter &writer, const std::function<bool(TableRow &row)> &n
 bool writeTable(TableWriter &writer, const std::vector<TableRow> &rows);
 
 // A cell as a JSON value: null where empty.
-void jsonValue(cliformat::JsonWriter &json, const Column &column, const Cell &cell);
+void jsonValue(JsonWriter &json, const Column &column, const Cell &cell);
 
 // The line a text cell shows: its text made printable, a line break as " / ".
 QString shownText(const Column &column, const Cell &cell);

@@ -39,33 +39,33 @@ constexpr const char *kKeys[] = {
     "BandWidth_H", "Sens_V",    "Sens_dBu",     "Sens_dBV",    "Sens_dBFS",      "Noise_V",
     "Noise_dBu",   "Noise_dBV", "Noise_dBFS",   "Noise_dBSPL", "SNR_dB",         "Dynamic_dB"};
 
-void readEverything(const ProfileFile &file) {
+void readEverything(const presets::ProfileFile &file) {
     std::vector<std::string> names{"stale"};
     file.readSections(names);
     // A bounded number of sections keeps one input fast; the rest of the
     // sections only differ in their names.
     std::size_t visited = 0;
     for (const std::string &name : names) {
-        check(!name.empty() && profile::isValidUtf8(name));
+        check(!name.empty() && presets::profile::isValidUtf8(name));
         check(file.hasSection(name));
         if (++visited > 32)
             break;
         for (const char *key : kKeys) {
             const std::string text = file.readString(name, key, "\x01");
-            check(profile::isValidUtf8(text));
-            check(codePoints(text) <= ProfileFile::kMaxValueChars);
+            check(presets::profile::isValidUtf8(text));
+            check(codePoints(text) <= presets::ProfileFile::kMaxValueChars);
             (void)file.readInteger(name, key, -200);
             (void)file.readBool(name, key, false);
             for (const char *sep : {".", ","})
                 check(std::isfinite(file.readFloat(name, key, 0.0, sep)));
-            (void)profile::lowWord(file.readInteger(name, key, 0));
+            (void)presets::profile::lowWord(file.readInteger(name, key, 0));
         }
         for (const char *sep : {".", ","}) {
-            TMicParams preset;
-            ReadMicPreset(file, name, sep, preset);
-            TMicParams params;
-            ClearMicParams(params);
-            const MicPresetView view = ApplyMicPreset(preset, params);
+            calc::TMicParams preset;
+            presets::ReadMicPreset(file, name, sep, preset);
+            calc::TMicParams params;
+            calc::ClearMicParams(params);
+            const calc::MicPresetView view = calc::ApplyMicPreset(preset, params);
             for (const double v : {params.MicMaxLevel_dBSPL, params.MicSens_V, params.MicSens_dBu,
                                    params.MicSens_dBV, params.MicSens_dBFS, params.MicNoise_V,
                                    params.MicNoise_dBu, params.MicNoise_dBV, params.MicNoise_dBFS,
@@ -76,17 +76,18 @@ void readEverything(const ProfileFile &file) {
     }
 }
 
-void checkEverything(const ProfileFile &file) {
+void checkEverything(const presets::ProfileFile &file) {
     for (const char *sep : {".", ","}) {
         std::size_t findings = 0, lastLine = 0;
-        checkPresetFile(file, sep, [&](const PresetFinding &f) {
+        presets::checkPresetFile(file, sep, [&](const presets::PresetFinding &f) {
             check(f.line >= lastLine && f.line > 0 && !f.message.empty());
-            check(profile::isValidUtf8(f.section) && profile::isValidUtf8(f.key) &&
-                  profile::isValidUtf8(f.value) && profile::isValidUtf8(f.message));
+            check(presets::profile::isValidUtf8(f.section) &&
+                  presets::profile::isValidUtf8(f.key) && presets::profile::isValidUtf8(f.value) &&
+                  presets::profile::isValidUtf8(f.message));
             lastLine = f.line;
             ++findings;
         });
-        const PresetFindingCounts counts = countPresetFindings(file, sep);
+        const presets::PresetFindingCounts counts = presets::countPresetFindings(file, sep);
         check(counts.total() == findings);
         // Each finding touches one preset at most.
         std::vector<std::string> names;
@@ -96,7 +97,7 @@ void checkEverything(const ProfileFile &file) {
         for (std::size_t i = 0; i < names.size() && i < 32; ++i) {
             std::string folded = names[i];
             for (char &c : folded)
-                c = profile::foldCase(c);
+                c = presets::profile::foldCase(c);
             if (seen.insert(folded).second)
                 touching += counts.of(names[i]);
         }
@@ -109,18 +110,18 @@ void checkEverything(const ProfileFile &file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
 
-    check(profile::isValidUtf8(profile::decodeToUtf8(bytes)));
-    readEverything(ProfileFile::fromBytes(bytes));
-    readEverything(ProfileFile::fromBytes(bytes, true));
-    checkEverything(ProfileFile::fromBytes(bytes));
-    checkEverything(ProfileFile::fromBytes(bytes, true));
+    check(presets::profile::isValidUtf8(presets::profile::decodeToUtf8(bytes)));
+    readEverything(presets::ProfileFile::fromBytes(bytes));
+    readEverything(presets::ProfileFile::fromBytes(bytes, true));
+    checkEverything(presets::ProfileFile::fromBytes(bytes));
+    checkEverything(presets::ProfileFile::fromBytes(bytes, true));
 
     // The value parsers on their own, on text no reader would hand them.
     int32_t whole = 0;
-    (void)profile::parseWholeNumber(bytes, whole);
+    (void)presets::profile::parseWholeNumber(bytes, whole);
     for (const char *sep : {".", ",", "", "\xC2\xB7"}) {
         double v = 0;
-        if (profile::parseDecimalNumber(bytes, sep, v))
+        if (presets::profile::parseDecimalNumber(bytes, sep, v))
             check(std::isfinite(v));
     }
     return 0;

@@ -5,16 +5,18 @@
 #include "presets/presetkeys.h"
 #include "presets/profilenumbers.h"
 
+namespace presets {
+
 std::string userDecimalSeparator() {
-    return QString(numfmt::decimalSeparator()).toStdString();
+    return QString(calc::numfmt::decimalSeparator()).toStdString();
 }
 
 void ReadMicPreset(const ProfileFile &file, std::string_view name,
-                   std::string_view decimalSeparator, TMicParams &preset) {
+                   std::string_view decimalSeparator, calc::TMicParams &preset) {
     for (const PresetKey &k : presetKeys()) {
         // The member of the record the key names, as a `V`.
         const auto member = [&]<typename V>(V) -> V & {
-            return preset.*std::get<V TMicParams::*>(k.target);
+            return preset.*std::get<V calc::TMicParams::*>(k.target);
         };
         switch (k.type) {
         case PresetKeyType::Boolean:
@@ -25,7 +27,7 @@ void ReadMicPreset(const ProfileFile &file, std::string_view name,
             break;
         case PresetKeyType::Whole:
             // The output impedance is kept whole; every level is a double.
-            if (std::holds_alternative<int32_t TMicParams::*>(k.target))
+            if (std::holds_alternative<int32_t calc::TMicParams::*>(k.target))
                 member(int32_t()) = file.readInteger(name, k.name, k.absent);
             else
                 member(double()) = file.readInteger(name, k.name, k.absent);
@@ -47,8 +49,8 @@ QString nameOf(std::string_view name) {
 }
 
 // The section read with the user's decimal separator, as the window reads it.
-TMicParams readForUser(const ProfileFile &file, std::string_view name) {
-    TMicParams preset;
+calc::TMicParams readForUser(const ProfileFile &file, std::string_view name) {
+    calc::TMicParams preset;
     ReadMicPreset(file, name, userDecimalSeparator(), preset);
     return preset;
 }
@@ -62,11 +64,15 @@ std::optional<std::string> FindMicPreset(const ProfileFile &file, std::string_vi
     return std::string(file.sectionName(file.sectionIndex(name)));
 }
 
-PresetLoad LoadMicPresetInto(LevelBudget &budget, const ProfileFile &file, std::string_view name) {
+calc::PresetLoad LoadMicPresetInto(calc::LevelBudget &budget, const ProfileFile &file,
+                                   std::string_view name) {
     budget.setPresetName(nameOf(name));
     return budget.applyPreset(readForUser(file, name));
 }
 
-PresetLoad PickMicPresetInto(LevelBudget &budget, const ProfileFile &file, std::string_view name) {
+calc::PresetLoad PickMicPresetInto(calc::LevelBudget &budget, const ProfileFile &file,
+                                   std::string_view name) {
     return budget.pickPreset(nameOf(name), readForUser(file, name));
 }
+
+} // namespace presets

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace presets {
+
 // The user's decimal separator as UTF-8, the one preset files are read with.
 std::string userDecimalSeparator();
 
@@ -19,7 +21,7 @@ std::string userDecimalSeparator();
 // of `preset` are left alone. Sens_V and Noise_V are read with the user's
 // `decimalSeparator` (see profile::parsePresetDecimal).
 void ReadMicPreset(const ProfileFile &file, std::string_view name,
-                   std::string_view decimalSeparator, TMicParams &preset);
+                   std::string_view decimalSeparator, calc::TMicParams &preset);
 
 // The first section of `file` that `name` names (names compare as the file's
 // lookups do: trimmed, without case), as the file writes it; where it stands
@@ -30,6 +32,10 @@ std::optional<std::string> FindMicPreset(const ProfileFile &file, std::string_vi
 // loads it: PresetName, the section read with the user's decimal separator,
 // the budget's preset load. The kind switch that follows a pick is the
 // caller's.
-PresetLoad LoadMicPresetInto(LevelBudget &budget, const ProfileFile &file, std::string_view name);
+calc::PresetLoad LoadMicPresetInto(calc::LevelBudget &budget, const ProfileFile &file,
+                                   std::string_view name);
 // The whole pick: loaded as above, then the kind switch (LevelBudget::pickPreset).
-PresetLoad PickMicPresetInto(LevelBudget &budget, const ProfileFile &file, std::string_view name);
+calc::PresetLoad PickMicPresetInto(calc::LevelBudget &budget, const ProfileFile &file,
+                                   std::string_view name);
+
+} // namespace presets

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <cstring>
 
+namespace presets {
+
 NamedPresetFile openNamedPresetFile(const QString &path) {
     NamedPresetFile named;
     ProfileFile::OpenError error;
@@ -92,3 +94,5 @@ QString notTextLine(const QString &path, const ProfileFile &file) {
     return problemLine(path,
                        QStringLiteral("not a text file (%1); its presets may be garbage").arg(why));
 }
+
+} // namespace presets

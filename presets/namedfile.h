@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace presets {
+
 struct NamedPresetFile {
     ProfileFile file;
     // Empty when the file was read; otherwise why not, in a few words:
@@ -38,3 +40,5 @@ QString cutLine(const QString &path, const ProfileFile &file);
 // A warning for a file that was read but is not text, empty for text:
 // "'logo.png': not a text file (NUL bytes); its presets may be garbage".
 QString notTextLine(const QString &path, const ProfileFile &file);
+
+} // namespace presets

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace presets {
+
 namespace {
 
 using profile::ProfileLine;
@@ -107,12 +109,12 @@ bool givesValue(const ProfileFile &file, std::string_view section, const PresetK
         return file.readFloat(section, key.name, 0.0, separator) > 0;
     // Levels in dBu, dBV and dBFS may be 0 or below; "not given" is kMissingLevel.
     const bool level = key.name != "SNR_dB" && key.name != "Noise_dBSPL";
-    const auto missing = static_cast<int32_t>(level ? kMissingLevel : 0);
+    const auto missing = static_cast<int32_t>(level ? calc::kMissingLevel : 0);
     return file.readInteger(section, key.name, missing) > missing;
 }
 
 // The value a load gives `key`'s field, once the preset is applied.
-double loaded(const TMicParams &m, std::string_view key) {
+double loaded(const calc::TMicParams &m, std::string_view key) {
     const std::pair<std::string_view, double> fields[] = {
         {"Sens_V", m.MicSens_V},         {"Sens_dBu", m.MicSens_dBu},
         {"Sens_dBV", m.MicSens_dBV},     {"Noise_V", m.MicNoise_V},
@@ -129,7 +131,7 @@ double loaded(const TMicParams &m, std::string_view key) {
 // Whether the value the file gives `key` is the one the load derives anyway,
 // to within the whole dB the file's levels are written in.
 bool agrees(const ProfileFile &file, std::string_view section, const PresetKey &key,
-            std::string_view separator, const TMicParams &m) {
+            std::string_view separator, const calc::TMicParams &m) {
     const double derived = loaded(m, key.name);
     if (key.type == PresetKeyType::Decimal) {
         const double given = file.readFloat(section, key.name, 0.0, separator);
@@ -255,9 +257,9 @@ private:
     // where they say other than what the load derives.
     void findHidden(std::string_view section) {
         m_hiddenBy.fill(nullptr);
-        TMicParams preset, m;
+        calc::TMicParams preset, m;
         ReadMicPreset(m_file, section, m_separator, preset);
-        ApplyMicPreset(preset, m);
+        calc::ApplyMicPreset(preset, m);
         const bool digital = preset.MicDigital;
         std::size_t at = 0;
         for (const Chain &chain : kChains) {
@@ -371,3 +373,5 @@ QString presetFindingsLine(const QString &preset, std::size_t count, const QStri
 QString libraryFindingsLine(const QString &preset, std::size_t count) {
     return findingsLine(preset, count, QStringLiteral("--library"));
 }
+
+} // namespace presets

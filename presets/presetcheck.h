@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace presets {
+
 struct PresetFinding {
     // The views point into the checked ProfileFile's text().
     std::string_view section; // the name of the section the line stands in; empty before the first
@@ -60,3 +62,5 @@ QString presetFindingsLine(const QString &preset, std::size_t count, const QStri
 // The same for the microphone library:
 // "'Lav': 1 value not read; decibrix presets --library --check lists them".
 QString libraryFindingsLine(const QString &preset, std::size_t count);
+
+} // namespace presets

@@ -9,12 +9,14 @@
 #include <array>
 #include <cstdint>
 
+namespace presets {
+
 namespace {
 
 using T = PresetKeyType;
 
-using M = TMicParams;
-constexpr auto kMissing = static_cast<int32_t>(kMissingLevel);
+using M = calc::TMicParams;
+constexpr auto kMissing = static_cast<int32_t>(calc::kMissingLevel);
 
 constexpr std::array<PresetKey, kPresetKeyCount> kKeys = {{
     {"Digital", T::Boolean, &M::MicDigital, 0, "1 (digital) or 0 (analog)", "0 (analog)", "", ""},
@@ -79,7 +81,7 @@ std::size_t distance(std::string_view name, std::string_view candidate, std::siz
                                                              : candidate.size() - name.size();
     if (apart > limit) // the distance is at least the difference in length
         return SIZE_MAX;
-    const std::size_t d = editDistance(name, candidate, [](char x, char y) {
+    const std::size_t d = calc::editDistance(name, candidate, [](char x, char y) {
         return profile::foldCase(x) == profile::foldCase(y);
     });
     return d <= limit ? d : SIZE_MAX;
@@ -120,3 +122,5 @@ const PresetKey *nearestPresetKey(std::string_view name) {
         consider(alias.name, alias.key);
     return best;
 }
+
+} // namespace presets

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 
+namespace presets {
+
 enum class PresetKeyType {
     Boolean, // a whole number, 0 is false
     Text,    // cut at ProfileFile::kMaxValueChars
@@ -19,8 +21,9 @@ enum class PresetKeyType {
 };
 
 // The record's member a key is read into; its type follows the key's.
-using PresetTarget = std::variant<bool TMicParams::*, QString TMicParams::*, int32_t TMicParams::*,
-                                  double TMicParams::*, uint16_t TMicParams::*>;
+using PresetTarget =
+    std::variant<bool calc::TMicParams::*, QString calc::TMicParams::*, int32_t calc::TMicParams::*,
+                 double calc::TMicParams::*, uint16_t calc::TMicParams::*>;
 
 struct PresetKey {
     std::string_view name;
@@ -43,3 +46,5 @@ const PresetKey *findPresetKey(std::string_view name);
 // when none is near. Nearest by edit distance without letter case, among the
 // keys and a few names data sheets use ("MaxSPL", "Noise_dBA").
 const PresetKey *nearestPresetKey(std::string_view name);
+
+} // namespace presets

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace presets {
+
 namespace {
 
 const QString kLibraryFile = QStringLiteral("microphones.dat");
@@ -41,3 +43,5 @@ MicrophoneLibrary findMicrophoneLibrary(const QString &executableDir, const Libr
 MicrophoneLibrary findMicrophoneLibrary() {
     return findMicrophoneLibrary(QCoreApplication::applicationDirPath(), compiledLibraryPlaces());
 }
+
+} // namespace presets

@@ -5,6 +5,8 @@
 // from its build tree.
 #include <QString>
 
+namespace presets {
+
 struct MicrophoneLibrary {
     QString path;    // the library file; empty when it was not found
     QString problem; // why not, naming where it was looked for
@@ -26,3 +28,5 @@ LibraryPlaces compiledLibraryPlaces();
 MicrophoneLibrary findMicrophoneLibrary(const QString &executableDir, const LibraryPlaces &places);
 // The same for the running program (needs a QCoreApplication).
 MicrophoneLibrary findMicrophoneLibrary();
+
+} // namespace presets

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace presets {
+
 namespace {
 
 // Reads at most `cap` + 1 bytes, so the caller can tell that the file went on;
@@ -256,3 +258,5 @@ void ProfileFile::readSections(std::vector<std::string> &names) const {
         if (s.name.len > 0)
             names.emplace_back(view(s.name));
 }
+
+} // namespace presets

@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+namespace presets {
+
 class ProfileFile {
 public:
     // Only the first 16 MiB of a file are read; the rest counts as absent,
@@ -141,3 +143,5 @@ private:
     // file of a million sections costs a few megabytes and no allocations.
     std::vector<uint32_t> m_slots;
 };
+
+} // namespace presets

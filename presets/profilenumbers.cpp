@@ -3,7 +3,7 @@
 
 #include "calc/numfmt.h"
 
-namespace profile {
+namespace presets::profile {
 namespace {
 
 bool isDigit(char c) {
@@ -59,8 +59,8 @@ bool parseWholeNumber(std::string_view text, int32_t &out) {
 }
 
 bool parseDecimalNumber(std::string_view text, std::string_view decimalSeparator, double &out) {
-    const numfmt::Reading r = numfmt::readNumber(text, decimalSeparator);
-    if (!r.number || r.beyond == numfmt::Beyond::TooLarge)
+    const calc::numfmt::Reading r = calc::numfmt::readNumber(text, decimalSeparator);
+    if (!r.number || r.beyond == calc::numfmt::Beyond::TooLarge)
         return false;
     out = r.value;
     return true;
@@ -74,4 +74,4 @@ bool parsePresetDecimal(std::string_view text, std::string_view userSeparator, d
            parseDecimalNumber(text, ",", out);
 }
 
-} // namespace profile
+} // namespace presets::profile

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace profile {
+namespace presets::profile {
 
 // A 32-bit whole number: an optional sign and decimal digits, or "$", "0x" or
 // "0X" and hexadecimal digits, without a sign ("-$28" is unreadable). No
@@ -34,4 +34,4 @@ inline uint16_t lowWord(int32_t v) {
     return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu);
 }
 
-} // namespace profile
+} // namespace presets::profile

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets/profilesyntax.h"
 
-namespace profile {
+namespace presets::profile {
 namespace {
 
 bool startsCodePoint(char c) {
@@ -81,4 +81,4 @@ bool ProfileLines::next(ProfileLine &line) {
     return true;
 }
 
-} // namespace profile
+} // namespace presets::profile

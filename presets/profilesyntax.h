@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace profile {
+namespace presets::profile {
 
 // Blanks (space, tab, vertical tab) around the text do not count.
 inline bool isBlank(char c) {
@@ -65,4 +65,4 @@ private:
     std::size_t m_number = 0;
 };
 
-} // namespace profile
+} // namespace presets::profile

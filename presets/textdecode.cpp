@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace profile {
+namespace presets::profile {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -301,4 +301,4 @@ std::string decodeToUtf8(std::string_view bytes, bool cutAtLastLineBreak) {
     return marked ? repairUtf8(bytes) : std::string(bytes);
 }
 
-} // namespace profile
+} // namespace presets::profile

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace profile {
+namespace presets::profile {
 
 // A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark decides the encoding and is
 // dropped. Without one the bytes are taken as UTF-8 when they are valid UTF-8
@@ -62,4 +62,4 @@ private:
 // nothing above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
-} // namespace profile
+} // namespace presets::profile

@@ -19,16 +19,16 @@
 #include <QStringList>
 
 inline QStringList chartLayoutFaults(const QSize &size, bool digital) {
-    LevelBudget budget;
+    calc::LevelBudget budget;
     budget.start();
     if (digital)
-        budget.checkKind(MicKind::Digital);
-    LevelChart chart;
+        budget.checkKind(calc::MicKind::Digital);
+    chart::LevelChart chart;
     chart.resize(size);
-    showBudget(chart, budget);
+    budgetchart::showBudget(chart, budget);
     // Texts measured as the picture draws them: on an image.
     const QImage device(1, 1, QImage::Format_RGB32);
-    const ChartFrame frame = chart.computeFrame();
+    const chart::ChartFrame frame = chart.computeFrame();
     QStringList faults;
 
     struct Box {
@@ -37,14 +37,14 @@ inline QStringList chartLayoutFaults(const QSize &size, bool digital) {
     };
     std::vector<Box> boxes;
     std::vector<Box> leftLabels;
-    for (const ChartColumn &c : frame.columns) {
+    for (const chart::ChartColumn &c : frame.columns) {
         const QFontMetrics fm(c.axis->labelFont, &device);
         QSet<QString> texts;
-        for (const ChartLabel &l : c.labels) {
+        for (const chart::ChartLabel &l : c.labels) {
             if (texts.contains(l.text))
                 faults << QStringLiteral("repeated label '%1'").arg(l.text);
             texts.insert(l.text);
-            const bool left = c.axis->side() == ChartAxis::Side::Left;
+            const bool left = c.axis->side() == chart::ChartAxis::Side::Left;
             const int x = left ? c.x - l.width : c.x;
             const Box box{l.text, QRect(x, l.row - fm.height() / 2, l.width, fm.height())};
             boxes.push_back(box);
@@ -63,22 +63,22 @@ inline QStringList chartLayoutFaults(const QSize &size, bool digital) {
             if (boxes[i].rect.intersects(boxes[j].rect))
                 faults << QStringLiteral("'%1' meets '%2'").arg(boxes[i].what, boxes[j].what);
 
-    QFont captionFont = chartfonts::face(QStringLiteral("Arial"));
-    auto width = [&](const QString &text, const overlays::FontSpec &look) {
+    QFont captionFont = chart::installedFont(QStringLiteral("Arial"));
+    auto width = [&](const QString &text, const chart::overlays::FontSpec &look) {
         QFont f = captionFont;
         f.setPointSize(look.pointSize);
         f.setBold(look.bold);
         return QFontMetrics(f, &device).horizontalAdvance(text);
     };
-    auto boxOf = [&](const overlays::Text &t) {
+    auto boxOf = [&](const chart::overlays::Text &t) {
         QFont f = captionFont;
         f.setPointSize(t.font.pointSize);
         f.setBold(t.font.bold);
         return QRect(t.pos, QSize(width(t.text, t.font), QFontMetrics(f, &device).height()));
     };
 
-    overlays::Input in = overlayInput(budget, chart);
-    const overlays::SideCaptions sides = overlays::sideCaptions(in, width);
+    chart::overlays::Input in = budgetchart::overlayInput(budget, chart);
+    const chart::overlays::SideCaptions sides = chart::overlays::sideCaptions(in, width);
     const QRect acoustic = boxOf(sides.acoustic);
     const QRect electric = boxOf(sides.electric);
     if (acoustic.right() >= electric.left())
@@ -90,14 +90,14 @@ inline QStringList chartLayoutFaults(const QSize &size, bool digital) {
     meet(captions, leftLabels);
 
     // The overlay texts of the start-up values, where they stand.
-    const overlays::ReferenceLines refs = overlays::referenceLines(in);
-    const overlays::SourceMarkers markers = overlays::sourceMarkers(in, width);
+    const chart::overlays::ReferenceLines refs = chart::overlays::referenceLines(in);
+    const chart::overlays::SourceMarkers markers = chart::overlays::sourceMarkers(in, width);
     std::vector<Box> texts = captions;
-    for (const overlays::Text &t :
-         {refs.label94, markers.sourceText, markers.outputText, overlays::maxLevelZone(in).caption,
-          overlays::noiseZone(in).caption})
+    for (const chart::overlays::Text &t :
+         {refs.label94, markers.sourceText, markers.outputText,
+          chart::overlays::maxLevelZone(in).caption, chart::overlays::noiseZone(in).caption})
         texts.push_back({t.text, boxOf(t)});
-    const overlays::Zone clipping = overlays::clippingZone(in);
+    const chart::overlays::Zone clipping = chart::overlays::clippingZone(in);
     if (clipping.drawn)
         texts.push_back({clipping.caption.text, boxOf(clipping.caption)});
     for (size_t i = 0; i < texts.size(); ++i)
@@ -111,28 +111,28 @@ inline QStringList chartLayoutFaults(const QSize &size, bool digital) {
     in.noiseLevel = in.sourceLevel = in.micOutLevel = -8888;
     in.digital = true;
     const QRect &plot = in.chartRect;
-    auto inPlot = [&](const overlays::Text &t) {
+    auto inPlot = [&](const chart::overlays::Text &t) {
         const QRect b = boxOf(t);
         if (b.left() < plot.left() || b.left() + b.width() > plot.right())
             faults << QStringLiteral("'%1' leaves the plot area").arg(t.text);
     };
-    const overlays::Text maxCaption = overlays::maxLevelZone(in).caption;
+    const chart::overlays::Text maxCaption = chart::overlays::maxLevelZone(in).caption;
     inPlot(maxCaption);
-    inPlot(overlays::noiseZone(in).caption);
-    inPlot(overlays::referenceLines(in).label94);
+    inPlot(chart::overlays::noiseZone(in).caption);
+    inPlot(chart::overlays::referenceLines(in).label94);
     // The clipping zone needs the maximum above full scale; its caption stands
     // a few rows from the maximum's, so the two keep to their own columns.
     in.maxLevel = 0;
     in.leftRow = [](double) { return 50; };
     in.rightRow = [](double v) { return v == 0 ? 100 : 0; };
-    const overlays::Text clippingCaption = overlays::clippingZone(in).caption;
+    const chart::overlays::Text clippingCaption = chart::overlays::clippingZone(in).caption;
     if (digital) {
         inPlot(clippingCaption);
         if (boxOf(maxCaption).right() >= clippingCaption.pos.x())
             faults
                 << QStringLiteral("'%1' runs into '%2'").arg(maxCaption.text, clippingCaption.text);
     }
-    const overlays::SourceMarkers m = overlays::sourceMarkers(in, width);
+    const chart::overlays::SourceMarkers m = chart::overlays::sourceMarkers(in, width);
     if (boxOf(m.sourceText).right() + 4 > boxOf(m.outputText).left())
         faults << QStringLiteral("the marker texts meet");
     return faults;

@@ -13,6 +13,10 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+using namespace calc;
+using namespace chart;
+using namespace budgetchart;
+
 using overlays::ChainRole;
 
 namespace {
@@ -184,7 +188,7 @@ TEST(ChainOnChart, AtEverySizeTheLabelsStayApartInsideThePlotAndTheAnswerAboveIt
     ASSERT_GE(chain.levels.size(), 3u);
     QImage device(1, 1, QImage::Format_RGB32);
     QPainter painter(&device);
-    painter.setFont(chartfonts::face(QStringLiteral("Arial")));
+    painter.setFont(chart::installedFont(QStringLiteral("Arial")));
     ChartCanvas canvas(painter);
     for (const QSize size : {QSize(836, 122), QSize(980, 448), QSize(836, 1328), QSize(16384, 122),
                              QSize(16384, 1328)}) {

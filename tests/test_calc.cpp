@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace calc;
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();

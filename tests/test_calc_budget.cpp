@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+using namespace calc;
+
 // Readable failures.
 void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+using namespace calc;
+
 namespace {
 
 using Level = std::optional<double>;

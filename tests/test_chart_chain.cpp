@@ -11,7 +11,9 @@
 #include <cmath>
 #include <limits>
 
-using namespace overlays;
+using namespace chart;
+
+using namespace chart::overlays;
 
 namespace {
 
@@ -24,13 +26,13 @@ Input knownPlot() {
     in.micOutLevel = -74;
     in.chartRect.setCoords(210, 40, 710, 400);
     in.chartBounds.setCoords(0, 0, 980, 448);
-    in.leftRow = [](double v) { return chartgeo::valueToRow(v, 0, 160, 40, 400); };
-    in.rightRow = [](double v) { return chartgeo::valueToRow(v, -134, 26, 40, 400); };
+    in.leftRow = [](double v) { return chart::valueToRow(v, 0, 160, 40, 400); };
+    in.rightRow = [](double v) { return chart::valueToRow(v, -134, 26, 40, 400); };
     return in;
 }
 
 int row(double dbspl) {
-    return chartgeo::valueToRow(dbspl, 0, 160, 40, 400);
+    return chart::valueToRow(dbspl, 0, 160, 40, 400);
 }
 
 const TextWidth kSevenPx = [](const QString &t, const FontSpec &) {
@@ -128,7 +130,7 @@ TEST(ChainLayout, LevelsCloserThanALabelStackTheirLabelsInsideThePlot) {
 TEST(ChainLayout, APlotTooLowForEveryLabelKeepsTheLinesAndDropsWhatWouldCover) {
     Input in = knownPlot();
     in.chartRect.setCoords(210, 40, 710, 80);
-    in.leftRow = [](double v) { return chartgeo::valueToRow(v, 0, 160, 40, 80); };
+    in.leftRow = [](double v) { return chart::valueToRow(v, 0, 160, 40, 80); };
     Chain chain;
     for (double v : {40.0, 60.0, 80.0, 100.0, 120.0})
         chain.levels.push_back(clip(v));
@@ -301,7 +303,7 @@ TEST(ChainPicture, ZoneLinesAndLabelsShowWhereTheLayoutPutsThem) {
     QPainter painter;
     QImage probe(rig.chart.size(), QImage::Format_RGB32);
     painter.begin(&probe);
-    painter.setFont(chartfonts::face(QStringLiteral("Arial")));
+    painter.setFont(chart::installedFont(QStringLiteral("Arial")));
     ChartCanvas canvas(painter);
     const ChainLayout l = chainLayout(in, chain, canvasWidth(canvas), canvasHeight(canvas));
     painter.end();

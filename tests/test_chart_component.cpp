@@ -14,6 +14,8 @@
 #include <limits>
 #include <stdexcept>
 
+using namespace chart;
+
 namespace {
 
 const ChartColumn &columnOf(const ChartFrame &f, const ChartAxis &axis) {
@@ -188,7 +190,7 @@ TEST(ChartFrame, AcousticAndElectricRowsMeetAtTheSensitivity) {
     EXPECT_DOUBLE_EQ(rig.chart.RightAxis.SubAxes[0]->maximum(), 26.2);
     const QRect plot = rig.chart.ChartRect();
     EXPECT_EQ(rig.chart.Series2.CalcYPosValue(94),
-              chartgeo::valueToRow(94, 0, 160, plot.top(), plot.bottom()));
+              chart::valueToRow(94, 0, 160, plot.top(), plot.bottom()));
     EXPECT_NEAR(rig.chart.Series2.CalcYPosValue(94), rig.chart.Series1.CalcYPosValue(-39.8), 1);
     EXPECT_NEAR(rig.chart.Series2.CalcYPosValue(130), rig.chart.Series1.CalcYPosValue(-3.8), 1);
 }
@@ -203,7 +205,7 @@ TEST(ChartPaint, HookGetsAResetPainterAndTheFrameOfThisPaint) {
         EXPECT_EQ(p.pen().style(), Qt::SolidLine);
         EXPECT_EQ(p.brush().color(), QColor(Qt::white));
         EXPECT_EQ(p.brush().style(), Qt::SolidPattern);
-        EXPECT_EQ(p.font().family(), chartfonts::installedFace(QStringLiteral("Arial")));
+        EXPECT_EQ(p.font().family(), chart::installedFace(QStringLiteral("Arial")));
         EXPECT_EQ(rig.chart.ChartRect().right(), 710);
         // Overlays may leave anything behind; the next paint resets it again.
         p.setPen(QPen(Qt::red, 5, Qt::DotLine));

@@ -28,11 +28,11 @@ class ChartRig {
 public:
     explicit ChartRig(const MicScene &initial = {}, QSize size = QSize(980, 448)) : scene(initial) {
         chart.resize(size);
-        initLevelChart(chart, standardLabels(chart));
+        chart::initLevelChart(chart, chart::standardLabels(chart));
         setScene(scene);
         chart.OnAfterDraw = [this](QPainter &p) {
-            ChartCanvas canvas(p);
-            overlays::DrawAll(canvas, overlayInput());
+            chart::ChartCanvas canvas(p);
+            chart::overlays::DrawAll(canvas, overlayInput());
         };
     }
 
@@ -46,8 +46,8 @@ public:
         chart.RightAxis.SubAxes[2]->visible = s.digital;
     }
 
-    overlays::Input overlayInput() const {
-        overlays::Input in = overlayGeometry(chart);
+    chart::overlays::Input overlayInput() const {
+        chart::overlays::Input in = chart::overlayGeometry(chart);
         in.digital = scene.digital;
         in.maxLevel = scene.maxLevel;
         in.noiseLevel = scene.noiseLevel;
@@ -66,5 +66,5 @@ public:
     }
 
     MicScene scene;
-    LevelChart chart;
+    chart::LevelChart chart;
 };

@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 
+using namespace chart;
+
 namespace {
 
 const char *const kDesignFaces[] = {"Arial", "Courier New", "Courier", "Tahoma"};
@@ -24,7 +26,7 @@ TEST(ChartFaces, StandInIsTheFaceFontconfigPicks) {
                 SCOPED_TRACE(std::string(name) + " " + std::to_string(points) +
                              (bold ? " bold" : ""));
                 QFont searched(named, points);
-                QFont standIn = chartfonts::face(named, points);
+                QFont standIn = chart::installedFont(named, points);
                 searched.setBold(bold);
                 standIn.setBold(bold);
                 const QFontInfo a(searched);
@@ -44,12 +46,11 @@ TEST(ChartFaces, InstalledOrUnknownFacesStayAsNamed) {
     const QString installed = QFontDatabase::families().value(0);
     ASSERT_FALSE(installed.isEmpty());
     const QString family = installed.left(installed.indexOf(QLatin1String(" [")));
-    EXPECT_EQ(chartfonts::installedFace(family), family);
-    EXPECT_EQ(chartfonts::installedFace(QStringLiteral("No Such Face")),
-              QStringLiteral("No Such Face"));
+    EXPECT_EQ(chart::installedFace(family), family);
+    EXPECT_EQ(chart::installedFace(QStringLiteral("No Such Face")), QStringLiteral("No Such Face"));
     // Tahoma has no metric twin.
     if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
-        EXPECT_EQ(chartfonts::installedFace(QStringLiteral("Tahoma")), QStringLiteral("Tahoma"));
+        EXPECT_EQ(chart::installedFace(QStringLiteral("Tahoma")), QStringLiteral("Tahoma"));
     }
 }
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace chartgeo;
+using namespace chart;
 
 TEST(ChartRowMapping, MapsLevelsOfTheAcousticAxisWithHalvesToEven) {
     // Plot rows 40..400 on 0..160: 2.25 px per dB.

@@ -8,7 +8,8 @@
 #include <QFontMetrics>
 #include <functional>
 
-using namespace overlays;
+using namespace chart;
+using namespace chart::overlays;
 
 namespace {
 
@@ -23,15 +24,15 @@ Input knownPlot(bool digital, double sensitivity, double maxLevel, double noise)
     in.micOutLevel = sensitivity;
     in.chartRect.setCoords(210, 40, 710, 400);
     in.chartBounds.setCoords(0, 0, 980, 448);
-    in.leftRow = [](double v) { return chartgeo::valueToRow(v, 0, 160, 40, 400); };
+    in.leftRow = [](double v) { return chart::valueToRow(v, 0, 160, 40, 400); };
     in.rightRow = [sensitivity](double v) {
-        return chartgeo::valueToRow(v, sensitivity - 94, sensitivity + 66, 40, 400);
+        return chart::valueToRow(v, sensitivity - 94, sensitivity + 66, 40, 400);
     };
     return in;
 }
 
 int row(double dbspl) {
-    return chartgeo::valueToRow(dbspl, 0, 160, 40, 400);
+    return chart::valueToRow(dbspl, 0, 160, 40, 400);
 }
 
 // Every text is 7 px a character wide.
@@ -408,13 +409,13 @@ TEST(ChartCanvas, ShapesFarOutsideTheDeviceDrawNothingAndCostNothing) {
         QPainter p(&img);
         p.setPen(QPen(Qt::red, 1, Qt::DotLine));
         ChartCanvas c(p);
-        c.rectangle(0, -chartgeo::kRowLimit, 40, -chartgeo::kRowLimit + 100);
-        c.line(0, chartgeo::kRowLimit, 40, chartgeo::kRowLimit);
-        c.textOut(5, chartgeo::kRowLimit, QStringLiteral("far"));
+        c.rectangle(0, -chart::kRowLimit, 40, -chart::kRowLimit + 100);
+        c.line(0, chart::kRowLimit, 40, chart::kRowLimit);
+        c.textOut(5, chart::kRowLimit, QStringLiteral("far"));
         // Reaching in from far away: only the visible part is drawn.
         c.setBrushColor(Qt::blue);
         c.setBrushStyle(ChartCanvas::BrushStyle::Solid);
-        c.rectangle(10, -chartgeo::kRowLimit, 20, 10);
+        c.rectangle(10, -chart::kRowLimit, 20, 10);
     }
     EXPECT_EQ(img.pixelColor(15, 5), QColor(Qt::blue));
     EXPECT_EQ(img.pixelColor(15, 10), QColor(Qt::black));

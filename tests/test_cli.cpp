@@ -29,8 +29,9 @@
 #include <sys/resource.h>
 #include <vector>
 
-using cli::InputStep;
-using cli::ParseResult;
+using namespace calc;
+using namespace presets;
+using namespace cli;
 
 namespace {
 
@@ -468,7 +469,6 @@ TEST(CommandLineTable, EachFormatFramesRowsAndEmptyCellsItsOwnWay) {
 }
 
 TEST(CommandLineFormat, NumbersAndTextsForScriptsAndTerminals) {
-    using namespace cliformat;
     EXPECT_EQ(plainNumber(-35.8), QStringLiteral("-35.8"));
     EXPECT_EQ(plainNumber(132), QStringLiteral("132"));
     EXPECT_EQ(plainNumber(-0.0), QStringLiteral("0"));

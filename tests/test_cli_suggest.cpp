@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace cli;
+
 namespace {
 
 // The options the help lists.

@@ -34,6 +34,11 @@
 #include <random>
 #include <string>
 
+using namespace calc;
+using namespace widgets;
+using namespace chart;
+using namespace app;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace presets;
+
 namespace {
 
 const std::string kDefault = "<default>";

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <map>
 
+using namespace calc;
+using namespace presets;
+
 namespace {
 
 class LibraryLookup : public ::testing::Test {

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+using namespace calc;
+using namespace presets;
+
 namespace {
 
 // Decibel figures to 4 decimals; voltages to 4 significant digits.
@@ -363,14 +366,14 @@ TEST(MicPresetLoading, FindsByNameAndPicksWithTheKindSwitch) {
     LevelBudget loaded;
     loaded.start();
     LoadMicPresetInto(loaded, file, "Mems");
-    EXPECT_TRUE(loaded.field(::Field::MicSens_dBu).enabled); // no kind switch yet
+    EXPECT_TRUE(loaded.field(calc::Field::MicSens_dBu).enabled); // no kind switch yet
     LevelBudget picked;
     picked.start();
     const PresetLoad load = PickMicPresetInto(picked, file, "Mems");
     EXPECT_TRUE(load.view.digital);
     EXPECT_EQ(picked.kind(), MicKind::Digital);
-    EXPECT_FALSE(picked.field(::Field::MicSens_dBu).enabled);
-    EXPECT_TRUE(picked.field(::Field::MicSens_dBFS).enabled);
+    EXPECT_FALSE(picked.field(calc::Field::MicSens_dBu).enabled);
+    EXPECT_TRUE(picked.field(calc::Field::MicSens_dBFS).enabled);
     EXPECT_EQ(picked.state().PresetName, QStringLiteral("Mems"));
     // The pick's recalculation carries the preset's SNR to the status line.
     EXPECT_NE(picked.statusLine(), loaded.statusLine());

@@ -27,6 +27,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace widgets;
+
 namespace {
 
 class SpinFieldTest : public ::testing::Test {

@@ -27,6 +27,11 @@
 #include <map>
 #include <stdexcept>
 
+using namespace calc;
+using namespace widgets;
+using namespace chart;
+using namespace app;
+
 namespace {
 
 class Window : public WindowFixture {

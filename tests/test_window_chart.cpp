@@ -13,6 +13,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace calc;
+using namespace widgets;
+using namespace chart;
+using namespace app;
+
 namespace {
 
 class WindowChart : public WindowFixture {

@@ -34,6 +34,12 @@
 #include <string>
 #include <vector>
 
+using namespace calc;
+using namespace presets;
+using namespace widgets;
+using namespace chart;
+using namespace app;
+
 namespace {
 
 const char *const kLevelFields[] = {

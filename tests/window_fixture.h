@@ -16,27 +16,27 @@ class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
-        errorBoxHook = [this](const QString &, const QString &message) { errors << message; };
-        w = std::make_unique<TfmMain>();
+        app::errorBoxHook = [this](const QString &, const QString &message) { errors << message; };
+        w = std::make_unique<app::TfmMain>();
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
     void TearDown() override {
         w.reset();
-        errorBoxHook = nullptr;
+        app::errorBoxHook = nullptr;
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
         QLocale::setDefault(QLocale::c());
     }
 
-    SpinField *field(const char *name) const {
-        auto *f = w->findChild<SpinField *>(QLatin1String(name));
+    widgets::SpinField *field(const char *name) const {
+        auto *f = w->findChild<widgets::SpinField *>(QLatin1String(name));
         EXPECT_NE(f, nullptr) << name;
         return f;
     }
 
     // Types a value the way a person does: select all, erase, type the
     // digits, then the minus sign (which toggles a leading minus).
-    static void typeValue(SpinField *f, const QString &text) {
+    static void typeValue(widgets::SpinField *f, const QString &text) {
         QLineEdit *e = f->lineEdit();
         e->setFocus();
         QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
@@ -50,6 +50,6 @@ protected:
             QTest::keyClicks(e, QStringLiteral("-"));
     }
 
-    std::unique_ptr<TfmMain> w;
+    std::unique_ptr<app::TfmMain> w;
     QStringList errors;
 };

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QCheckBox>
 
+namespace widgets {
+
 namespace {
 
 const char *const kBoundAction = "decibrixBoundAction";
@@ -68,3 +70,5 @@ RadioButton::RadioButton(const QString &text, QWidget *parent) : QRadioButton(te
             h(this);
     });
 }
+
+} // namespace widgets

@@ -8,6 +8,8 @@
 class QAbstractButton;
 class QAction;
 
+namespace widgets {
+
 // The button shows the action's caption, is enabled exactly when the action
 // is, and triggers it when clicked. A check box never shows itself checked.
 void bindToAction(QAbstractButton *button, QAction *action);
@@ -25,3 +27,5 @@ public:
 private:
     ClickHandler m_onClick;
 };
+
+} // namespace widgets

@@ -6,6 +6,8 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 
+namespace widgets {
+
 namespace {
 
 class ComboBoxAccessible : public QAccessibleWidget {
@@ -62,3 +64,5 @@ void installComboBoxAccessibility() {
     }();
     Q_UNUSED(installed);
 }
+
+} // namespace widgets

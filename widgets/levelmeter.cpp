@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <cmath>
 
+namespace widgets {
+
 namespace {
 
 constexpr int kBevel = 1;
@@ -43,7 +45,8 @@ private:
 };
 
 QAccessibleInterface *meterAccessibleFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("LevelMeter") && object && object->isWidgetType())
+    if (className == QLatin1String(LevelMeter::staticMetaObject.className()) && object &&
+        object->isWidgetType())
         return new MeterAccessible(static_cast<QWidget *>(object));
     return nullptr;
 }
@@ -118,3 +121,5 @@ void LevelMeter::paintEvent(QPaintEvent *) {
     gradient.setColorAt(1, kAqua);
     p.fillRect(fill, gradient);
 }
+
+} // namespace widgets

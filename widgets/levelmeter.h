@@ -4,6 +4,8 @@
 // bar that shows its part of a navy-to-aqua gradient.
 #include <QWidget>
 
+namespace widgets {
+
 class LevelMeter : public QWidget {
     Q_OBJECT
 public:
@@ -33,3 +35,5 @@ private:
     int m_max = 20;
     int m_pos = -20;
 };
+
+} // namespace widgets

@@ -6,6 +6,8 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 
+namespace widgets {
+
 namespace {
 
 // A label whose name is its plain text.
@@ -22,7 +24,8 @@ public:
 };
 
 QAccessibleInterface *richLabelAccessibleFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("RichLabel") && object && object->isWidgetType())
+    if (className == QLatin1String(RichLabel::staticMetaObject.className()) && object &&
+        object->isWidgetType())
         return new RichLabelAccessible(static_cast<RichLabel *>(object));
     return nullptr;
 }
@@ -108,3 +111,5 @@ void RichLabel::paintEvent(QPaintEvent *) {
     ctx.clip = QRectF(0, -y, width(), height());
     doc.documentLayout()->draw(&p, ctx);
 }
+
+} // namespace widgets

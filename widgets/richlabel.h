@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
+namespace widgets {
+
 class RichLabel : public QWidget {
     Q_OBJECT
 public:
@@ -32,3 +34,5 @@ private:
     mutable QTextDocument m_doc;
     mutable bool m_docStale = true;
 };
+
+} // namespace widgets

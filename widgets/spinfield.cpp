@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace widgets {
+
 namespace {
 
 constexpr int kButtonWidth = 15;
@@ -126,7 +128,8 @@ private:
 };
 
 QAccessibleInterface *spinFieldAccessibleFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("SpinField") && object && object->isWidgetType())
+    if (className == QLatin1String(SpinField::staticMetaObject.className()) && object &&
+        object->isWidgetType())
         return new SpinFieldAccessible(static_cast<SpinField *>(object));
     return nullptr;
 }
@@ -196,13 +199,13 @@ QString SpinField::caption() const {
 }
 
 double SpinField::value() const {
-    return numfmt::valueOf(m_edit->text());
+    return calc::numfmt::valueOf(m_edit->text());
 }
 
 void SpinField::setValue(double v) {
     if (!std::isfinite(v))
         v = 0;
-    setText(numfmt::fieldText(v, m_decimals));
+    setText(calc::numfmt::fieldText(v, m_decimals));
 }
 
 QString SpinField::text() const {
@@ -604,7 +607,7 @@ bool SpinField::handleKey(QKeyEvent *ke) {
 
 bool SpinField::entersSeparator(QChar c, bool keypad) const {
     const QChar group = groupSeparator();
-    if (c == numfmt::decimalSeparator() || c == group)
+    if (c == calc::numfmt::decimalSeparator() || c == group)
         return true;
     if (keypad && (c == QLatin1Char('.') || c == QLatin1Char(',')))
         return true;
@@ -625,7 +628,7 @@ bool SpinField::typeText(const QString &text, bool keypad) {
         } else if (isAsciiDigit(c)) {
             allTaken = tryInsert(QString(c)) && allTaken;
         } else if (entersSeparator(c, keypad)) {
-            allTaken = tryInsert(QString(numfmt::decimalSeparator())) && allTaken;
+            allTaken = tryInsert(QString(calc::numfmt::decimalSeparator())) && allTaken;
         } else if (c == QLatin1Char('-')) {
             if (m_signed)
                 toggleMinus();
@@ -649,7 +652,7 @@ bool SpinField::acceptsInsert(const QString &s) const {
 // `s` may hold digits, at most one separator and, for a paste, a leading minus;
 // the text must stay a number the user could have typed key by key.
 bool SpinField::acceptsInsert(const QString &rest, int pos, const QString &s) const {
-    const QChar sep = numfmt::decimalSeparator();
+    const QChar sep = calc::numfmt::decimalSeparator();
     QString body = s;
     const bool minus = body.startsWith(QLatin1Char('-'));
     if (minus)
@@ -696,7 +699,7 @@ bool SpinField::insertPasted(QString s) {
     if (s.isEmpty())
         return true;
     // The keys that type the decimal separator stand for it in a paste too.
-    const QChar sep = numfmt::decimalSeparator();
+    const QChar sep = calc::numfmt::decimalSeparator();
     if (!s.contains(sep))
         for (QChar &c : s)
             if (entersSeparator(c, false))
@@ -804,3 +807,5 @@ void SpinField::refuse() {
     QApplication::beep();
     emit inputRefused();
 }
+
+} // namespace widgets

@@ -26,6 +26,8 @@ class QLabel;
 class QLineEdit;
 class QStyleOptionToolButton;
 
+namespace widgets {
+
 class SpinField : public QWidget {
     Q_OBJECT
 public:
@@ -148,3 +150,5 @@ private:
     bool m_reverting = false;
     ChangeHandler m_onChange;
 };
+
+} // namespace widgets

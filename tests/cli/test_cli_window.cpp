@@ -45,6 +45,14 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace calc;
+using namespace presets;
+using namespace widgets;
+using namespace chart;
+using namespace budgetchart;
+using namespace cli;
+using namespace app;
+
 namespace {
 
 // One input as a person gives it in the window, and as the command line's option.
@@ -338,7 +346,7 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
     };
     QImage device(1, 1, QImage::Format_RGB32);
     QPainter painter(&device);
-    painter.setFont(chartfonts::face(QStringLiteral("Arial")));
+    painter.setFont(chart::installedFont(QStringLiteral("Arial")));
     ChartCanvas canvas(painter);
     for (const char *args : cases) {
         SCOPED_TRACE(args);
@@ -358,8 +366,8 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
         const cli::Invocation &inv = parsed.invocation;
         LevelBudget budget;
         budget.start();
-        budgetreport::applyInputs(budget, inv.inputs);
-        const Given given = budgetcolumns::givenBy(nullptr, inv.inputs, budget);
+        cli::applyInputs(budget, inv.inputs);
+        const Given given = cli::givenBy(nullptr, inv.inputs, budget);
         LevelChart chart;
         chart.resize(inv.size);
         showBudget(chart, budget, ChainShown{inv.chain, given});
@@ -604,7 +612,7 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
     }
     // The listing's cell under a column, by its key.
     const auto cellOf = [](const std::vector<cli::Cell> &row, const QString &key) {
-        const std::vector<cli::Column> &columns = presetlist::listingTable().columns;
+        const std::vector<cli::Column> &columns = cli::listingTable().columns;
         for (size_t c = 0; c < columns.size(); ++c)
             if (columns[c].key == key)
                 return row[c];
@@ -625,7 +633,7 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
         ASSERT_EQ(names.size(), 8u);
         w->OpenPresetFile(path);
         for (const std::string &name : names) {
-            const std::vector<cli::Cell> row = presetlist::rowOf(file, name);
+            const std::vector<cli::Cell> row = cli::listingRow(file, name);
             std::vector<QString> before;
             for (const Field f : fields)
                 before.push_back(field(fieldDesign(f).name)->text());
@@ -731,8 +739,7 @@ TEST_F(CommandLineAndWindow, BudgetOfAPresetIsTheWindowAfterPickingIt) {
             EXPECT_TRUE(lines[i + 1].contains(QLatin1String("  ") + dynamic + QLatin1String("  ")))
                 << lines[i + 1].toStdString();
             EXPECT_TRUE(rows[i + 1].contains(
-                QLatin1Char(',') +
-                cliformat::plainNumber(figures[QStringLiteral("snr_db")].toDouble()) +
+                QLatin1Char(',') + cli::plainNumber(figures[QStringLiteral("snr_db")].toDouble()) +
                 QLatin1Char(',')))
                 << rows[i + 1].toStdString();
         }

@@ -1,11 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Holds the code to the architecture written in architecture.txt beside this
 # file: every folder with C++ sources is named there, every include stays
-# within its folder's row, every library links only what its row allows, and
+# within its folder's row, every library links only what its row allows, each
+# library folder's code stands in the namespace named after the folder, and
 # the README's table of folders says the same. Run by ctest as `cmake -P`, with
 #   SOURCE_DIR  the repository
 #   LINKS       one entry per library target: "folder=lib1,lib2" (the program's
 #               libraries it links directly)
+#   LIBRARIES   the folders that build one of the program's libraries; each
+#               keeps its code in a namespace named after it
 cmake_minimum_required(VERSION 3.22)
 
 set(map_file ${CMAKE_CURRENT_LIST_DIR}/architecture.txt)
@@ -115,9 +118,80 @@ foreach(row IN LISTS table)
     endif()
 endforeach()
 
+# A library folder's code lives in the namespace named after the folder: every
+# line at the left margin outside `namespace <folder>` (or a namespace nested
+# in it, `namespace <folder>::numfmt`) is a preprocessor line, a comment, a
+# declaration of a Qt class or a block that declares another folder's classes.
+# The namespace closes with its name in a comment, as clang-format writes it.
+# main() is the program's one global function.
+function(check_namespace file folder)
+    file(READ ${SOURCE_DIR}/${file} content)
+    # Only lines at the left margin matter; list separators and brackets in
+    # the code must not split or join them.
+    string(REPLACE ";" "@semicolon@" content "${content}")
+    string(REPLACE "[" "@lbracket@" content "${content}")
+    string(REPLACE "]" "@rbracket@" content "${content}")
+    string(REGEX MATCHALL "\n[^ \t\n][^\n]*" tops "\n${content}")
+    set(state outside)
+    set(opened FALSE)
+    set(faults_here "")
+    foreach(line IN LISTS tops)
+        string(SUBSTRING "${line}" 1 -1 line)
+        if(state STREQUAL "inside")
+            if(line MATCHES "^} // namespace ${folder}(::[A-Za-z_0-9]+)*$")
+                set(state outside)
+            endif()
+        elseif(state STREQUAL "declarations")
+            if(line MATCHES "^}")
+                set(state outside)
+            elseif(NOT line MATCHES "^(class|struct) [A-Za-z_0-9]+@semicolon@$")
+                list(APPEND faults_here
+                     "'${line}' stands in namespace ${other}, where ${folder}/ may only declare classes")
+            endif()
+        elseif(line MATCHES "^namespace ${folder}(::[A-Za-z_0-9]+)* {$")
+            set(state inside)
+            set(opened TRUE)
+        elseif(line MATCHES "^namespace ([a-z_]+) {$" AND CMAKE_MATCH_1 IN_LIST LIBRARIES)
+            set(state declarations)
+            set(other ${CMAKE_MATCH_1})
+        elseif(NOT line MATCHES "^(#|//|/\\*|\\*/)"
+               AND NOT line MATCHES "^(class|struct) Q[A-Za-z_0-9]*@semicolon@$"
+               AND NOT line MATCHES "^Q_DECLARE_"
+               AND NOT (file STREQUAL "app/main.cpp" AND line MATCHES "^(int main\\(|}$)"))
+            list(APPEND faults_here "'${line}' stands outside namespace ${folder}")
+        endif()
+    endforeach()
+    if(NOT opened AND NOT file STREQUAL "app/main.cpp")
+        list(APPEND faults_here "does not open namespace ${folder}")
+    elseif(state STREQUAL "inside")
+        list(APPEND faults_here "does not close namespace ${folder} with '} // namespace ${folder}'")
+    endif()
+    if(faults_here)
+        # The first fault says where the file leaves the namespace.
+        list(GET faults_here 0 first)
+        list(LENGTH faults_here count)
+        if(count GREATER 1)
+            math(EXPR more "${count} - 1")
+            set(first "${first} (and ${more} more lines)")
+        endif()
+        set(faults ${faults} "${file}: ${first}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+foreach(folder IN LISTS LIBRARIES)
+    file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h
+         ${SOURCE_DIR}/${folder}/*.cpp)
+    foreach(file IN LISTS files)
+        check_namespace(${file} ${folder})
+    endforeach()
+endforeach()
+
 if(faults)
     list(JOIN faults "\n  " text)
+    string(REPLACE "@semicolon@" ";" text "${text}")
+    string(REPLACE "@lbracket@" "[" text "${text}")
+    string(REPLACE "@rbracket@" "]" text "${text}")
     message(FATAL_ERROR "The code leaves the architecture:\n  ${text}")
 endif()
 list(LENGTH folders count)
-message(STATUS "Every folder, include and link of the ${count} folders keeps to the architecture.")
+message(STATUS "Every folder, include, link and namespace of the ${count} folders keeps to the architecture.")
