@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/errorbox.h"
+#include "app/frmChain.h"
 #include "budgetchart/budgetchart.h"
 #include "chart/levelchart.h"
 #include "widgets/actionbinding.h"
@@ -18,9 +19,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace app {
@@ -472,6 +475,8 @@ void TfmMain::mirror(const calc::BudgetChange &c) {
         break;
     case calc::BudgetChange::Kind:
         showKind();
+        if (m_chainWindow)
+            m_chainWindow->budgetChanged();
         break;
     case calc::BudgetChange::ElectricRange:
     case calc::BudgetChange::ElectricScales:
@@ -479,6 +484,8 @@ void TfmMain::mirror(const calc::BudgetChange &c) {
         break;
     case calc::BudgetChange::ChartRefresh:
         RefreshChart(nullptr);
+        if (m_chainWindow)
+            m_chainWindow->budgetChanged();
         break;
     case calc::BudgetChange::Meter:
         pbLevelMeter->setPosition(m_budget.meterPosition());
@@ -524,9 +531,93 @@ void TfmMain::InitChart() {
 }
 
 void TfmMain::ShowChain(const calc::ChainInputs &chain) {
-    m_chain = chain;
+    if (chain.anyGiven() || chain.micImpedance)
+        m_chain = chain;
+    else
+        m_chain.reset();
     InitChart();
     RefreshChart(nullptr);
+}
+
+namespace {
+
+// Where chain mode keeps the chain: the user's settings, one key per option.
+constexpr char kChainGroup[] = "chain";
+constexpr char kWeightingKey[] = "preamp-ein-weighting";
+
+QSettings chainSettings() {
+    return QSettings(QStringLiteral("decibrix"), QStringLiteral("decibrix"));
+}
+
+calc::ChainInputs rememberedChain() {
+    QSettings settings = chainSettings();
+    settings.beginGroup(QLatin1String(kChainGroup));
+    calc::ChainInputs chain;
+    for (const calc::ChainInputDesign &d : calc::chainInputDesigns()) {
+        const QVariant v = settings.value(QLatin1String(d.option));
+        bool ok = false;
+        const double number = v.toDouble(&ok);
+        // A value the file holds that is no number, or no finite one, is none.
+        if (v.isValid() && ok && std::isfinite(number))
+            calc::setChainValue(chain, d.input, number);
+    }
+    if (settings.value(QLatin1String(kWeightingKey)).toString() == QLatin1String("flat"))
+        chain.einWeighting = calc::chainnoise::Weighting::Flat;
+    return chain;
+}
+
+void rememberChain(const calc::ChainInputs &chain) {
+    QSettings settings = chainSettings();
+    settings.beginGroup(QLatin1String(kChainGroup));
+    for (const calc::ChainInputDesign &d : calc::chainInputDesigns()) {
+        const std::optional<double> v = calc::chainValue(chain, d.input);
+        if (v &&
+            !(d.input == calc::ChainInput::EinSource && *v == calc::chainnoise::kEinSourceOhms))
+            settings.setValue(QLatin1String(d.option), *v);
+        else
+            settings.remove(QLatin1String(d.option));
+    }
+    settings.setValue(QLatin1String(kWeightingKey),
+                      chain.einWeighting == calc::chainnoise::Weighting::Flat
+                          ? QStringLiteral("flat")
+                          : QStringLiteral("a"));
+}
+
+} // namespace
+
+void TfmMain::EnterChainMode(const calc::ChainInputs &commandLine, const QStringList &given) {
+    if (m_chainWindow)
+        return;
+    ActDisplayChain = new QAction(QStringLiteral("Preamp and Converter..."), this);
+    ActDisplayChain->setObjectName(QStringLiteral("ActDisplayChain"));
+    QObject::connect(ActDisplayChain, &QAction::triggered, ActDisplayChain,
+                     [this] { runGuarded([this] { ActDisplayChainExecute(ActDisplayChain); }); });
+    Display1->addAction(ActDisplayChain);
+
+    // The remembered chain, each input given on the command line standing over it.
+    calc::ChainInputs chain = rememberedChain();
+    for (const calc::ChainInputDesign &d : calc::chainInputDesigns())
+        if (given.contains(QLatin1String(d.option)))
+            calc::setChainValue(chain, d.input, calc::chainValue(commandLine, d.input));
+    if (given.contains(QLatin1String(kWeightingKey)))
+        chain.einWeighting = commandLine.einWeighting;
+
+    m_chainWindow = new TfmChain(this);
+    m_chainWindow->onChainTaken = [this](const calc::ChainInputs &taken) {
+        ShowChain(taken);
+        rememberChain(taken);
+    };
+    m_chainWindow->setChain(chain);
+}
+
+void TfmMain::ActDisplayChainExecute(QObject *) {
+    m_chainWindow->show();
+    m_chainWindow->raise();
+    m_chainWindow->activateWindow();
+}
+
+void TfmMain::setGainField(double gain) {
+    fieldWidget(calc::Field::AmpGain_dB)->setValue(gain);
 }
 
 // Qt draws only inside a paint, so a refresh is the repaint request; the

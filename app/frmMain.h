@@ -69,6 +69,8 @@ class SpinField;
 
 namespace app {
 
+class TfmChain;
+
 // What the program keeps of a file dialog; the real dialog exists only while shown.
 struct TFileDialog {
     QString InitialDir;
@@ -114,8 +116,23 @@ public:
     void InitChart();
     void RefreshChart(QObject *Sender);
     // The chart draws the levels of this preamp and converter too, at the
-    // gain field's value, from now on (the command line's chain inputs).
+    // gain field's value, from now on; a chain of nothing given draws the
+    // microphone alone.
     void ShowChain(const calc::ChainInputs &chain);
+    const std::optional<calc::ChainInputs> &shownChain() const { return m_chain; }
+
+    // Chain mode: the Display menu's last item "Preamp and Converter...",
+    // which opens the Preamp and Converter window, opened now; the chain
+    // remembered in the user's settings, with each option given on the
+    // command line (`given`, by name) standing over it. A plain start never
+    // calls this: it reads and writes no settings.
+    void EnterChainMode(const calc::ChainInputs &commandLine, const QStringList &given);
+    bool inChainMode() const { return m_chainWindow != nullptr; }
+    TfmChain *chainWindow() const { return m_chainWindow; }
+    QAction *chainAction() const { return ActDisplayChain; }
+    void ActDisplayChainExecute(QObject *Sender);
+    // Writes a gain into the gain field, which recalculates as typing does.
+    void setGainField(double gain);
 
     // Presets.
     void InitFilePaths();
@@ -189,6 +206,8 @@ private:
 
     calc::LevelBudget m_budget;
     std::optional<calc::ChainInputs> m_chain;
+    TfmChain *m_chainWindow = nullptr;
+    QAction *ActDisplayChain = nullptr;
     QString AppDir;
     QString PresetFileName;
 

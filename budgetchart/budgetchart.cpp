@@ -50,9 +50,9 @@ void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
     }
     chart.OnAfterDraw = [&chart, &budget, shown = *chain](QPainter &painter) {
         chart::ChartCanvas canvas(painter);
-        const std::optional<ChainLevels> levels = chainLevels(budget, shown.inputs, shown.given);
+        const std::optional<ChainFigures> figures = chainFigures(budget, shown.inputs, shown.given);
         chart::overlays::DrawAll(canvas, overlayInput(budget, chart),
-                                 levels ? chainOverlay(*levels) : chart::overlays::Chain{},
+                                 figures ? chainOverlay(*figures) : chart::overlays::Chain{},
                                  chart.backgroundColor);
     };
 }

@@ -5,17 +5,12 @@
 #include "calc/numfmt.h"
 
 #include <QStringList>
-#include <cmath>
 
 namespace budgetchart {
 
 namespace {
 
 using Level = std::optional<double>;
-
-Level finiteLevel(double v) {
-    return std::isfinite(v) ? Level(v) : std::nullopt;
-}
 
 QString spl(double v) {
     return calc::numfmt::fixed(v, 0) + QStringLiteral(" dB SPL");
@@ -26,11 +21,11 @@ QString decibels(double v) {
 }
 
 // "the converter clips first at 112 dB SPL", in the words of the part.
-QString firstClip(const ChainLevels &l) {
+QString firstClip(const calc::MatchingFigures &l) {
     QString what;
-    switch (l.clipsFirst) {
+    switch (*l.clips_first) {
     case calc::Part::Microphone:
-        what = l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl
+        what = l.digital && l.mic_full_scale_spl && *l.mic_full_scale_spl == *l.clip_spl
                    ? QStringLiteral("the microphone's full scale comes first")
                    : QStringLiteral("the microphone's maximum comes first");
         break;
@@ -42,19 +37,19 @@ QString firstClip(const ChainLevels &l) {
                          : QStringLiteral("the converter clips first");
         break;
     }
-    return what + QStringLiteral(" at ") + spl(*l.clipSpl);
+    return what + QStringLiteral(" at ") + spl(*l.clip_spl);
 }
 
-QString answerLine(const ChainLevels &l) {
+QString answerLine(const calc::MatchingFigures &l) {
     QStringList parts;
-    if (l.gainNeeded)
-        parts << QStringLiteral("gain needed ") + decibels(*l.gainNeeded);
-    if (l.clipSpl)
+    if (l.gain_needed_db)
+        parts << QStringLiteral("gain needed ") + decibels(*l.gain_needed_db);
+    if (l.clip_spl && l.clips_first)
         parts << firstClip(l);
-    if (l.noiseAdded)
-        parts << QStringLiteral("noise added ") + decibels(*l.noiseAdded);
-    if (l.usableRange)
-        parts << QStringLiteral("usable range ") + decibels(*l.usableRange);
+    if (l.noise_added_db)
+        parts << QStringLiteral("noise added ") + decibels(*l.noise_added_db);
+    if (l.usable_range_db)
+        parts << QStringLiteral("usable range ") + decibels(*l.usable_range_db);
     QString line = parts.join(QStringLiteral(" \u00b7 "));
     if (!line.isEmpty())
         line[0] = line[0].toUpper();
@@ -63,67 +58,49 @@ QString answerLine(const ChainLevels &l) {
 
 } // namespace
 
-std::optional<ChainLevels> chainLevels(const calc::LevelBudget &budget,
-                                       const calc::ChainInputs &chain, const calc::Given &given) {
+std::optional<ChainFigures> chainFigures(const calc::LevelBudget &budget,
+                                         const calc::ChainInputs &chain, const calc::Given &given) {
     const calc::MicLevels mic = calc::micLevels(budget, given);
     if (!mic.sens || (mic.kind != calc::MicKind::Analog && mic.kind != calc::MicKind::Digital))
         return std::nullopt;
-    const calc::MatchingFigures f = calc::matchingFigures(mic, chain);
-    ChainLevels l;
-    l.digital = mic.kind == calc::MicKind::Digital;
-    l.sensitivity = *mic.sens;
-    l.micMax = f.mic_max_spl;
-    l.micFullScale = f.mic_full_scale_spl;
-    l.preampOverload = f.preamp_overload_spl;
-    l.converterClip = f.converter_clip_spl;
-    // The source level whose output lands on the target after the gain used.
-    std::optional<double> target = calc::targetLevel(mic.kind, chain);
-    if (target && !l.digital && chain.converterRef)
-        *target += *chain.converterRef;
-    if (target && f.gain_used_db)
-        l.onTarget = finiteLevel(*target - *f.gain_used_db - l.sensitivity + 94);
-    l.noiseFloor = f.noise_floor_spl;
-    l.noiseAdded = f.noise_added_db;
-    l.gainNeeded = f.gain_needed_db;
-    l.usableRange = f.usable_range_db;
-    l.clipSpl = f.clip_spl;
-    if (f.clips_first)
-        l.clipsFirst = *f.clips_first;
-    return l;
+    return ChainFigures{calc::matchingFigures(mic, chain), *mic.sens};
 }
 
-chart::overlays::Chain chainOverlay(const ChainLevels &l) {
+chart::overlays::Chain chainOverlay(const ChainFigures &c) {
     using chart::overlays::ChainRole;
+    const calc::MatchingFigures &l = c.figures;
     chart::overlays::Chain chain;
     const QString unit = QLatin1Char(' ') + calc::unitName(calc::levelUnitOf(l.digital));
     auto add = [&](const Level &level, ChainRole role, const QString &what) {
         if (!level)
             return;
         chain.levels.push_back({*level, role, what + QStringLiteral(": ") + spl(*level),
-                                calc::numfmt::fixed(*level + l.sensitivity - 94, 0) + unit});
+                                calc::numfmt::fixed(*level + c.sensitivity - 94, 0) + unit});
     };
+    // The lowest clip point's part, where there is one.
+    const std::optional<calc::Part> first = l.clip_spl ? l.clips_first : std::nullopt;
     auto clipText = [&](calc::Part part, const QString &what, const QString &whatFirst) {
-        return l.clipSpl && l.clipsFirst == part ? whatFirst : what;
+        return first == part ? whatFirst : what;
     };
     if (l.digital) {
-        add(l.converterClip, ChainRole::ClipPoint,
+        add(l.converter_clip_spl, ChainRole::ClipPoint,
             clipText(calc::Part::Converter, QStringLiteral("Digital gain clips"),
                      QStringLiteral("Digital gain clips first")));
     } else {
-        add(l.preampOverload, ChainRole::ClipPoint,
+        add(l.preamp_overload_spl, ChainRole::ClipPoint,
             clipText(calc::Part::Preamp, QStringLiteral("Preamp overloads"),
                      QStringLiteral("Preamp overloads first")));
-        add(l.converterClip, ChainRole::ClipPoint,
+        add(l.converter_clip_spl, ChainRole::ClipPoint,
             clipText(calc::Part::Converter, QStringLiteral("Converter clips"),
                      QStringLiteral("Converter clips first")));
     }
-    add(l.onTarget, ChainRole::Target, QStringLiteral("On target"));
+    add(l.on_target_spl, ChainRole::Target, QStringLiteral("On target"));
     // A floor the chain hardly raises is the microphone's own, already drawn;
     // judged on the noise added as the answer line shows it.
-    if (!l.digital && l.noiseAdded && calc::numfmt::roundHalfAway(*l.noiseAdded, 1) >= 0.1)
-        add(l.noiseFloor, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
-    if (l.clipSpl && l.clipsFirst != calc::Part::Microphone)
-        chain.clipZoneFrom = l.clipSpl;
+    if (!l.digital && l.noise_added_db && calc::numfmt::roundHalfAway(*l.noise_added_db, 1) >= 0.1)
+        add(l.noise_floor_spl, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
+    if (first && *first != calc::Part::Microphone)
+        chain.clipZoneFrom = l.clip_spl;
     chain.answer = answerLine(l);
     return chain;
 }

@@ -115,19 +115,11 @@ void warnAboutEin(const calc::ChainInputs &chain) {
                              calc::numfmt::fixed(*floor, 2)));
 }
 
-// A digital microphone has no preamp: options about one are a mistake.
-QString digitalWithPreamp(const calc::LevelBudget &budget, const calc::ChainInputs &chain) {
-    if (budget.kind() != calc::MicKind::Digital)
-        return {};
-    if (chain.preampEin || chain.preampMaxInput || chain.preampMaxOutput || chain.preampMinGain ||
-        chain.preampMaxGain)
-        return QStringLiteral("the preamp options do not apply to a digital microphone, which "
-                              "has none; its gain is '--gain' (see 'decibrix --help')");
-    if (chain.target && *chain.target > 0)
-        return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS "
-                              "is 0 or below")
-            .arg(calc::numfmt::general(*chain.target));
-    return {};
+// The chain checked again for the microphone's kind, which a preset may
+// have set: a digital one has no preamp.
+QString chainProblem(const calc::LevelBudget &budget, const calc::ChainInputs &chain) {
+    const std::optional<calc::ChainProblem> problem = calc::checkChain(chain, budget.kind());
+    return problem ? problem->message : QString();
 }
 
 } // namespace
@@ -140,7 +132,7 @@ int runBudget(const Invocation &invocation) {
     std::optional<PresetShown> preset;
     if (!budgetFor(budget, invocation, preset))
         return kExitFileError;
-    if (const QString error = digitalWithPreamp(budget, invocation.chain); !error.isEmpty()) {
+    if (const QString error = chainProblem(budget, invocation.chain); !error.isEmpty()) {
         reportError(error);
         return kExitUsageError;
     }
@@ -182,7 +174,7 @@ int runChart(const Invocation &invocation) {
         return kExitFileError;
     std::optional<budgetchart::ChainShown> chain;
     if (invocation.chain.anyGiven()) {
-        if (const QString error = digitalWithPreamp(budget, invocation.chain); !error.isEmpty()) {
+        if (const QString error = chainProblem(budget, invocation.chain); !error.isEmpty()) {
             reportError(error);
             return kExitUsageError;
         }

@@ -109,6 +109,9 @@ QString matchingBlock(const calc::LevelBudget &budget, const calc::ChainInputs &
     if (chain.preampEin)
         lines.emplace_back(QStringLiteral("EIN"), einText(chain));
     for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
+        // The chart draws it; the report's lines stay the engineer's figures.
+        if (info.figure == &calc::MatchingFigures::on_target_spl)
+            continue;
         const std::optional<double> &v = f.*info.figure;
         QString text = v ? calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(*v, 1)) +
                                QLatin1Char(' ') + QLatin1String(info.unit)

@@ -22,12 +22,16 @@ namespace {
 
 // The texts between the tables, as the help prints them.
 constexpr const char *kUsage =
-    "Usage: decibrix [MATCHING]          open the window\n"
-    "       decibrix FILE.dat [--preset NAME] [MATCHING]\n"
+    "Usage: decibrix [INPUTS] [MATCHING] [--chain]\n"
+    "                                    open the window\n"
+    "       decibrix FILE.dat [--preset NAME] [INPUTS] [MATCHING] [--chain]\n"
     "                                    open the window with that preset file\n"
-    "       decibrix --library [--preset NAME] [MATCHING]\n"
+    "       decibrix --library [--preset NAME] [INPUTS] [MATCHING] [--chain]\n"
     "                                    open the window with the microphone library\n"
-    "                                    (with MATCHING, the chart draws the chain)\n"
+    "                                    (the window reads INPUTS and MATCHING as the\n"
+    "                                    commands do; with MATCHING or --chain it is\n"
+    "                                    in chain mode: Display > Preamp and\n"
+    "                                    Converter... edits the chain live)\n"
     "       decibrix COMMAND [OPTIONS]   answer on the terminal, without a window\n"
     "       decibrix --help | --version\n\n"
     "Decibrix works out the level budget of a microphone chain: sensitivity,\n"
