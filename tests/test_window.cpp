@@ -163,7 +163,8 @@ TEST_F(Window, TabOrderFollowsTheDesign) {
             chain << at->objectName();
         at = at->nextInFocusChain();
     } while (at && at != start);
-    EXPECT_EQ(chain, design);
+    EXPECT_EQ(chain.join(QLatin1Char(' ')).toStdString(),
+              design.join(QLatin1Char(' ')).toStdString());
 }
 
 TEST_F(Window, ResizingChangesOnlyTheChart) {
