@@ -7,7 +7,7 @@
 // values with the same words.
 #include "calc/chainnoise.h"
 #include "calc/fieldcatalogue.h"
-#include "calc/levelmodel.h"
+#include "calc/units.h"
 #include "calc/readouts.h"
 
 #include <QString>

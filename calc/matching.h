@@ -11,8 +11,8 @@
 // flag and its figure always agree.
 #include "calc/chain.h"
 #include "calc/chainnoise.h"
-#include "calc/levelmodel.h"
 #include "calc/readouts.h"
+#include "calc/units.h"
 
 #include <QString>
 #include <QStringList>
