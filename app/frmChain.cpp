@@ -147,9 +147,12 @@ calc::MicKind TfmChain::kind() const {
 
 void TfmChain::showCaptions() {
     const auto designs = calc::chainInputDesigns();
-    for (size_t i = 0; i < designs.size(); ++i)
-        m_fields[i]->setCaption(QLatin1String(designs[i].caption) + QStringLiteral(" in ") +
-                                unitOf(designs[i], kind(), m_taken));
+    for (size_t i = 0; i < designs.size(); ++i) {
+        const QString caption = QLatin1String(designs[i].caption) + QStringLiteral(" in ") +
+                                unitOf(designs[i], kind(), m_taken);
+        if (m_fields[i]->caption() != caption)
+            m_fields[i]->setCaption(caption);
+    }
 }
 
 void TfmChain::setChain(const calc::ChainInputs &chain) {

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -206,7 +207,15 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent) {
     runGuarded([this] { FormCreate(this); });
 }
 
-TfmMain::~TfmMain() = default;
+namespace {
+void rememberChain(const calc::ChainInputs &chain);
+} // namespace
+
+TfmMain::~TfmMain() {
+    // A chain taken since the last write is not lost with the window.
+    if (m_rememberChain && m_rememberChain->isActive())
+        rememberChain(m_chainWindow->chain());
+}
 
 void TfmMain::buildActionsAndMenus() {
     auto action = [this](const char *name, const char *caption, bool enabled) {
@@ -545,7 +554,12 @@ void TfmMain::ShowChain(const calc::ChainInputs &chain) {
         m_chain = chain;
     else
         m_chain.reset();
-    InitChart();
+    // The chart stays as InitChart set it up; only what it draws after each
+    // paint changes.
+    budgetchart::drawBudget(
+        *Chart1, m_budget,
+        m_chain ? std::optional(budgetchart::ChainShown{*m_chain, budgetchart::everyFieldGiven()})
+                : std::nullopt);
     RefreshChart(nullptr);
 }
 
@@ -613,9 +627,15 @@ void TfmMain::EnterChainMode(const calc::ChainInputs &commandLine, const QString
         chain.einWeighting = commandLine.einWeighting;
 
     m_chainWindow = new TfmChain(this);
+    // The settings file is written once typing pauses, not at every key.
+    m_rememberChain = new QTimer(this);
+    m_rememberChain->setSingleShot(true);
+    m_rememberChain->setInterval(250);
+    QObject::connect(m_rememberChain, &QTimer::timeout, this,
+                     [this] { rememberChain(m_chainWindow->chain()); });
     m_chainWindow->onChainTaken = [this](const calc::ChainInputs &taken) {
         ShowChain(taken);
-        rememberChain(taken);
+        m_rememberChain->start();
     };
     m_chainWindow->setChain(chain);
 }

@@ -51,6 +51,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 namespace chart {
 class LevelChart;
@@ -207,6 +208,7 @@ private:
     calc::LevelBudget m_budget;
     std::optional<calc::ChainInputs> m_chain;
     TfmChain *m_chainWindow = nullptr;
+    QTimer *m_rememberChain = nullptr; // chain mode only
     QAction *ActDisplayChain = nullptr;
     QString AppDir;
     QString PresetFileName;

@@ -458,7 +458,7 @@ void BM_KeystrokeChainMode(benchmark::State &state) {
     calc::ChainInputs chain;
     chain.preampEin = -128;
     chain.preampMaxGain = 60;
-    chain.converterRef = 18;
+    chain.converterRef = 1.5;
     chain.converterDynamicRange = 114;
     w.EnterChainMode(chain,
                      {QStringLiteral("preamp-ein"), QStringLiteral("preamp-max-gain"),
@@ -469,12 +469,14 @@ void BM_KeystrokeChainMode(benchmark::State &state) {
         state.SkipWithError("windows not exposed");
         return;
     }
-    // "-39.8" and "-128.0": digits go in after "-39" and "-128".
-    QLineEdit *edit = chainField ? w.chainWindow()->field(calc::ChainInput::PreampEin)->lineEdit()
-                                 : control<widgets::SpinField>(w, "seMicSens_dBu")->lineEdit();
+    // "-39.8": digits go in after "-39"; the converter's "1.5" turns into
+    // "11.5" and back, each a chain the check takes.
+    QLineEdit *edit = chainField
+                          ? w.chainWindow()->field(calc::ChainInput::ConverterRef)->lineEdit()
+                          : control<widgets::SpinField>(w, "seMicSens_dBu")->lineEdit();
     edit->setFocus();
     QApplication::processEvents();
-    Keystrokes keys(edit, chainField ? 4 : 3);
+    Keystrokes keys(edit, chainField ? 0 : 3);
     for (auto _ : state) {
         keys.next();
         QApplication::processEvents();

@@ -41,6 +41,11 @@ void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
                 const std::optional<ChainShown> &chain) {
     chart::initLevelChart(chart, chart::standardLabels(chart));
     applyElectricScale(chart, budget.electricScale());
+    drawBudget(chart, budget, chain);
+}
+
+void drawBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
+                const std::optional<ChainShown> &chain) {
     if (!chain) {
         chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
             chart::ChartCanvas canvas(painter);

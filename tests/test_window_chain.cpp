@@ -221,6 +221,8 @@ TEST_F(ChainWindow, TheChainIsRememberedAndTheCommandLineStandsOverIt) {
         type(c, ChainInput::ConverterRef, QStringLiteral("18"));
         type(c, ChainInput::PreampEin, QStringLiteral("-129"));
     }
+    // Written once typing pauses, and at the latest as the window goes.
+    w.reset();
     EXPECT_FALSE(settingsFiles().isEmpty());
     w = std::make_unique<TfmMain>();
     ChainInputs commandLine;
@@ -230,6 +232,7 @@ TEST_F(ChainWindow, TheChainIsRememberedAndTheCommandLineStandsOverIt) {
     EXPECT_EQ(c->chain().preampEin, -129);
     EXPECT_EQ(c->field(ChainInput::PreampEin)->text(), QStringLiteral("-129"));
     // A value the file holds that the check refuses is shown, marked, and not taken.
+    w.reset();
     {
         QSettings s(QStringLiteral("decibrix"), QStringLiteral("decibrix"));
         s.setValue(QStringLiteral("chain/preamp-min-gain"), 70);
