@@ -173,18 +173,20 @@ inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
     // The chart's "On target" line; JSON alone lists it among the figures.
     {"on_target_spl", "On target at", "on target SPL", "dB SPL", &MatchingFigures::on_target_spl,
      false, kNoColumn},
+    // The microphone's own noise, and the input noise and chain SNR made from
+    // it, stand with any chain input; a preamp or converter only adds to them.
     {"mic_noise_dbu", "Microphone noise", "mic noise dBu", "dBu", &MatchingFigures::mic_noise_dbu,
-     false, kNeedsEin | kNeedsConverterNoise},
+     false, kNeedsAnyChainInput},
     {"preamp_noise_dbu", "Preamp's own noise", "preamp noise dBu", "dBu",
      &MatchingFigures::preamp_noise_dbu, false, kNeedsEin},
     {"converter_noise_dbu", "Converter noise at the microphone's output", "conv noise dBu", "dBu",
      &MatchingFigures::converter_noise_dbu, false, kNeedsConverterNoise},
     {"input_noise_dbu", "Input noise", "input noise dBu", "dBu", &MatchingFigures::input_noise_dbu,
-     false, kNeedsEin | kNeedsConverterNoise},
+     false, kNeedsAnyChainInput},
     {"noise_added_db", "Noise added", "noise added", "dB", &MatchingFigures::noise_added_db, false,
      kNeedsEin | kNeedsConverterNoise},
     {"chain_snr_db", "Chain SNR", "chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
-     kNeedsEin | kNeedsConverterNoise},
+     kNeedsAnyChainInput},
     {"noise_floor_spl", "Noise floor", "noise floor SPL", "dB SPL",
      &MatchingFigures::noise_floor_spl, false, kNeedsAnyChainInput},
     {"usable_range_db", "Usable range", "usable range", "dB", &MatchingFigures::usable_range_db,
