@@ -170,9 +170,10 @@ inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
      &MatchingFigures::converter_headroom_db, true, kNeedsAnyChainInput},
     {"converter_headroom_at_max_db", "Converter headroom at the maximum SPL", "headroom at max",
      "dB", &MatchingFigures::converter_headroom_at_max_db, true, kNeedsAnyChainInput},
-    // The chart's "On target" line; JSON alone lists it among the figures.
+    // The chart's "On target" line: in JSON and CSV, not among the text
+    // report's lines.
     {"on_target_spl", "On target at", "on target SPL", "dB SPL", &MatchingFigures::on_target_spl,
-     false, kNoColumn},
+     false, kNeedsAnyChainInput},
     // The microphone's own noise, and the input noise and chain SNR made from
     // it, stand with any chain input; a preamp or converter only adds to them.
     {"mic_noise_dbu", "Microphone noise", "mic noise dBu", "dBu", &MatchingFigures::mic_noise_dbu,

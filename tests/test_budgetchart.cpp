@@ -270,7 +270,7 @@ TEST(ChainOnChart, NoTextStandsOnAnotherOrUnderTheAnswersBox) {
         budget.setValue(Field::SourceLevel_dBSPL, c.source);
         ChainInputs inputs;
         inputs.converterRef = 18;
-        const std::optional<ChainLevels> levels = chainLevels(budget, inputs, everyFieldGiven());
+        const std::optional<ChainFigures> levels = chainFigures(budget, inputs, everyFieldGiven());
         ASSERT_TRUE(levels.has_value());
         LevelChart chart;
         chart.resize(980, 448);
