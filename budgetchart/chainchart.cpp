@@ -17,8 +17,9 @@ Level finiteLevel(double v) {
     return std::isfinite(v) ? Level(v) : std::nullopt;
 }
 
+// One decimal, as the answer line and the text report give them.
 QString spl(double v) {
-    return calc::numfmt::fixed(v, 0) + QStringLiteral(" dB SPL");
+    return calc::numfmt::fixed(v, 1) + QStringLiteral(" dB SPL");
 }
 
 QString decibels(double v) {
@@ -45,8 +46,34 @@ QString firstClip(const ChainLevels &l) {
     return what + QStringLiteral(" at ") + spl(*l.clipSpl);
 }
 
+// The first problem: the part the source clips, and by how much.
+QString sourceClips(const ChainLevels &l) {
+    if (!l.source || !l.clipSpl)
+        return {};
+    const double by = calc::numfmt::roundHalfAway(*l.source - *l.clipSpl, 1);
+    if (!(by > 0))
+        return {};
+    QString part;
+    switch (l.clipsFirst) {
+    case calc::Part::Microphone:
+        part = l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl
+                   ? QStringLiteral("the microphone's full scale")
+                   : QStringLiteral("the microphone's maximum");
+        break;
+    case calc::Part::Preamp:
+        part = QStringLiteral("the preamp");
+        break;
+    case calc::Part::Converter:
+        part = l.digital ? QStringLiteral("the digital gain") : QStringLiteral("the converter");
+        break;
+    }
+    return QStringLiteral("the source clips ") + part + QStringLiteral(" by ") + decibels(by);
+}
+
 QString answerLine(const ChainLevels &l) {
     QStringList parts;
+    if (const QString problem = sourceClips(l); !problem.isEmpty())
+        parts << problem;
     if (l.gainNeeded)
         parts << QStringLiteral("gain needed ") + decibels(*l.gainNeeded);
     if (l.clipSpl)
@@ -75,9 +102,14 @@ std::optional<ChainLevels> chainLevels(const calc::LevelBudget &budget,
     l.micMax = f.mic_max_spl;
     l.micFullScale = f.mic_full_scale_spl;
     l.preampOverload = f.preamp_overload_spl;
-    l.converterClip = f.converter_clip_spl;
+    // A digital gain's clip point above full scale is never reached: not drawn.
+    if (!calc::digitalGainClipUnreached(f))
+        l.converterClip = f.converter_clip_spl;
+    l.source = mic.sourceSpl;
     // The source level whose output lands on the target after the gain used.
-    std::optional<double> target = calc::targetLevel(mic.kind, chain);
+    l.target = calc::targetLevel(mic.kind, chain);
+    l.targetUnit = calc::unitName(calc::targetUnit(mic.kind, chain));
+    std::optional<double> target = l.target;
     if (target && !l.digital && chain.converterRef)
         *target += *chain.converterRef;
     if (target && f.gain_used_db)
@@ -96,11 +128,13 @@ chart::overlays::Chain chainOverlay(const ChainLevels &l) {
     using chart::overlays::ChainRole;
     chart::overlays::Chain chain;
     const QString unit = QLatin1Char(' ') + calc::unitName(calc::levelUnitOf(l.digital));
-    auto add = [&](const Level &level, ChainRole role, const QString &what) {
+    auto add = [&](const Level &level, ChainRole role, const QString &what,
+                   const QString &electric = QString()) {
         if (!level)
             return;
-        chain.levels.push_back({*level, role, what + QStringLiteral(": ") + spl(*level),
-                                calc::numfmt::fixed(*level + l.sensitivity - 94, 0) + unit});
+        chain.levels.push_back(
+            {*level, role, what + QStringLiteral(": ") + spl(*level),
+             electric + calc::numfmt::fixed(*level + l.sensitivity - 94, 1) + unit});
     };
     auto clipText = [&](calc::Part part, const QString &what, const QString &whatFirst) {
         return l.clipSpl && l.clipsFirst == part ? whatFirst : what;
@@ -117,7 +151,13 @@ chart::overlays::Chain chainOverlay(const ChainLevels &l) {
             clipText(calc::Part::Converter, QStringLiteral("Converter clips"),
                      QStringLiteral("Converter clips first")));
     }
-    add(l.onTarget, ChainRole::Target, QStringLiteral("On target"));
+    // The target named beside the level that reaches it: the microphone's
+    // own output there is another unit's number.
+    add(l.onTarget, ChainRole::Target,
+        l.target ? QStringLiteral("On target (%1 %2)")
+                       .arg(calc::numfmt::general(*l.target), l.targetUnit)
+                 : QStringLiteral("On target"),
+        QStringLiteral("mic out "));
     // A floor the chain hardly raises is the microphone's own, already drawn;
     // judged on the noise added as the answer line shows it.
     if (!l.digital && l.noiseAdded && calc::numfmt::roundHalfAway(*l.noiseAdded, 1) >= 0.1)

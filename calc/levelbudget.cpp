@@ -112,6 +112,10 @@ void LevelBudget::start() {
 void LevelBudget::runBranch(Field sender, double value) {
     TMicParams &m = m_state.MicParams;
     ProgramState &s = m_state;
+    if (sender == Field::MicNoise_uV || sender == Field::MicNoise_dBu ||
+        sender == Field::MicNoise_dBV || sender == Field::MicNoise_dBFS ||
+        sender == Field::MicNoise_dBSPL)
+        m_noiseGivenIn = sender;
     switch (sender) {
     case Field::MicSens_mV:
         m.MicSens_V = value / 1000;
@@ -297,6 +301,11 @@ PresetLoad LevelBudget::applyPreset(const TMicParams &preset) {
         setValue(f, v);
     };
     write(Field::MicMaxLevel_dBSPL, std::trunc(m.MicMaxLevel_dBSPL));
+    m_noiseGivenIn.reset();
+    if (view.noiseWritten)
+        m_noiseGivenIn = view.noiseInSpl
+                             ? Field::MicNoise_dBSPL
+                             : noiseField(view.digital ? MicKind::Digital : MicKind::Analog);
     if (view.digital) {
         checkKind(MicKind::Digital);
         write(Field::MicSens_dBFS, std::trunc(m.MicSens_dBFS));

@@ -308,7 +308,25 @@ ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &wi
     std::vector<Pending> pending;
     const FontSpec base{kClipColour, kLabelPoints, true};
     const int h = std::max(height(base), 1);
-    for (size_t i = 0; i < chain.levels.size() && in.leftRow; ++i) {
+    // Levels on one row of the plot share one label, which names them all.
+    const size_t n = in.leftRow ? chain.levels.size() : 0;
+    std::vector<QString> acousticTexts(n);
+    std::vector<bool> sharesLabel(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        acousticTexts[i] = chain.levels[i].acousticText;
+        if (!std::isfinite(chain.levels[i].level))
+            continue;
+        const int row = in.leftRow(chain.levels[i].level);
+        for (size_t j = 0; j < i; ++j)
+            if (!sharesLabel[j] && std::isfinite(chain.levels[j].level) &&
+                in.leftRow(chain.levels[j].level) == row) {
+                acousticTexts[j] += QStringLiteral(" \u00b7 ") + chain.levels[i].acousticText;
+                sharesLabel[i] = true;
+                break;
+            }
+    }
+    std::vector<ChainLevelLayout> unlabelled;
+    for (size_t i = 0; i < n; ++i) {
         const ChainLevel &level = chain.levels[i];
         if (!std::isfinite(level.level))
             continue;
@@ -319,13 +337,19 @@ ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &wi
         l.outside = l.row < p.top() ? -1 : l.row > p.bottom() ? 1 : 0;
         l.penStyle = rolePen(level.role);
         const FontSpec font{roleColour(level.role), kLabelPoints, true};
-        l.acoustic = {level.acousticText, {}, font};
+        l.acoustic = {acousticTexts[i], {}, font};
         l.electric = {level.electricText, {}, font};
         if (l.outside == 0)
             l.line = QLine(p.left(), l.row, p.right(), l.row);
+        if (sharesLabel[i]) {
+            l.acoustic.text.clear();
+            l.electric.text.clear();
+            unlabelled.push_back(std::move(l));
+            continue;
+        }
 
         const int room = l.outside != 0 ? kArrowRoom : 0;
-        const int wA = width(level.acousticText, font);
+        const int wA = width(l.acoustic.text, font);
         const int wE = level.electricText.isEmpty() ? 0 : width(level.electricText, font);
         const int xA = p.left() + kLabelInset + room;
         const int xE = p.right() - kLabelInset - room - wE;
@@ -378,6 +402,8 @@ ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &wi
         }
         out.levels.push_back(std::move(l));
     }
+    for (ChainLevelLayout &l : unlabelled)
+        out.levels.push_back(std::move(l));
     return out;
 }
 
@@ -514,6 +540,8 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
     DrawNoiseZone(canvas, in);
     DrawAcousticRangeBar(canvas, in);
     DrawElectricRangeBar(canvas, in);
+    // The source again, over the zones: a source that clips stays in sight.
+    DrawSourceMarkers(canvas, in);
     DrawChainLevels(canvas, layout, background);
 }
 

@@ -83,20 +83,26 @@ QString einText(const calc::ChainInputs &chain) {
                                     : QStringLiteral(", the preamp's own noise"));
 }
 
-QString micNoiseNote(const Matched &m, const calc::ChainInputs &chain) {
-    switch (m.figures.micNoiseFrom) {
-    case calc::MicNoiseFrom::Impedance:
-        return QStringLiteral(" (no self-noise given: the thermal noise of its %1 impedance)")
-            .arg(ohms(chain.micImpedance ? *chain.micImpedance : *m.mic.impedance));
-    case calc::MicNoiseFrom::EinSource:
-        return QStringLiteral(" (no self-noise or impedance given: the microphone taken as the "
-                              "EIN's %1 source, so the whole EIN counts)")
-            .arg(ohms(calc::chainnoise::kEinSourceOhms));
-    case calc::MicNoiseFrom::None:
-    case calc::MicNoiseFrom::SelfNoise:
-        break;
-    }
-    return {};
+// The one self-noise every noise figure derives from, in dB SPL, and how it
+// was given.
+QString selfNoiseText(const Matched &m, const calc::LevelBudget &budget) {
+    const calc::MatchingFigures &f = m.figures;
+    if (!f.noise_spl && !m.mic.noise)
+        return QStringLiteral("-");
+    const auto level = [](double v, const QString &unit) {
+        return calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(v, 1)) + QLatin1Char(' ') +
+               unit;
+    };
+    const QString spl = QStringLiteral("dB SPL");
+    QString text = f.noise_spl ? level(*f.noise_spl, spl) : QStringLiteral("-");
+    if (f.micNoiseFrom != calc::MicNoiseFrom::SelfNoise)
+        return text + QStringLiteral(" (thermal, see the notes)");
+    if (m.mic.noiseGivenInSpl)
+        return text + QStringLiteral(" (given in dB SPL)");
+    if (m.mic.noise)
+        text += QStringLiteral(" (given as ") +
+                level(*m.mic.noise, calc::levelUnit(budget.kind())) + QLatin1Char(')');
+    return text;
 }
 
 // The answers to "will this microphone work with this preamp and converter",
@@ -113,15 +119,24 @@ QString matchingBlock(const calc::LevelBudget &budget, const calc::ChainInputs &
         QString text = v ? calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(*v, 1)) +
                                QLatin1Char(' ') + QLatin1String(info.unit)
                          : QStringLiteral("-");
+        QString caption = QLatin1String(info.caption);
         if (info.figure == &calc::MatchingFigures::gain_used_db)
             text = gainUsedText(f);
-        else if (info.figure == &calc::MatchingFigures::mic_noise_dbu && v)
-            text += micNoiseNote(m, chain);
-        lines.emplace_back(QLatin1String(info.caption), text);
+        else if (info.figure == &calc::MatchingFigures::mic_noise_dbu)
+            lines.emplace_back(QStringLiteral("Self-noise"), selfNoiseText(m, budget));
+        else if (info.figure == &calc::MatchingFigures::converter_clip_spl && f.digital) {
+            // A digital microphone's converter is its own; what clips after
+            // it is the digital gain, and only below its full scale.
+            caption = QStringLiteral("Digital gain clips at");
+            if (v && calc::digitalGainClipUnreached(f))
+                text = QStringLiteral("never reached (the microphone's full scale comes first)");
+        }
+        lines.emplace_back(caption, text);
     }
-    // The gain's origin stands in its line's words.
+    // The gain's origin stands in its line's words, the self-noise's in its own.
     for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo)
-        if (info.figure != calc::NamedFigure::GainUsedFrom)
+        if (info.figure != calc::NamedFigure::GainUsedFrom &&
+            info.figure != calc::NamedFigure::NoiseFrom)
             lines.emplace_back(QLatin1String(info.caption),
                                calc::namedFigure(f, info.figure).value_or(QStringLiteral("-")));
     const calc::MatchingFindings &found = m.findings;
@@ -150,6 +165,9 @@ QString textReport(const calc::LevelBudget &budget, const calc::ChainInputs &cha
         lines.emplace_back(QStringLiteral("Preset error"),
                            preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
     }
+    // The fields and the status line keep the window's own arithmetic; the
+    // matching figures below derive from the self-noise as it was given.
+    const size_t windowFrom = lines.size();
     lines.emplace_back(QStringLiteral("Microphone"), kindName(budget.kind()));
     for (const calc::FieldDesign &d : calc::fieldCatalogue()) {
         const calc::FieldState &f = budget.field(d.field);
@@ -170,8 +188,11 @@ QString textReport(const calc::LevelBudget &budget, const calc::ChainInputs &cha
     for (const auto &line : lines)
         width = std::max(width, line.first.size());
     QString out;
-    for (const auto &[caption, text] : lines)
-        out += caption.leftJustified(width + 2) + text + QLatin1Char('\n');
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == windowFrom)
+            out += QStringLiteral("What the window shows\n");
+        out += lines[i].first.leftJustified(width + 2) + lines[i].second + QLatin1Char('\n');
+    }
     return out + matchingBlock(budget, chain, matched(budget, chain, given));
 }
 
@@ -310,7 +331,7 @@ QString jsonReport(const calc::LevelBudget &budget, const calc::ChainInputs &cha
     json.endObject();
     json.key(QStringLiteral("status_line"));
     json.value(statusText(budget.statusLine()));
-    const Matched m = matched(budget, chain, given);
+    const Matched m = matched(budget, chain, given, calc::Numbers::Plain);
     jsonColumns(json, reportCells(budget, chain, given, m, preset));
     jsonMatching(json, budget, chain, m);
     json.endObject();

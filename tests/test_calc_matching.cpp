@@ -343,15 +343,15 @@ TEST(Matching, NoClipProblemWhereEveryClipPointLiesAboveTheSource) {
         // The flag and the headroom shown (one decimal) agree.
         if (findings.checked && f.headroom_db) {
             const bool negative = std::round(*f.headroom_db * 10) < 0;
-            EXPECT_EQ(!findings.problems.isEmpty(), negative) << *f.headroom_db;
+            EXPECT_EQ(findings.clips, negative) << *f.headroom_db;
         }
         const bool allAbove = !f.clip_spl || *f.clip_spl > *mic.sourceSpl;
         if (allAbove) {
             ++above;
-            reported += !findings.problems.isEmpty();
+            reported += findings.clips;
         } else if (findings.checked && *mic.sourceSpl - *f.clip_spl >= 0.05) {
             ++clipping;
-            found += !findings.problems.isEmpty();
+            found += findings.clips;
         }
     }
     RecordProperty("chains_clipping_nowhere_below_the_source", above);
@@ -420,7 +420,7 @@ protected:
         return p;
     }
     LevelBudget budget;
-    static constexpr Given all{true, true, false, true, true, true};
+    static constexpr Given all{true, true, true, true, true};
 };
 
 } // namespace
@@ -444,13 +444,15 @@ TEST_F(BudgetMatching, LevelsAsTheBudgetHoldsThem) {
                   "the condenser through the budget");
 
     // What was not given is not used: the start-up's gain and source stay out.
-    mic = micLevels(budget, {true, true, false, true, false, false});
+    mic = micLevels(budget, {true, true, true, false, false});
     EXPECT_FALSE(mic.sourceSpl || mic.gain);
     // A noise given in dB SPL without a sensitivity holds in dB SPL only.
-    mic = micLevels(budget, {false, true, true, true, true, true});
+    mic = micLevels(budget, {false, true, true, true, true});
     EXPECT_FALSE(mic.sens || mic.noise);
     EXPECT_TRUE(mic.noiseSpl);
-    mic = micLevels(budget, {false, true, false, true, true, true});
+    // The noise typed last in dBu holds in dBu.
+    type(Field::MicNoise_dBu, -115.8);
+    mic = micLevels(budget, {false, true, true, true, true});
     EXPECT_TRUE(mic.noise && !mic.noiseSpl);
 
     budget.checkKind(MicKind::Digital);

@@ -662,7 +662,7 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
             // The listing's SNR and dynamic range come from the figures the
             // preset gives, as budget's comparison has them; the window's
             // status line keeps its own.
-            const MicLevels mic = micLevels(w->budget(), {true, true, false, true, false, false});
+            const MicLevels mic = micLevels(w->budget(), {true, true, true, false, false});
             const cli::Cell snr = cellOf(row, QStringLiteral("snr_db"));
             EXPECT_EQ(snr.present, mic.noiseSpl.has_value()) << where;
             if (mic.noiseSpl) {
