@@ -488,7 +488,7 @@ MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic
         if (!chain.preampMaxInput)
             unchecked << QStringLiteral("the preamp's maximum input");
         if (!chain.preampMaxOutput)
-            unchecked << QStringLiteral("its maximum output");
+            unchecked << QStringLiteral("the preamp's maximum output");
         if (!chain.converterRef)
             unchecked << QStringLiteral("the converter");
         if (!unchecked.isEmpty())

@@ -252,7 +252,7 @@ TEST(CommandLineComparison, ASingleBudgetAsCsvAndItsMatchingBlock) {
                                               "19.8 dB short\n")) ||
                 words.contains(QRegularExpression(QStringLiteral(
                     "  Notes +the preamp's 20 dB leave the target 19.8 dB short; not checked, "
-                    "as not given: its maximum output, the converter\n$"))))
+                    "as not given: the preamp's maximum output, the converter\n$"))))
         << words.toStdString();
 }
 
