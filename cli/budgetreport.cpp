@@ -30,7 +30,7 @@ struct Figures {
 };
 
 Figures figures(const calc::LevelBudget &budget) {
-    const auto shown = [](double v) { return calc::numfmt::roundHalfAway(v, 1); };
+    const auto shown = [](double v) { return figureCell(v).number; };
     const calc::ProgramState &s = budget.state();
     Figures f;
     f.dynamic = shown(s.MicParams.MicDynamic_dB);
@@ -65,7 +65,7 @@ QString targetText(const calc::LevelBudget &budget, const calc::ChainInputs &cha
     const std::optional<double> target = calc::targetLevel(budget.kind(), chain);
     if (!target || budget.kind() == calc::MicKind::None)
         return QStringLiteral("-");
-    return calc::numfmt::oneDecimal(*target) + QLatin1Char(' ') +
+    return figureCell(*target).text + QLatin1Char(' ') +
            calc::unitName(calc::targetUnit(budget.kind(), chain));
 }
 
@@ -110,9 +110,9 @@ QString matchingBlock(const calc::LevelBudget &budget, const calc::ChainInputs &
         lines.emplace_back(QStringLiteral("EIN"), einText(chain));
     for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
         const std::optional<double> &v = f.*info.figure;
-        QString text = v ? calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(*v, 1)) +
-                               QLatin1Char(' ') + QLatin1String(info.unit)
-                         : QStringLiteral("-");
+        QString text =
+            v ? calc::shownFigure(info, *v).text + QLatin1Char(' ') + QLatin1String(info.unit)
+              : QStringLiteral("-");
         if (info.figure == &calc::MatchingFigures::gain_used_db)
             text = gainUsedText(f);
         else if (info.figure == &calc::MatchingFigures::mic_noise_dbu && v)
@@ -198,7 +198,7 @@ void jsonMatching(JsonWriter &json, const calc::LevelBudget &budget, const calc:
     const std::optional<double> target = calc::targetLevel(budget.kind(), chain);
     json.key(QStringLiteral("target"));
     if (target && budget.kind() != calc::MicKind::None)
-        json.value(calc::numfmt::roundHalfAway(*target, 1));
+        json.value(figureCell(*target).number);
     else
         json.null();
     json.key(QStringLiteral("target_unit"));
@@ -206,7 +206,7 @@ void jsonMatching(JsonWriter &json, const calc::LevelBudget &budget, const calc:
     for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
         json.key(QLatin1String(info.key));
         if (const std::optional<double> &v = f.*info.figure)
-            json.value(calc::numfmt::roundHalfAway(*v, 1));
+            json.value(calc::shownFigure(info, *v).value);
         else
             json.null();
     }
@@ -370,22 +370,23 @@ QString gainUsedText(const calc::MatchingFigures &f) {
     // A gain the user set (or the preamp's limit) as written; one worked out
     // with one decimal.
     const QString gain = (*f.gain_used_from == calc::GainFrom::Needed
-                              ? calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(g, 1))
+                              ? calc::shownFigure(&calc::MatchingFigures::gain_used_db, g).text
                               : calc::numfmt::general(g)) +
                          QStringLiteral(" dB");
     const double off = f.gain_needed_db ? std::fabs(*f.gain_needed_db - g) : 0.0;
     const QString by =
-        calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(off, 1)) + QStringLiteral(" dB");
+        calc::shownFigure(&calc::MatchingFigures::gain_needed_db, off).text + QStringLiteral(" dB");
+    const QString preamp = calc::thePart(calc::ClipPoint::Preamp);
     switch (*f.gain_used_from) {
     case calc::GainFrom::Given:
         return QStringLiteral("as given, ") + gain;
     case calc::GainFrom::Needed:
         return QStringLiteral("at the gain needed, ") + gain;
     case calc::GainFrom::PreampMax:
-        return QStringLiteral("at the preamp's maximum, %1: %2 short of the target").arg(gain, by);
+        return QStringLiteral("at %1's maximum, %2: %3 short of the target").arg(preamp, gain, by);
     case calc::GainFrom::PreampMin:
-        return QStringLiteral("at the preamp's minimum, %1: %2 too hot for the target")
-            .arg(gain, by);
+        return QStringLiteral("at %1's minimum, %2: %3 too hot for the target")
+            .arg(preamp, gain, by);
     }
     return {};
 }

@@ -127,8 +127,8 @@ Cell textCell(const QString &text) {
     return {true, text, 0};
 }
 
-Cell figureCell(double v) {
-    const calc::numfmt::Rounded r = calc::numfmt::rounded(v, 1);
+Cell figureCell(double v, int decimals) {
+    const calc::numfmt::Rounded r = calc::numfmt::rounded(v, decimals);
     return {true, r.text, r.value};
 }
 

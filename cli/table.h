@@ -7,6 +7,7 @@
 //
 // A new format is one writer in table.cpp, one row of outputFormats() and
 // one option row (cli/optiontable.cpp).
+#include "calc/matching.h"
 #include "cli/invocation.h"
 
 #include <QString>
@@ -46,9 +47,9 @@ struct Cell {
     double number = 0;    // a number's value; a flag's 0 or 1
 };
 Cell textCell(const QString &text);
-// A figure with one decimal, as the level fields and the status line show
-// theirs; a value that is not finite is 0.
-Cell figureCell(double v);
+// A figure rounded once to `decimals`, its row's; a value that is not finite
+// is 0.
+Cell figureCell(double v, int decimals = calc::kFigureDecimals);
 Cell flagCell(bool on);
 
 struct TableRow {
