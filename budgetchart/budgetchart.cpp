@@ -43,13 +43,13 @@ void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
     applyElectricScale(chart, budget.electricScale());
     if (!chain) {
         chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
-            chart::ChartCanvas canvas(painter);
+            chart::ChartCanvas canvas(painter, &chart.labelCache());
             chart::overlays::DrawAll(canvas, overlayInput(budget, chart));
         };
         return;
     }
     chart.OnAfterDraw = [&chart, &budget, shown = *chain](QPainter &painter) {
-        chart::ChartCanvas canvas(painter);
+        chart::ChartCanvas canvas(painter, &chart.labelCache());
         const std::optional<ChainLevels> levels = chainLevels(budget, shown.inputs, shown.given);
         chart::overlays::DrawAll(canvas, overlayInput(budget, chart),
                                  levels ? chainOverlay(*levels) : chart::overlays::Chain{},
