@@ -10,9 +10,9 @@
 // shows, and a problem is found on the figure as shown (one decimal), so a
 // flag and its figure always agree.
 #include "calc/chainnoise.h"
-#include "calc/levelmodel.h"
 #include "calc/numfmt.h"
 #include "calc/readouts.h"
+#include "calc/units.h"
 
 #include <QString>
 #include <QStringList>
@@ -233,18 +233,20 @@ inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
      &MatchingFigures::converter_headroom_db, true, kNeedsAnyChainInput},
     {"converter_headroom_at_max_db", "Converter headroom at the maximum SPL", "headroom at max",
      "dB", &MatchingFigures::converter_headroom_at_max_db, true, kNeedsAnyChainInput},
+    // The microphone's own noise, and the input noise and chain SNR made from
+    // it, stand with any chain input; a preamp or converter only adds to them.
     {"mic_noise_dbu", "Microphone noise", "mic noise dBu", "dBu", &MatchingFigures::mic_noise_dbu,
-     false, kNeedsEin | kNeedsConverterNoise},
+     false, kNeedsAnyChainInput},
     {"preamp_noise_dbu", "Preamp's own noise", "preamp noise dBu", "dBu",
      &MatchingFigures::preamp_noise_dbu, false, kNeedsEin},
     {"converter_noise_dbu", "Converter noise at the microphone's output", "conv noise dBu", "dBu",
      &MatchingFigures::converter_noise_dbu, false, kNeedsConverterNoise},
     {"input_noise_dbu", "Input noise", "input noise dBu", "dBu", &MatchingFigures::input_noise_dbu,
-     false, kNeedsEin | kNeedsConverterNoise},
+     false, kNeedsAnyChainInput},
     {"noise_added_db", "Noise added", "noise added", "dB", &MatchingFigures::noise_added_db, false,
      kNeedsEin | kNeedsConverterNoise},
     {"chain_snr_db", "Chain SNR", "chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
-     kNeedsEin | kNeedsConverterNoise},
+     kNeedsAnyChainInput},
     {"noise_floor_spl", "Noise floor", "noise floor SPL", kDbSpl, &MatchingFigures::noise_floor_spl,
      false, kNeedsAnyChainInput},
     {"usable_range_db", "Usable range", "usable range", "dB", &MatchingFigures::usable_range_db,

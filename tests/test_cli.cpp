@@ -4,8 +4,10 @@
 // output helpers, the atomic file writer and the chart picture sizes.
 // tests/cli runs the built program and holds the tests that set it beside the
 // window.
+#include "calc/levelbudget.h"
 #include "chart_layout_faults.h"
 #include "cli/atomicfile.h"
+#include "cli/budgetreport.h"
 #include "cli/cliformat.h"
 #include "cli/commandline.h"
 #include "cli/helptext.h"
@@ -27,6 +29,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace calc;
@@ -110,6 +115,23 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"--json", "option '--json' needs a command"},
         // What the window would have taken, but for one mistake.
         {"budgte", "unknown command 'budgte'; did you mean 'budget'?"},
+        // The command is named first, whatever follows it.
+        {"preset --library", "unknown command 'preset'; did you mean 'presets'?"},
+        {"preset mics.dat --bogus", "unknown command 'preset'; did you mean 'presets'?"},
+        {"budgte --preset-file a.dat --preset X --library",
+         "unknown command 'budgte'; did you mean 'budget'?"},
+        {"chrat out.png --sens-dbv", "unknown command 'chrat'; did you mean 'chart'?"},
+        // Options and sort columns suggested alike.
+        {"budget --preamp_ein -128", "unknown option '--preamp_ein'; did you mean '--preamp-ein'?"},
+        {"budget --preamp-gain 40",
+         "unknown option '--preamp-gain'; did you mean '--preamp-min-gain' or "
+         "'--preamp-max-gain'?"},
+        {"budget --preset-file a.dat --sort snr",
+         "option '--sort': 'snr' is not a column; did you mean 'snr_db' or 'chain_snr_db'? "
+         "(it takes one of name,"},
+        {"budget --preset-file a.dat --sort -chain-snr",
+         "'-chain-snr' is not a column; did you mean '-chain_snr_db'?"},
+        {"budget --preset-file a.dat --sort SNR_DB", "did you mean 'snr_db'?"},
         {"Chrat x.png", "unknown command 'Chrat'; did you mean 'chart'?"},
         {"a.dat b.dat", "unexpected argument 'b.dat': the window opens one preset file ('a.dat')"},
         {"a.dat --json", "option '--json' does not apply to the window, which would open 'a.dat'"},
@@ -134,6 +156,14 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"chart out.png --scale 0", "option '--scale': '0' is not a number above 0"},
         {"chart out.png --scale two", "option '--scale': 'two' is not a number above 0"},
         {"chart out.png --size 16384x1328 --scale 2", "more than 67,108,864 pixels (64 Mi)"},
+        // Less than half a pixel on a side rounds to none.
+        {"chart s.png --sens-dbv -38 --scale 0.001",
+         "option '--scale': 0.001 makes the 980x448 picture 1x0 pixels; the smallest scale that "
+         "gives a picture is 0.00112"},
+        {"chart s.png --size 836x122 --scale 0.004",
+         "option '--scale': 0.004 makes the 836x122 picture 3x0 pixels; the smallest scale that "
+         "gives a picture is 0.0041"},
+        {"chart s.png --scale 1e-300", "makes the 980x448 picture 0x0 pixels"},
         // The library stands for a preset file, never beside one.
         {"budget --library --preset-file a.dat",
          "options '--library' and '--preset-file' exclude each other"},
@@ -357,6 +387,11 @@ TEST(CommandLineParse, PictureOptionsAndFormats) {
         EXPECT_EQ(f.invocation.svg, svg) << args;
     }
 
+    // The smallest scale a too small one names gives a picture.
+    for (const char *args :
+         {"chart s.png --scale 0.00112", "chart s.png --size 836x122 --scale 0.0041"})
+        EXPECT_EQ(parse(words(args)).action, ParseResult::Action::Run) << args;
+
     r = parse(words("chart out.png"));
     EXPECT_EQ(r.invocation.size, QSize(980, 448));
     EXPECT_DOUBLE_EQ(r.invocation.scale, 1);
@@ -368,15 +403,78 @@ TEST(CommandLineParse, PictureOptionsAndFormats) {
               QStringList{QStringLiteral("--odd-name.dat")});
 }
 
-TEST(CommandLineOptions, OneOptionForEachLevelField) {
-    std::vector<Field> seen;
+// Every level field's option, given last group first, is applied in the
+// groups' order (kind, sensitivity, self-noise, maximum level, source, gain),
+// each group's options in the order given, each into its own field; and no
+// option besides these types into a field.
+TEST(CommandLineOptions, EachLevelOptionTypesIntoItsFieldInItsGroupsOrder) {
+    const std::pair<const char *, const char *> applied[] = {
+        {"--sens-mv", "seMicSens_mV"},
+        {"--sens-dbu", "seMicSens_dBu"},
+        {"--sens-dbv", "seMicSens_dBV"},
+        {"--sens-dbfs", "seMicSens_dBFS"},
+        {"--noise-uv", "seMicNoise_uV"},
+        {"--noise-dbu", "seMicNoise_dBu"},
+        {"--noise-dbv", "seMicNoise_dBV"},
+        {"--noise-dbfs", "seMicNoise_dBFS"},
+        {"--noise-dbspl", "seMicNoise_dBSPL"},
+        {"--max-spl", "seMicMaxLevel_dBSPL"},
+        {"--source-spl", "seSourceLevel_dBSPL"},
+        {"--source-pa", "seSourceLevel_Pa"},
+        {"--gain", "seAmpGain_dB"},
+    };
+    // The groups, last first, each in its own order.
+    const std::vector<std::vector<int>> given = {
+        {12}, {10, 11}, {9}, {4, 5, 6, 7, 8}, {0, 1, 2, 3}};
+    QStringList args = {QStringLiteral("budget")};
+    for (const std::vector<int> &group : given)
+        for (const int i : group)
+            args << QLatin1String(applied[i].first) << QStringLiteral("1");
+    args << QStringLiteral("--digital");
+    const ParseResult r = parse(args);
+    ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
+    const std::vector<InputStep> &steps = r.invocation.inputs;
+    ASSERT_EQ(steps.size(), std::size(applied) + 1);
+    EXPECT_EQ(steps[0].kind, InputStep::Kind::Digital);
+    for (size_t i = 0; i < std::size(applied); ++i) {
+        const InputStep &step = steps[i + 1];
+        ASSERT_EQ(step.kind, InputStep::Kind::Field) << applied[i].first;
+        EXPECT_STREQ(fieldDesign(step.field).name, applied[i].second) << applied[i].first;
+    }
+
+    int fieldOptions = 0;
     for (const cli::Option &o : cli::options())
-        if (o.field)
-            seen.push_back(*o.field);
-    std::vector<Field> all(allFields().begin(), allFields().end());
-    std::sort(seen.begin(), seen.end());
-    std::sort(all.begin(), all.end());
-    EXPECT_EQ(seen, all);
+        fieldOptions += (o.field && (o.takers & cli::kBudget)) ? 1 : 0;
+    EXPECT_EQ(fieldOptions, int(std::size(applied)));
+}
+
+// The noise a budget was given stands in the unit it was last typed in: given
+// in dB SPL without a sensitivity, it is no electric noise, which would come
+// through the start-up's sensitivity that nobody gave; with a sensitivity it
+// is both. Whatever the order on the command line.
+TEST(CommandLineBudget, ANoiseInDbSplMeetsOnlyASensitivityGiven) {
+    struct Case {
+        const char *args;
+        bool electric;
+    } cases[] = {
+        {"budget --noise-dbspl 14 --preamp-ein -128", false},
+        {"budget --preamp-ein -128 --noise-dbu -120 --noise-dbspl 14", false},
+        {"budget --noise-dbspl 14 --sens-dbv -38 --preamp-ein -128", true},
+        {"budget --digital --noise-dbspl 14 --preamp-ein -128", false},
+    };
+    for (const Case &c : cases) {
+        const ParseResult r = parse(words(c.args));
+        ASSERT_EQ(r.action, ParseResult::Action::Run) << c.args << ": " << r.error.toStdString();
+        LevelBudget budget;
+        budget.start();
+        applyInputs(budget, r.invocation.inputs);
+        const Given given = givenBy(nullptr, r.invocation.inputs, budget);
+        const MicLevels mic = micLevels(budget, given);
+        EXPECT_EQ(mic.noiseSpl, std::optional<double>(14)) << c.args;
+        EXPECT_EQ(mic.noise.has_value(), c.electric) << c.args;
+        const MatchingFigures f = matchingFigures(mic, r.invocation.chain);
+        EXPECT_EQ(f.mic_noise_dbu.has_value(), c.electric) << c.args;
+    }
 }
 
 // The manual is written by hand; the limits it states are the code's, and the
@@ -571,6 +669,59 @@ TEST(AtomicFile, WritesWholeOrLeavesTheOldFileAndNoLeftovers) {
     }
     EXPECT_EQ(entries(), QStringList{QStringLiteral("out.png")});
     EXPECT_EQ(contents(), QByteArray("second"));
+}
+
+// A directory that takes no new file, around a file that may be written: the
+// temporary file is what fails, and the reason says so. Root makes files
+// anywhere, so as root the write runs in a child that is nobody.
+TEST(AtomicFile, ADirectoryThatTakesNoNewFileIsNamed) {
+    QTemporaryDir dir;
+    const QString ro = dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkdir(ro));
+    const QString path = ro + QStringLiteral("/exist.png");
+    ASSERT_EQ(writeFileAtomically(path, QByteArray("old")), QString());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ro).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const auto writeAsUser = [&](const QString &target) -> QString {
+        if (::geteuid() != 0)
+            return writeFileAtomically(target, QByteArray("new"));
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return QStringLiteral("<no pipe>");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            const QByteArray said = writeFileAtomically(target, QByteArray("new")).toUtf8();
+            const bool sent =
+                ::write(pipeFds[1], said.constData(), size_t(said.size())) == ssize_t(said.size());
+            ::_exit(sent ? 0 : 4);
+        }
+        ::close(pipeFds[1]);
+        QByteArray said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, n);
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(said)
+                                                             : QStringLiteral("<child failed>");
+    };
+    const QString said = QStringLiteral("the directory '%1' does not allow a new file to be made "
+                                        "there, which the safe write needs: a temporary file "
+                                        "beside it, renamed into place")
+                             .arg(ro);
+    EXPECT_EQ(writeAsUser(path), said);
+    EXPECT_EQ(writeAsUser(ro + QStringLiteral("/new.png")), said);
+    ::chmod(QFile::encodeName(ro).constData(), 0755);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(ro).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("exist.png")});
 }
 
 // A disk that fills up mid-way takes part of a write and refuses the rest;
