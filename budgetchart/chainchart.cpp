@@ -3,6 +3,7 @@
 
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
+#include "chart/labeltexts.h"
 
 #include <QStringList>
 #include <cmath>
@@ -17,33 +18,31 @@ Level finiteLevel(double v) {
     return std::isfinite(v) ? Level(v) : std::nullopt;
 }
 
-// One decimal, as the answer line and the text report give them.
+// A level with one decimal, as the answer line gives its figures: "112.0 dBSPL".
 QString spl(double v) {
-    return calc::numfmt::fixed(v, 1) + QStringLiteral(" dB SPL");
+    return calc::numfmt::fixed(v, 1) + QLatin1Char(' ') + QLatin1String(chart::labeltext::kSplUnit);
 }
 
-QString decibels(double v) {
-    return calc::numfmt::fixed(v, 1) + QStringLiteral(" dB");
+QString decibels(std::optional<double> calc::MatchingFigures::*figure, double v) {
+    return calc::shownFigure(figure, v).text + QStringLiteral(" dB");
 }
 
-// "the converter clips first at 112 dB SPL", in the words of the part.
+// "the converter clips first at 112 dBSPL"
 QString firstClip(const ChainLevels &l) {
-    QString what;
+    calc::ClipPoint point = calc::ClipPoint::MicMaximum;
     switch (l.clipsFirst) {
     case calc::Part::Microphone:
-        what = l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl
-                   ? QStringLiteral("the microphone's full scale comes first")
-                   : QStringLiteral("the microphone's maximum comes first");
+        if (l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl)
+            point = calc::ClipPoint::MicFullScale;
         break;
     case calc::Part::Preamp:
-        what = QStringLiteral("the preamp overloads first");
+        point = calc::ClipPoint::Preamp;
         break;
     case calc::Part::Converter:
-        what = l.digital ? QStringLiteral("the digital gain clips first")
-                         : QStringLiteral("the converter clips first");
+        point = calc::converterClipPoint(l.digital);
         break;
     }
-    return what + QStringLiteral(" at ") + spl(*l.clipSpl);
+    return calc::clipText(point, true) + QStringLiteral(" at ") + spl(*l.clipSpl);
 }
 
 // The first problem: the part the source clips, and by how much.
@@ -53,21 +52,21 @@ QString sourceClips(const ChainLevels &l) {
     const double by = calc::numfmt::roundHalfAway(*l.source - *l.clipSpl, 1);
     if (!(by > 0))
         return {};
-    QString part;
+    calc::ClipPoint point = calc::ClipPoint::MicMaximum;
     switch (l.clipsFirst) {
     case calc::Part::Microphone:
-        part = l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl
-                   ? QStringLiteral("the microphone's full scale")
-                   : QStringLiteral("the microphone's maximum");
+        if (l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl)
+            point = calc::ClipPoint::MicFullScale;
         break;
     case calc::Part::Preamp:
-        part = QStringLiteral("the preamp");
+        point = calc::ClipPoint::Preamp;
         break;
     case calc::Part::Converter:
-        part = l.digital ? QStringLiteral("the digital gain") : QStringLiteral("the converter");
+        point = calc::converterClipPoint(l.digital);
         break;
     }
-    return QStringLiteral("the source clips ") + part + QStringLiteral(" by ") + decibels(by);
+    return QStringLiteral("the source clips ") + calc::thePart(point) + QStringLiteral(" by ") +
+           decibels(&calc::MatchingFigures::headroom_db, by);
 }
 
 QString answerLine(const ChainLevels &l) {
@@ -75,13 +74,16 @@ QString answerLine(const ChainLevels &l) {
     if (const QString problem = sourceClips(l); !problem.isEmpty())
         parts << problem;
     if (l.gainNeeded)
-        parts << QStringLiteral("gain needed ") + decibels(*l.gainNeeded);
+        parts << QStringLiteral("gain needed ") +
+                     decibels(&calc::MatchingFigures::gain_needed_db, *l.gainNeeded);
     if (l.clipSpl)
         parts << firstClip(l);
     if (l.noiseAdded)
-        parts << QStringLiteral("noise added ") + decibels(*l.noiseAdded);
+        parts << QStringLiteral("noise added ") +
+                     decibels(&calc::MatchingFigures::noise_added_db, *l.noiseAdded);
     if (l.usableRange)
-        parts << QStringLiteral("usable range ") + decibels(*l.usableRange);
+        parts << QStringLiteral("usable range ") +
+                     decibels(&calc::MatchingFigures::usable_range_db, *l.usableRange);
     QString line = parts.join(QStringLiteral(" \u00b7 "));
     if (!line.isEmpty())
         line[0] = line[0].toUpper();
@@ -113,7 +115,8 @@ std::optional<ChainLevels> chainLevels(const calc::LevelBudget &budget,
     if (target && !l.digital && chain.converterRef)
         *target += *chain.converterRef;
     if (target && f.gain_used_db)
-        l.onTarget = finiteLevel(*target - *f.gain_used_db - l.sensitivity + 94);
+        l.onTarget =
+            finiteLevel(*target - *f.gain_used_db - l.sensitivity + calc::conv::kSensRefSpl);
     l.noiseFloor = f.noise_floor_spl;
     l.noiseAdded = f.noise_added_db;
     l.gainNeeded = f.gain_needed_db;
@@ -134,23 +137,16 @@ chart::overlays::Chain chainOverlay(const ChainLevels &l) {
             return;
         chain.levels.push_back(
             {*level, role, what + QStringLiteral(": ") + spl(*level),
-             electric + calc::numfmt::fixed(*level + l.sensitivity - 94, 1) + unit});
+             electric +
+                 calc::numfmt::fixed(*level + l.sensitivity - calc::conv::kSensRefSpl, 1) + unit});
     };
-    auto clipText = [&](calc::Part part, const QString &what, const QString &whatFirst) {
-        return l.clipSpl && l.clipsFirst == part ? whatFirst : what;
+    // A clip point's label says where it is the chain's first.
+    auto addClip = [&](const Level &level, calc::Part part, calc::ClipPoint point) {
+        add(level, ChainRole::ClipPoint, calc::clipLabel(point, l.clipSpl && l.clipsFirst == part));
     };
-    if (l.digital) {
-        add(l.converterClip, ChainRole::ClipPoint,
-            clipText(calc::Part::Converter, QStringLiteral("Digital gain clips"),
-                     QStringLiteral("Digital gain clips first")));
-    } else {
-        add(l.preampOverload, ChainRole::ClipPoint,
-            clipText(calc::Part::Preamp, QStringLiteral("Preamp overloads"),
-                     QStringLiteral("Preamp overloads first")));
-        add(l.converterClip, ChainRole::ClipPoint,
-            clipText(calc::Part::Converter, QStringLiteral("Converter clips"),
-                     QStringLiteral("Converter clips first")));
-    }
+    if (!l.digital)
+        addClip(l.preampOverload, calc::Part::Preamp, calc::ClipPoint::Preamp);
+    addClip(l.converterClip, calc::Part::Converter, calc::converterClipPoint(l.digital));
     // The target named beside the level that reaches it: the microphone's
     // own output there is another unit's number.
     add(l.onTarget, ChainRole::Target,
@@ -160,7 +156,8 @@ chart::overlays::Chain chainOverlay(const ChainLevels &l) {
         QStringLiteral("mic out "));
     // A floor the chain hardly raises is the microphone's own, already drawn;
     // judged on the noise added as the answer line shows it.
-    if (!l.digital && l.noiseAdded && calc::numfmt::roundHalfAway(*l.noiseAdded, 1) >= 0.1)
+    if (!l.digital && l.noiseAdded &&
+        calc::shownFigure(&calc::MatchingFigures::noise_added_db, *l.noiseAdded).value > 0)
         add(l.noiseFloor, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
     if (l.clipSpl && l.clipsFirst != calc::Part::Microphone)
         chain.clipZoneFrom = l.clipSpl;

@@ -38,11 +38,11 @@ Level sum(const Level &a, const Level &b) {
 
 // A level referred from the output at 94 dB SPL (sensitivity s) to dB SPL.
 Level toSpl(const Level &level, const Level &sens) {
-    return from(level, sens, [](double l, double s) { return l - s + 94.0; });
+    return from(level, sens, [](double l, double s) { return l - s + conv::kSensRefSpl; });
 }
 
 Level toOutput(const Level &spl, const Level &sens) {
-    return from(spl, sens, [](double p, double s) { return s + p - 94.0; });
+    return from(spl, sens, [](double p, double s) { return s + p - conv::kSensRefSpl; });
 }
 
 // The lowest clip point given, and the part it belongs to; ties go to the
@@ -212,12 +212,60 @@ MatchingFigures digital(const MicLevels &mic, const ChainInputs &chain) {
     return f;
 }
 
-// As shown: one decimal.
-double shown(double v) {
-    return numfmt::roundHalfAway(v, 1);
+using Figure = std::optional<double> MatchingFigures::*;
+
+// A finding is judged on the figure it quotes as shown, so a flag and its
+// figure always agree.
+double shown(Figure figure, double v) {
+    return shownFigure(figure, v).value;
+}
+
+QString dB(Figure figure, double v) {
+    return shownFigure(figure, v).text;
+}
+
+const ClipPointWords &words(ClipPoint point) {
+    for (const ClipPointWords &w : kClipPointWords)
+        if (w.point == point)
+            return w;
+    return kClipPointWords[0];
 }
 
 } // namespace
+
+const MatchingFigureInfo &figureInfo(Figure figure) {
+    for (const MatchingFigureInfo &info : kMatchingFigureInfo)
+        if (info.figure == figure)
+            return info;
+    return kMatchingFigureInfo[0];
+}
+
+numfmt::Rounded shownFigure(const MatchingFigureInfo &info, double v) {
+    return numfmt::rounded(v, info.decimals);
+}
+
+numfmt::Rounded shownFigure(Figure figure, double v) {
+    return shownFigure(figureInfo(figure), v);
+}
+
+ClipPoint converterClipPoint(bool digital) {
+    return digital ? ClipPoint::DigitalGain : ClipPoint::Converter;
+}
+
+QString thePart(ClipPoint point) {
+    return QStringLiteral("the ") + QLatin1String(words(point).part);
+}
+
+QString clipText(ClipPoint point, bool first) {
+    const ClipPointWords &w = words(point);
+    return thePart(point) + QLatin1String(first ? w.first : w.reaches);
+}
+
+QString clipLabel(ClipPoint point, bool first) {
+    QString text = clipText(point, first).mid(4);
+    text[0] = text[0].toUpper();
+    return text;
+}
 
 bool ChainInputs::anyGiven() const {
     return preampEin || preampMaxInput || preampMaxOutput || preampMinGain || preampMaxGain ||
@@ -226,7 +274,8 @@ bool ChainInputs::anyGiven() const {
 
 bool digitalGainClipUnreached(const MatchingFigures &f) {
     return f.digital && f.converter_clip_spl && f.mic_full_scale_spl &&
-           shown(*f.converter_clip_spl) > shown(*f.mic_full_scale_spl);
+           shown(&MatchingFigures::converter_clip_spl, *f.converter_clip_spl) >
+               shown(&MatchingFigures::mic_full_scale_spl, *f.mic_full_scale_spl);
 }
 
 int sortGroup(bool hasValue, bool clips) {
@@ -420,12 +469,12 @@ MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic
     if (mic.kind == MicKind::None)
         return found;
     // Numbers as the text shows them, or with a full stop as JSON's are.
-    const auto dB = [numbers](double v) {
-        QString text = numfmt::oneDecimal(shown(v));
+    const auto number = [numbers](QString text) {
         if (numbers == Numbers::Plain)
             text.replace(QLocale().decimalPoint(), QLatin1String("."));
         return text;
     };
+    const auto figure = [&](Figure which, double v) { return number(dB(which, v)); };
     const auto general = [numbers](double v) {
         return numbers == Numbers::Plain ? QString::number(v, 'g', 15) : numfmt::general(v);
     };
@@ -435,50 +484,56 @@ MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic
     // headroom is never shown beside "nothing to check".
     found.checked = chain.anyGiven();
     // A clip point below the source, as its shown figure says.
-    const auto clip = [&](const Level &point, const QString &what) {
-        if (!point || !mic.sourceSpl)
+    const auto clip = [&](Figure which, ClipPoint point) {
+        const Level &at = f.*which;
+        if (!at || !mic.sourceSpl)
             return;
-        const double below = *mic.sourceSpl - *point;
-        if (shown(below) > 0) {
-            found.problems << QStringLiteral("%1 at %2 dB SPL, %3 dB below the source")
-                                  .arg(what, dB(*point), dB(below));
+        const double below = *mic.sourceSpl - *at;
+        if (shown(&MatchingFigures::headroom_db, below) > 0) {
+            found.problems << QStringLiteral("%1 at %2 %3, %4 dB below the source")
+                                  .arg(clipText(point, false), figure(which, *at),
+                                       QLatin1String(kDbSpl),
+                                       figure(&MatchingFigures::headroom_db, below));
             found.checked = true;
             found.clips = true;
         }
     };
-    clip(f.mic_max_spl, QStringLiteral("the microphone reaches its maximum SPL (a distortion "
-                                       "limit)"));
-    clip(f.mic_full_scale_spl, QStringLiteral("the microphone reaches its full scale"));
-    clip(f.preamp_overload_spl, QStringLiteral("the preamp overloads"));
-    clip(f.converter_clip_spl, f.digital ? QStringLiteral("the digital gain clips")
-                                         : QStringLiteral("the converter clips"));
+    clip(&MatchingFigures::mic_max_spl, ClipPoint::MicMaximum);
+    clip(&MatchingFigures::mic_full_scale_spl, ClipPoint::MicFullScale);
+    clip(&MatchingFigures::preamp_overload_spl, ClipPoint::Preamp);
+    clip(&MatchingFigures::converter_clip_spl, converterClipPoint(f.digital));
 
     // A gain set beyond the range the user gave the preamp is one it cannot
     // give; a minimum not given bounds nothing.
+    const Figure used = &MatchingFigures::gain_used_db;
     if (f.gain_used_from == GainFrom::Given && f.gain_used_db && !f.digital) {
         const double g = *f.gain_used_db;
-        if (chain.preampMaxGain && shown(g) > shown(*chain.preampMaxGain))
-            found.problems << QStringLiteral("the gain, %1 dB, is above the preamp's %2 dB maximum")
-                                  .arg(dB(g), dB(*chain.preampMaxGain));
-        if (chain.preampMinGain && shown(g) < shown(*chain.preampMinGain))
-            found.problems << QStringLiteral("the gain, %1 dB, is below the preamp's %2 dB minimum")
-                                  .arg(dB(g), dB(*chain.preampMinGain));
+        if (chain.preampMaxGain && shown(used, g) > shown(used, *chain.preampMaxGain))
+            found.problems << QStringLiteral("the gain, %1 dB, is above %2's %3 dB maximum")
+                                  .arg(figure(used, g), thePart(ClipPoint::Preamp),
+                                       figure(used, *chain.preampMaxGain));
+        if (chain.preampMinGain && shown(used, g) < shown(used, *chain.preampMinGain))
+            found.problems << QStringLiteral("the gain, %1 dB, is below %2's %3 dB minimum")
+                                  .arg(figure(used, g), thePart(ClipPoint::Preamp),
+                                       figure(used, *chain.preampMinGain));
     }
 
+    const Figure needed = &MatchingFigures::gain_needed_db;
     if (f.gain_used_from == GainFrom::PreampMax && f.gain_needed_db && f.gain_used_db) {
         const double shortBy = *f.gain_needed_db - *f.gain_used_db;
-        if (shown(shortBy) > 0)
-            found.notes << QStringLiteral("the preamp's %1 dB leave the target %2 dB short")
-                               .arg(general(*f.gain_used_db), dB(shortBy));
+        if (shown(needed, shortBy) > 0)
+            found.notes << QStringLiteral("%1's %2 dB leave the target %3 dB short")
+                               .arg(thePart(ClipPoint::Preamp), general(*f.gain_used_db),
+                                    figure(needed, shortBy));
     }
     // Too hot for the target at the least gain: only the target asks for a
     // pad; what clips is a problem of its own.
     const Level target = targetLevel(mic.kind, chain);
     if (f.gain_used_from == GainFrom::PreampMin && f.gain_needed_db && f.gain_used_db && target) {
         const double hot = *f.gain_used_db - *f.gain_needed_db;
-        if (shown(hot) > 0)
+        if (shown(needed, hot) > 0)
             found.notes << QStringLiteral("%1 dB of pad would bring the source to %2 %3%4")
-                               .arg(dB(hot), general(*target),
+                               .arg(figure(needed, hot), general(*target),
                                     unitName(targetUnit(mic.kind, chain)),
                                     found.clips ? QString() : QStringLiteral("; nothing clips"));
     }

@@ -236,7 +236,7 @@ std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInpu
         if (info.needs & calc::kNoColumn)
             continue;
         if (const std::optional<double> &v = f.*info.figure)
-            c[col] = figureCell(*v);
+            c[col] = figureCell(*v, info.decimals);
         ++col;
     }
     for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo) {

@@ -401,7 +401,7 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
                     << figure.toDouble();
                 // The label says the figure as JSON gives it, to a tenth.
                 EXPECT_TRUE(
-                    label.endsWith(numfmt::fixed(figure.toDouble(), 1) + QStringLiteral(" dB SPL")))
+                    label.endsWith(numfmt::fixed(figure.toDouble(), 1) + QStringLiteral(" dBSPL")))
                     << label.toStdString();
                 ++compared;
             }
@@ -410,7 +410,7 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
         // The first clip in the answer line is the report's.
         EXPECT_TRUE(chainOverlay(*levels).answer.contains(
             numfmt::fixed(matching[QStringLiteral("clip_spl")].toDouble(), 1) +
-            QStringLiteral(" dB SPL")));
+            QStringLiteral(" dBSPL")));
     }
 }
 
@@ -428,8 +428,8 @@ TEST_F(CommandLineAndWindow, SvgOfAChainCarriesItsLabelsAndAnswersAsTexts) {
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(QSvgRenderer(path).isValid());
     for (const char *label :
-         {"Converter clips first: 114.0 dB SPL", "Preamp overloads: 154.0 dB SPL", "-20.0 dBu",
-          "On target (-18 dBFS):", "mic out ", "clips first at 114.0 dB SPL"})
+         {"Converter clips first: 114.0 dBSPL", "Preamp overloads: 154.0 dBSPL", "-20.0 dBu",
+          "On target (-18 dBFS):", "mic out ", "clips first at 114.0 dBSPL"})
         EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
 }
 
