@@ -137,8 +137,8 @@ chart::overlays::Chain chainOverlay(const ChainLevels &l) {
             return;
         chain.levels.push_back(
             {*level, role, what + QStringLiteral(": ") + spl(*level),
-             electric +
-                 calc::numfmt::fixed(*level + l.sensitivity - calc::conv::kSensRefSpl, 1) + unit});
+             electric + calc::numfmt::fixed(*level + l.sensitivity - calc::conv::kSensRefSpl, 1) +
+                 unit});
     };
     // A clip point's label says where it is the chain's first.
     auto addClip = [&](const Level &level, calc::Part part, calc::ClipPoint point) {

@@ -101,8 +101,8 @@ QString selfNoiseText(const Matched &m) {
     if (m.mic.noiseGivenInSpl)
         return text + QStringLiteral(" (given in dB SPL)");
     if (m.mic.noise)
-        text += QStringLiteral(" (given as ") +
-                level(*m.mic.noise, calc::levelUnit(m.mic.kind)) + QLatin1Char(')');
+        text += QStringLiteral(" (given as ") + level(*m.mic.noise, calc::levelUnit(m.mic.kind)) +
+                QLatin1Char(')');
     return text;
 }
 
@@ -117,7 +117,7 @@ struct FigureLine {
 };
 
 // The matching figures as the text block and the JSON object both write them.
-std::vector<FigureLine> figureLines(const calc::ChainInputs &chain, const Matched &m) {
+std::vector<FigureLine> figureLines(const Matched &m) {
     const calc::MatchingFigures &f = m.figures;
     std::vector<FigureLine> lines;
     for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
@@ -142,8 +142,8 @@ std::vector<FigureLine> figureLines(const calc::ChainInputs &chain, const Matche
         // A digital microphone's converter is its own: what clips after it
         // is the digital gain.
         if (info.figure == &calc::MatchingFigures::converter_clip_spl && f.digital)
-            line.column.header = calc::clipLabel(calc::ClipPoint::DigitalGain, false) +
-                                 QStringLiteral(" at");
+            line.column.header =
+                calc::clipLabel(calc::ClipPoint::DigitalGain, false) + QStringLiteral(" at");
         lines.push_back(std::move(line));
     }
     for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo) {
@@ -166,7 +166,7 @@ QString matchingBlock(const calc::LevelBudget &budget, const calc::ChainInputs &
     lines.emplace_back(QStringLiteral("Target"), targetCell(budget, chain));
     if (chain.preampEin)
         lines.emplace_back(QStringLiteral("EIN"), textCell(einText(chain)));
-    for (const FigureLine &line : figureLines(chain, m))
+    for (const FigureLine &line : figureLines(m))
         if (line.inText)
             lines.emplace_back(line.column.header, line.cell);
     const calc::MatchingFindings &found = m.findings;
@@ -248,7 +248,7 @@ void jsonMatching(JsonWriter &json, const calc::LevelBudget &budget, const calc:
     jsonValue(json, number, targetCell(budget, chain));
     json.key(QStringLiteral("target_unit"));
     json.value(calc::unitName(calc::targetUnit(budget.kind(), chain)));
-    for (const FigureLine &line : figureLines(chain, m)) {
+    for (const FigureLine &line : figureLines(m)) {
         if (!line.inJson)
             continue;
         json.key(line.column.key);
