@@ -175,6 +175,33 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // An action of the action list: its member, name and caption, and the
+    // handler its trigger runs (none: the action stays disabled).
+    struct ActionRow {
+        QAction *TfmMain::*action;
+        const char *name;
+        const char *caption;
+        void (TfmMain::*execute)(QObject *Sender) = nullptr;
+        // Whether the window has the action (as MenuEntry::when); none: always.
+        bool (*when)(const TfmMain &window) = nullptr;
+    };
+    struct MenuRow {
+        QMenu *TfmMain::*menu;
+        const char *name;
+        const char *title;
+    };
+    // One entry of a menu: an action, or a separator by its name.
+    struct MenuEntry {
+        QMenu *TfmMain::*menu;
+        QAction *TfmMain::*action;
+        const char *separator = nullptr;
+        // Whether the window shows the entry, asked as the menus are built
+        // and again when the window's mode changes; none: always.
+        bool (*when)(const TfmMain &window) = nullptr;
+    };
+    // The actions and the menu bar, from the tables in frmMain.cpp; called
+    // again when the window's mode changes, it adds the rows whose `when`
+    // now holds.
     void buildActionsAndMenus();
     // The layout in its parts; positions come from one table (frmMain.cpp).
     void buildLayout();

@@ -54,13 +54,13 @@ void drawBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
                 const std::optional<ChainShown> &chain) {
     if (!chain) {
         chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
-            chart::ChartCanvas canvas(painter);
+            chart::ChartCanvas canvas(painter, &chart.labelCache());
             chart::overlays::DrawAll(canvas, overlayInput(budget, chart));
         };
         return;
     }
     chart.OnAfterDraw = [&chart, &budget, shown = *chain](QPainter &painter) {
-        chart::ChartCanvas canvas(painter);
+        chart::ChartCanvas canvas(painter, &chart.labelCache());
         const std::optional<ChainFigures> figures = chainFigures(budget, shown.inputs, shown.given);
         chart::overlays::DrawAll(canvas, overlayInput(budget, chart),
                                  figures ? chainOverlay(*figures) : chart::overlays::Chain{},

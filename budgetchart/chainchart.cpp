@@ -3,6 +3,7 @@
 
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
+#include "chart/labeltexts.h"
 
 #include <QStringList>
 
@@ -12,44 +13,63 @@ namespace {
 
 using Level = std::optional<double>;
 
+// A level with one decimal, as the answer line gives its figures: "112.0 dBSPL".
 QString spl(double v) {
-    return calc::numfmt::fixed(v, 0) + QStringLiteral(" dB SPL");
+    return calc::numfmt::fixed(v, 1) + QLatin1Char(' ') + QLatin1String(chart::labeltext::kSplUnit);
 }
 
-QString decibels(double v) {
-    return calc::numfmt::fixed(v, 1) + QStringLiteral(" dB");
+QString decibels(std::optional<double> calc::MatchingFigures::*figure, double v) {
+    return calc::shownFigure(figure, v).text + QStringLiteral(" dB");
 }
 
-// "the converter clips first at 112 dB SPL", in the words of the part.
-QString firstClip(const calc::MatchingFigures &l) {
-    QString what;
+// The lowest clip point's words (with a clip_spl and clips_first).
+calc::ClipPoint firstClipPoint(const calc::MatchingFigures &l) {
     switch (*l.clips_first) {
     case calc::Part::Microphone:
-        what = l.digital && l.mic_full_scale_spl && *l.mic_full_scale_spl == *l.clip_spl
-                   ? QStringLiteral("the microphone's full scale comes first")
-                   : QStringLiteral("the microphone's maximum comes first");
-        break;
+        if (l.digital && l.mic_full_scale_spl && *l.mic_full_scale_spl == *l.clip_spl)
+            return calc::ClipPoint::MicFullScale;
+        return calc::ClipPoint::MicMaximum;
     case calc::Part::Preamp:
-        what = QStringLiteral("the preamp overloads first");
-        break;
+        return calc::ClipPoint::Preamp;
     case calc::Part::Converter:
-        what = l.digital ? QStringLiteral("the digital gain clips first")
-                         : QStringLiteral("the converter clips first");
-        break;
+        return calc::converterClipPoint(l.digital);
     }
-    return what + QStringLiteral(" at ") + spl(*l.clip_spl);
+    return calc::ClipPoint::MicMaximum;
 }
 
-QString answerLine(const calc::MatchingFigures &l) {
+// "the converter clips first at 112 dBSPL"
+QString firstClip(const calc::MatchingFigures &l) {
+    return calc::clipText(firstClipPoint(l), true) + QStringLiteral(" at ") + spl(*l.clip_spl);
+}
+
+// The first problem: the part the source clips, and by how much.
+QString sourceClips(const ChainFigures &c) {
+    const calc::MatchingFigures &l = c.figures;
+    if (!c.source || !l.clip_spl || !l.clips_first)
+        return {};
+    const double by = calc::numfmt::roundHalfAway(*c.source - *l.clip_spl, 1);
+    if (!(by > 0))
+        return {};
+    return QStringLiteral("the source clips ") + calc::thePart(firstClipPoint(l)) +
+           QStringLiteral(" by ") + decibels(&calc::MatchingFigures::headroom_db, by);
+}
+
+QString answerLine(const ChainFigures &c) {
+    const calc::MatchingFigures &l = c.figures;
     QStringList parts;
+    if (const QString problem = sourceClips(c); !problem.isEmpty())
+        parts << problem;
     if (l.gain_needed_db)
-        parts << QStringLiteral("gain needed ") + decibels(*l.gain_needed_db);
+        parts << QStringLiteral("gain needed ") +
+                     decibels(&calc::MatchingFigures::gain_needed_db, *l.gain_needed_db);
     if (l.clip_spl && l.clips_first)
         parts << firstClip(l);
     if (l.noise_added_db)
-        parts << QStringLiteral("noise added ") + decibels(*l.noise_added_db);
+        parts << QStringLiteral("noise added ") +
+                     decibels(&calc::MatchingFigures::noise_added_db, *l.noise_added_db);
     if (l.usable_range_db)
-        parts << QStringLiteral("usable range ") + decibels(*l.usable_range_db);
+        parts << QStringLiteral("usable range ") +
+                     decibels(&calc::MatchingFigures::usable_range_db, *l.usable_range_db);
     QString line = parts.join(QStringLiteral(" \u00b7 "));
     if (!line.isEmpty())
         line[0] = line[0].toUpper();
@@ -63,7 +83,13 @@ std::optional<ChainFigures> chainFigures(const calc::LevelBudget &budget,
     const calc::MicLevels mic = calc::micLevels(budget, given);
     if (!mic.sens || (mic.kind != calc::MicKind::Analog && mic.kind != calc::MicKind::Digital))
         return std::nullopt;
-    return ChainFigures{calc::matchingFigures(mic, chain), *mic.sens};
+    ChainFigures c;
+    c.figures = calc::matchingFigures(mic, chain);
+    c.sensitivity = *mic.sens;
+    c.source = mic.sourceSpl;
+    c.target = calc::targetLevel(mic.kind, chain);
+    c.targetUnit = calc::unitName(calc::targetUnit(mic.kind, chain));
+    return c;
 }
 
 chart::overlays::Chain chainOverlay(const ChainFigures &c) {
@@ -71,37 +97,41 @@ chart::overlays::Chain chainOverlay(const ChainFigures &c) {
     const calc::MatchingFigures &l = c.figures;
     chart::overlays::Chain chain;
     const QString unit = QLatin1Char(' ') + calc::unitName(calc::levelUnitOf(l.digital));
-    auto add = [&](const Level &level, ChainRole role, const QString &what) {
+    auto add = [&](const Level &level, ChainRole role, const QString &what,
+                   const QString &electric = QString()) {
         if (!level)
             return;
-        chain.levels.push_back({*level, role, what + QStringLiteral(": ") + spl(*level),
-                                calc::numfmt::fixed(*level + c.sensitivity - 94, 0) + unit});
+        chain.levels.push_back(
+            {*level, role, what + QStringLiteral(": ") + spl(*level),
+             electric + calc::numfmt::fixed(*level + c.sensitivity - calc::conv::kSensRefSpl, 1) +
+                 unit});
     };
     // The lowest clip point's part, where there is one.
     const std::optional<calc::Part> first = l.clip_spl ? l.clips_first : std::nullopt;
-    auto clipText = [&](calc::Part part, const QString &what, const QString &whatFirst) {
-        return first == part ? whatFirst : what;
+    // A clip point's label says where it is the chain's first.
+    auto addClip = [&](const Level &level, calc::Part part, calc::ClipPoint point) {
+        add(level, ChainRole::ClipPoint, calc::clipLabel(point, first == part));
     };
-    if (l.digital) {
-        add(l.converter_clip_spl, ChainRole::ClipPoint,
-            clipText(calc::Part::Converter, QStringLiteral("Digital gain clips"),
-                     QStringLiteral("Digital gain clips first")));
-    } else {
-        add(l.preamp_overload_spl, ChainRole::ClipPoint,
-            clipText(calc::Part::Preamp, QStringLiteral("Preamp overloads"),
-                     QStringLiteral("Preamp overloads first")));
-        add(l.converter_clip_spl, ChainRole::ClipPoint,
-            clipText(calc::Part::Converter, QStringLiteral("Converter clips"),
-                     QStringLiteral("Converter clips first")));
-    }
-    add(l.on_target_spl, ChainRole::Target, QStringLiteral("On target"));
+    if (!l.digital)
+        addClip(l.preamp_overload_spl, calc::Part::Preamp, calc::ClipPoint::Preamp);
+    // A digital gain's clip point above full scale is never reached: not drawn.
+    if (!calc::digitalGainClipUnreached(l))
+        addClip(l.converter_clip_spl, calc::Part::Converter, calc::converterClipPoint(l.digital));
+    // The target named beside the level that reaches it: the microphone's
+    // own output there is another unit's number.
+    add(l.on_target_spl, ChainRole::Target,
+        c.target ? QStringLiteral("On target (%1 %2)")
+                       .arg(calc::numfmt::general(*c.target), c.targetUnit)
+                 : QStringLiteral("On target"),
+        QStringLiteral("mic out "));
     // A floor the chain hardly raises is the microphone's own, already drawn;
     // judged on the noise added as the answer line shows it.
-    if (!l.digital && l.noise_added_db && calc::numfmt::roundHalfAway(*l.noise_added_db, 1) >= 0.1)
+    if (!l.digital && l.noise_added_db &&
+        calc::shownFigure(&calc::MatchingFigures::noise_added_db, *l.noise_added_db).value > 0)
         add(l.noise_floor_spl, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
     if (first && *first != calc::Part::Microphone)
         chain.clipZoneFrom = l.clip_spl;
-    chain.answer = answerLine(l);
+    chain.answer = answerLine(c);
     return chain;
 }
 

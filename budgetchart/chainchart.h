@@ -22,6 +22,11 @@ namespace budgetchart {
 struct ChainFigures {
     calc::MatchingFigures figures;
     double sensitivity = 0;
+    // The source level, and the target the gain brings it to (in targetUnit):
+    // inputs the labels name, not levels worked out here.
+    std::optional<double> source;
+    std::optional<double> target;
+    QString targetUnit;
 };
 
 // The figures of what `given` says was given of `budget`, at the gain used;

@@ -20,7 +20,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {-200, 0},
      &ChainInputs::preampEin,
      1,
-     true,
      true},
     {ChainInput::EinSource,
      ChainPart::Preamp,
@@ -30,7 +29,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {0, 1e6},
      nullptr,
      0,
-     false,
      true},
     {ChainInput::PreampMinGain,
      ChainPart::Preamp,
@@ -40,7 +38,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {-60, 120},
      &ChainInputs::preampMinGain,
      1,
-     true,
      true},
     {ChainInput::PreampMaxGain,
      ChainPart::Preamp,
@@ -50,7 +47,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {0, 120},
      &ChainInputs::preampMaxGain,
      1,
-     true,
      true},
     {ChainInput::PreampMaxInput,
      ChainPart::Preamp,
@@ -60,7 +56,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {-60, 60},
      &ChainInputs::preampMaxInput,
      1,
-     true,
      true},
     {ChainInput::PreampMaxOutput,
      ChainPart::Preamp,
@@ -70,7 +65,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {-60, 60},
      &ChainInputs::preampMaxOutput,
      1,
-     true,
      true},
     {ChainInput::ConverterRef,
      ChainPart::Converter,
@@ -80,7 +74,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {-20, 40},
      &ChainInputs::converterRef,
      1,
-     false,
      true},
     {ChainInput::ConverterDynamicRange,
      ChainPart::Converter,
@@ -90,7 +83,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {0, 200},
      &ChainInputs::converterDynamicRange,
      1,
-     false,
      true},
     {ChainInput::Target,
      ChainPart::Target,
@@ -100,7 +92,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {-160, 40},
      &ChainInputs::target,
      1,
-     false,
      false},
     {ChainInput::MicImpedance,
      ChainPart::Microphone,
@@ -110,7 +101,6 @@ constexpr ChainInputDesign kDesigns[] = {
      {1, 1e6},
      &ChainInputs::micImpedance,
      0,
-     false,
      true},
 };
 
@@ -127,18 +117,18 @@ std::optional<ChainProblem> einAboveItsSource(const ChainInputs &chain) {
     if (!chain.preampEin)
         return std::nullopt;
     const Level floor = chainnoise::einSourceNoise(chain.ein());
-    if (!floor || *chain.preampEin > *floor)
+    if (!floor || chainnoise::einUsable(chain.ein()))
         return std::nullopt;
-    return problem(ChainInput::PreampEin,
-                   QStringLiteral("%1 dBu is at or below the thermal noise of its %2 ohm source "
-                                  "resistor, %3 dBu %4 over 20 Hz-20 kHz at 290 K, which the EIN "
-                                  "includes; check its weighting (--preamp-ein-weighting) and "
-                                  "source (--preamp-ein-source)")
-                       .arg(numfmt::general(*chain.preampEin), numfmt::general(chain.einSourceOhms),
-                            numfmt::fixed(*floor, 2),
-                            chain.einWeighting == chainnoise::Weighting::A
-                                ? QStringLiteral("A-weighted")
-                                : QStringLiteral("flat")));
+    return problem(
+        ChainInput::PreampEin,
+        QStringLiteral("%1 dBu is less than %2 dB above the thermal noise of its %3 "
+                       "ohm source resistor, %4 dBu %5 over 20 Hz-20 kHz at 290 K, "
+                       "which the EIN includes; check its weighting "
+                       "(--preamp-ein-weighting) and source (--preamp-ein-source)")
+            .arg(numfmt::general(*chain.preampEin), numfmt::general(chainnoise::kEinMarginDb),
+                 numfmt::general(chain.einSourceOhms), numfmt::fixed(*floor, 3),
+                 chain.einWeighting == chainnoise::Weighting::A ? QStringLiteral("A-weighted")
+                                                                : QStringLiteral("flat")));
 }
 
 std::optional<ChainProblem> gainsInOrder(const ChainInputs &chain) {
@@ -151,16 +141,25 @@ std::optional<ChainProblem> gainsInOrder(const ChainInputs &chain) {
             .arg(numfmt::general(*chain.preampMinGain), numfmt::general(*chain.preampMaxGain)));
 }
 
+// A digital microphone has no preamp, converter or impedance of its own: a
+// figure for any of them (the EIN's weighting or source too) is a mistake.
 std::optional<ChainProblem> noPreampForDigital(const ChainInputs &chain, MicKind kind) {
     if (kind != MicKind::Digital)
         return std::nullopt;
+    const ChainInputs plain;
+    std::optional<ChainInput> given;
     for (const ChainInputDesign &d : kDesigns)
-        if (d.preampOnly && d.member && chain.*d.member)
-            return ChainProblem{d.input,
-                                QStringLiteral("the preamp options do not apply to a digital "
-                                               "microphone, which has none; its gain is "
-                                               "'--gain' (see 'decibrix --help')")};
-    return std::nullopt;
+        if (!given && d.analogOnly && d.member && chain.*d.member)
+            given = d.input;
+    if (!given &&
+        (chain.einWeighting != plain.einWeighting || chain.einSourceOhms != plain.einSourceOhms))
+        given = ChainInput::EinSource;
+    if (!given)
+        return std::nullopt;
+    return ChainProblem{*given,
+                        QStringLiteral("the preamp, converter and impedance options do not "
+                                       "apply to a digital microphone, which has none of "
+                                       "them; its gain is '--gain' (see 'decibrix --help')")};
 }
 
 std::optional<ChainProblem> targetBelowFullScale(const ChainInputs &chain, MicKind kind) {
@@ -176,6 +175,13 @@ std::optional<ChainProblem> targetBelowFullScale(const ChainInputs &chain, MicKi
 bool ChainInputs::anyGiven() const {
     for (const ChainInputDesign &d : kDesigns)
         if (d.part != ChainPart::Microphone && d.member && this->*d.member)
+            return true;
+    return false;
+}
+
+bool ChainInputs::analogPartsGiven() const {
+    for (const ChainInputDesign &d : kDesigns)
+        if (d.analogOnly && d.member && this->*d.member)
             return true;
     return false;
 }

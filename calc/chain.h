@@ -7,8 +7,8 @@
 // values with the same words.
 #include "calc/chainnoise.h"
 #include "calc/fieldcatalogue.h"
-#include "calc/units.h"
 #include "calc/readouts.h"
+#include "calc/units.h"
 
 #include <QString>
 #include <optional>
@@ -35,6 +35,9 @@ struct ChainInputs {
 
     // Whether anything of the chain is given: without, there is nothing to check.
     bool anyGiven() const;
+    // Whether a part only an analog microphone has is given: a preamp, a
+    // converter or the microphone's impedance. A digital microphone has none.
+    bool analogPartsGiven() const;
     chainnoise::Ein ein() const { return {preampEin.value_or(0), einWeighting, einSourceOhms}; }
     bool operator==(const ChainInputs &) const = default;
 };
@@ -66,11 +69,8 @@ struct ChainInputDesign {
     // which always has a value (150 ohms where not given).
     std::optional<double> ChainInputs::*member;
     int decimals; // as the window shows it
-    // A digital microphone has no preamp: an input of this row given for
-    // one is refused.
-    bool preampOnly;
-    // A figure only an analog chain uses (the window disables it for a
-    // digital microphone).
+    // A figure only an analog chain has: the window disables it for a
+    // digital microphone, and every way in refuses it for one.
     bool analogOnly;
 };
 
@@ -106,7 +106,8 @@ std::optional<ChainProblem> checkChainValue(ChainInput input, double value, cons
 // The first problem of the chain for a microphone of `kind` (None where the
 // kind is not known yet): a value out of its range, an EIN at or below its
 // source resistor's noise, a minimum gain above the maximum, a target above
-// full scale, preamp figures for a digital microphone.
+// full scale, preamp, converter or impedance figures for a digital
+// microphone.
 std::optional<ChainProblem> checkChain(const ChainInputs &chain, MicKind kind);
 
 } // namespace calc

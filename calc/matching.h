@@ -11,6 +11,7 @@
 // flag and its figure always agree.
 #include "calc/chain.h"
 #include "calc/chainnoise.h"
+#include "calc/numfmt.h"
 #include "calc/readouts.h"
 #include "calc/units.h"
 
@@ -27,9 +28,15 @@ struct MicLevels {
     MicKind kind = MicKind::None;
     // Output at 94 dB SPL: dBu for an analog microphone, dBFS for a digital one.
     std::optional<double> sens;
-    // Self-noise (A-weighted) in the sensitivity's unit, and in dB SPL.
+    // Self-noise (A-weighted) in the sensitivity's unit, and in dB SPL: one
+    // value, given in one of them and converted through a given sensitivity
+    // into the other (never through a start-up value).
     std::optional<double> noise;
     std::optional<double> noiseSpl;
+    bool noiseGivenInSpl = false;
+    // A dynamic or ribbon microphone, or one typed on the command line (it has
+    // no type): the only kind whose missing self-noise is its thermal noise.
+    bool passive = true;
     std::optional<double> maxSpl; // the sheet's maximum SPL, a distortion limit
     // The level the user plans for, dB SPL: the peaks, since headroom and
     // clip points are judged against it.
@@ -38,13 +45,51 @@ struct MicLevels {
     std::optional<double> gain;      // the gain the user set, dB
 };
 
+// The chain as one row of a comparison meets it: a digital row has no preamp,
+// converter or impedance, and keeps its -18 dBFS unless a converter reference
+// puts the target given in dBFS for every row.
+ChainInputs comparedChain(MicKind kind, const ChainInputs &chain);
+
 enum class GainFrom { Given, Needed, PreampMax, PreampMin };
 enum class Part { Microphone, Preamp, Converter };
 // Where the microphone's own noise comes from.
 enum class MicNoiseFrom { None, SelfNoise, Impedance, EinSource };
 
+// Whether a microphone of this preset Type has no electronics of its own, so
+// that its self-noise is the thermal noise of its output impedance: a type
+// naming "dynamic" or "ribbon" and not "active".
+bool passiveType(const QString &type);
+
+// The chain's clip points in words, one row each, for every text that names
+// one: the report's problems and notes, the chart's labels and answer line.
+enum class ClipPoint { MicMaximum, MicFullScale, Preamp, Converter, DigitalGain };
+struct ClipPointWords {
+    ClipPoint point;
+    const char *part;    // "preamp": "the preamp", or "Preamp" where a line starts
+    const char *reaches; // " overloads": what it does at that point
+    const char *first;   // " overloads first": where it clips before the rest
+};
+inline constexpr ClipPointWords kClipPointWords[] = {
+    {ClipPoint::MicMaximum, "microphone", " reaches its maximum SPL (a distortion limit)",
+     "'s maximum comes first"},
+    {ClipPoint::MicFullScale, "microphone", " reaches its full scale", "'s full scale comes first"},
+    {ClipPoint::Preamp, "preamp", " overloads", " overloads first"},
+    {ClipPoint::Converter, "converter", " clips", " clips first"},
+    {ClipPoint::DigitalGain, "digital gain", " clips", " clips first"},
+};
+// The converter's clip point: a digital microphone's is its digital gain's.
+ClipPoint converterClipPoint(bool digital);
+// "the preamp"
+QString thePart(ClipPoint point);
+// "the preamp overloads", or with `first` "the preamp overloads first".
+QString clipText(ClipPoint point, bool first);
+// The same starting a line: "Preamp overloads".
+QString clipLabel(ClipPoint point, bool first);
+
 const char *gainFromName(GainFrom from); // "given", "needed", "preamp_max", "preamp_min"
 const char *partName(Part part);         // "microphone", "preamp", "converter"
+// "given", "impedance", "ein_source", "none"
+const char *micNoiseFromName(MicNoiseFrom from);
 
 struct MatchingFigures {
     std::optional<double> gain_needed_db;
@@ -71,11 +116,16 @@ struct MatchingFigures {
     std::optional<double> noise_floor_spl;
     std::optional<double> usable_range_db;
     std::optional<double> dynamic_range_db;
+    // The microphone's own noise in dB SPL (given, or a passive microphone's
+    // thermal noise) and its SNR, 94 less that noise.
+    std::optional<double> noise_spl;
+    std::optional<double> snr_db;
 
     std::optional<GainFrom> gain_used_from;
     std::optional<Part> clips_first;
     std::optional<Part> noise_added_by;
     MicNoiseFrom micNoiseFrom = MicNoiseFrom::None;
+    double micNoiseOhms = 0; // the resistance a thermal noise is taken of
     bool digital = false;
 };
 
@@ -98,10 +148,11 @@ MatchingFigures matchingFigures(const MicLevels &mic, const ChainInputs &chain);
 struct Given {
     bool sens = false;
     bool noise = false;
-    bool noiseInSpl = false; // the noise was last typed in dB SPL
     bool maxLevel = false;
     bool source = false;
     bool gain = false;
+    bool preset = false;        // a preset was picked: its Type says what the microphone is
+    bool gainWorkedOut = false; // the gain field holds the gain used (applyGainUsed)
 };
 
 // The microphone's side of a budget, from the fields given: a sensitivity,
@@ -109,16 +160,25 @@ struct Given {
 // sensitivity voltage, a maximum level of 0) stays empty too.
 MicLevels micLevels(const LevelBudget &budget, const Given &given);
 
+// With chain inputs and no gain given, the gain used (a tenth of a dB) goes
+// into the gain field as if typed there, so the fields, the status line and
+// every figure run at that one gain; `given` then says so.
+void applyGainUsed(LevelBudget &budget, const ChainInputs &chain, Given &given);
+
 // What the figures find: clip problems (a part clipping below the source),
 // target notes (gain short, a pad needed), or, without any chain input,
 // nothing checked.
 struct MatchingFindings {
     bool checked = false;
+    bool clips = false; // a part clips below the source
     QStringList problems;
     QStringList notes;
 };
+// Numbers in the locale's form, as a text report shows them, or plain (a full
+// stop), as JSON shows its numbers.
+enum class Numbers { Local, Plain };
 MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic,
-                                  const ChainInputs &chain);
+                                  const ChainInputs &chain, Numbers numbers = Numbers::Local);
 
 // The inputs a figure needs before a comparison shows its column: any of them.
 enum ChainNeed : unsigned {
@@ -131,9 +191,17 @@ enum ChainNeed : unsigned {
     kNoColumn = 1u << 31,      // a figure another column already shows
 };
 
+// The decimals of a figure derived from levels (a difference, a level in dB
+// SPL, a range): one, as the level fields show theirs. The rows of figures
+// and columns hold it; writers read it from there.
+inline constexpr int kFigureDecimals = 1;
+
+// The unit of a level in dB SPL as the report's texts write it.
+inline constexpr char kDbSpl[] = "dB SPL";
+
 // Each figure with its key (JSON, CSV), caption and unit (text), the
-// direction that puts the better microphone first, and what its column needs;
-// in the order they stand.
+// direction that puts the better microphone first, what its column needs and
+// the decimals every view shows it with; in the order they stand.
 struct MatchingFigureInfo {
     const char *key;     // JSON member, CSV column, --sort name
     const char *caption; // a report's line
@@ -142,6 +210,7 @@ struct MatchingFigureInfo {
     std::optional<double> MatchingFigures::*figure;
     bool higherIsBetter;
     unsigned needs;
+    int decimals = kFigureDecimals;
 };
 inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
     {"gain_needed_db", "Gain needed", "gain needed", "dB", &MatchingFigures::gain_needed_db, false,
@@ -154,15 +223,15 @@ inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
      &MatchingFigures::overload_margin_db, true, kNeedsMaxInput},
     {"overload_margin_at_source_db", "Overload margin at the source", "overload at source", "dB",
      &MatchingFigures::overload_margin_at_source_db, true, kNeedsMaxInput},
-    {"mic_max_spl", "Microphone's maximum SPL (distortion limit)", "mic max SPL", "dB SPL",
+    {"mic_max_spl", "Microphone's maximum SPL (distortion limit)", "mic max SPL", kDbSpl,
      &MatchingFigures::mic_max_spl, true, kNoColumn},
-    {"mic_full_scale_spl", "Microphone's full scale", "full scale SPL", "dB SPL",
+    {"mic_full_scale_spl", "Microphone's full scale", "full scale SPL", kDbSpl,
      &MatchingFigures::mic_full_scale_spl, true, kNeedsAnyChainInput},
-    {"preamp_overload_spl", "Preamp overloads at", "preamp clip SPL", "dB SPL",
+    {"preamp_overload_spl", "Preamp overloads at", "preamp clip SPL", kDbSpl,
      &MatchingFigures::preamp_overload_spl, true, kNeedsMaxInput},
-    {"converter_clip_spl", "Converter clips at", "conv clip SPL", "dB SPL",
+    {"converter_clip_spl", "Converter clips at", "conv clip SPL", kDbSpl,
      &MatchingFigures::converter_clip_spl, true, kNeedsAnyChainInput},
-    {"clip_spl", "First clip at", "clip SPL", "dB SPL", &MatchingFigures::clip_spl, true,
+    {"clip_spl", "First clip at", "clip SPL", kDbSpl, &MatchingFigures::clip_spl, true,
      kNeedsAnyChainInput},
     {"headroom_db", "Headroom above the source", "headroom", "dB", &MatchingFigures::headroom_db,
      true, kNeedsAnyChainInput},
@@ -172,7 +241,7 @@ inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
      "dB", &MatchingFigures::converter_headroom_at_max_db, true, kNeedsAnyChainInput},
     // The chart's "On target" line: in JSON and CSV, not among the text
     // report's lines.
-    {"on_target_spl", "On target at", "on target SPL", "dB SPL", &MatchingFigures::on_target_spl,
+    {"on_target_spl", "On target at", "on target SPL", kDbSpl, &MatchingFigures::on_target_spl,
      false, kNeedsAnyChainInput},
     // The microphone's own noise, and the input noise and chain SNR made from
     // it, stand with any chain input; a preamp or converter only adds to them.
@@ -188,16 +257,22 @@ inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
      kNeedsEin | kNeedsConverterNoise},
     {"chain_snr_db", "Chain SNR", "chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
      kNeedsAnyChainInput},
-    {"noise_floor_spl", "Noise floor", "noise floor SPL", "dB SPL",
-     &MatchingFigures::noise_floor_spl, false, kNeedsAnyChainInput},
+    {"noise_floor_spl", "Noise floor", "noise floor SPL", kDbSpl, &MatchingFigures::noise_floor_spl,
+     false, kNeedsAnyChainInput},
     {"usable_range_db", "Usable range", "usable range", "dB", &MatchingFigures::usable_range_db,
      true, kNeedsAnyChainInput},
     {"dynamic_range_db", "Dynamic range", "dynamic range", "dB", &MatchingFigures::dynamic_range_db,
      true, kNoColumn},
 };
 
+// The row of `figure`, and `v` as every view shows that figure: rounded once
+// to the row's decimals (text and number alike).
+const MatchingFigureInfo &figureInfo(std::optional<double> MatchingFigures::*figure);
+numfmt::Rounded shownFigure(std::optional<double> MatchingFigures::*figure, double v);
+numfmt::Rounded shownFigure(const MatchingFigureInfo &info, double v);
+
 // The figures that are names, not numbers: their key and caption.
-enum class NamedFigure { GainUsedFrom, ClipsFirst, NoiseAddedBy };
+enum class NamedFigure { GainUsedFrom, ClipsFirst, NoiseAddedBy, NoiseFrom };
 struct NamedFigureInfo {
     NamedFigure figure;
     const char *key;
@@ -210,9 +285,19 @@ inline constexpr NamedFigureInfo kNamedFigureInfo[] = {
     {NamedFigure::ClipsFirst, "clips_first", "Clips first", "clips first", kNeedsAnyChainInput},
     {NamedFigure::NoiseAddedBy, "noise_added_by", "Noise added by", "noise by",
      kNeedsEin | kNeedsConverterNoise},
+    {NamedFigure::NoiseFrom, "noise_from", "Self-noise from", "noise from", kNeedsAnyChainInput},
 };
+// A digital gain's clip point above the microphone's own full scale, which
+// the signal never reaches: shown as such, never drawn.
+bool digitalGainClipUnreached(const MatchingFigures &f);
+
 // The figure's name ("preamp_max", "converter"), or none.
 std::optional<QString> namedFigure(const MatchingFigures &f, NamedFigure which);
+
+// Where a row stands when a comparison is sorted by a matching figure: 0 with
+// a value and no part clipping below the source, 1 with a value where a part
+// clips, 2 without a value. The order within a group is the figure's.
+int sortGroup(bool hasValue, bool clips);
 
 // The chain inputs' ChainNeed bits.
 unsigned chainNeedsMet(const ChainInputs &chain);

@@ -37,7 +37,7 @@ struct Matched {
     calc::MatchingFindings findings;
 };
 Matched matched(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
-                const calc::Given &given);
+                const calc::Given &given, calc::Numbers numbers = calc::Numbers::Local);
 
 // Every column of the comparison: the preset's name, the microphone's fields
 // and figures, one column for each matching figure, the clip flag and the
@@ -66,8 +66,10 @@ struct PresetCells {
 std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
                           const Matched &m, const calc::Given &given, const PresetCells *preset);
 
-// a before b when sorting by `column`: the better first (the other way round
-// when reversed), empty cells last either way.
-bool sortsBefore(size_t column, bool reversed, const Cell &a, const Cell &b);
+// Row a before row b (every column's cells) when sorting by `column`: the
+// better first (the other way round when reversed), empty cells last either
+// way; by a matching figure, rows where a part clips after the clean ones.
+bool sortsBefore(size_t column, bool reversed, const std::vector<Cell> &a,
+                 const std::vector<Cell> &b);
 
 } // namespace cli

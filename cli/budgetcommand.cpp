@@ -137,7 +137,8 @@ int runBudget(const Invocation &invocation) {
         reportError(error);
         return kExitUsageError;
     }
-    const calc::Given given = preset ? preset->given : givenBy(nullptr, invocation.inputs, budget);
+    calc::Given given = preset ? preset->given : givenBy(nullptr, invocation.inputs, budget);
+    calc::applyGainUsed(budget, invocation.chain, given);
     return writeOutput(budgetReport(budget, invocation.format, invocation.chain, given,
                                     preset ? &*preset : nullptr)) &&
                    finishOutput()
@@ -179,9 +180,10 @@ int runChart(const Invocation &invocation) {
             reportError(error);
             return kExitUsageError;
         }
-        // The figures of `budget` for the same inputs.
-        chain = budgetchart::ChainShown{
-            invocation.chain, preset ? preset->given : givenBy(nullptr, invocation.inputs, budget)};
+        // The figures of `budget` for the same inputs, at the same gain.
+        calc::Given given = preset ? preset->given : givenBy(nullptr, invocation.inputs, budget);
+        calc::applyGainUsed(budget, invocation.chain, given);
+        chain = budgetchart::ChainShown{invocation.chain, given};
     }
     chart::LevelChart chart;
     chart.resize(invocation.size);

@@ -39,13 +39,13 @@ constexpr const char *kUsage =
     "microphone and the gain of the amplifier after it.\n\n"
     "Commands:\n";
 constexpr const char *kInputs =
-    "\nInputs (budget, chart): start from the window's start-up values (after the\n"
-    "preset, if one is named) and apply the options in one fixed order, whatever\n"
-    "their order on the command line: kind, sensitivity, self-noise, maximum\n"
-    "level, source, gain (of two in one group, the last given). Each has the\n"
-    "effect of typing its number into its field: the field's handler runs with it\n"
-    "even where the field already shows that text, then the field is left and its\n"
-    "text rewritten in its format. Numbers take a full stop or the decimal\n"
+    "\nInputs (%1): start from the window's start-up values\n"
+    "(after the preset, if one is named) and apply the options in one fixed order,\n"
+    "whatever their order on the command line: kind, sensitivity, self-noise,\n"
+    "maximum level, source, gain (of two in one group, the last given). Each has\n"
+    "the effect of typing its number into its field: the field's handler runs with\n"
+    "it even where the field already shows that text, then the field is left and\n"
+    "its text rewritten in its format. Numbers take a full stop or the decimal\n"
     "separator of the locale; each field takes the range given, so that no level\n"
     "turns into 0 or -200. A number too small for a double (1e-400) is 0 for a\n"
     "level, whose range holds 0, and out of range for a voltage or a pressure.\n";
@@ -55,7 +55,12 @@ constexpr const char *kMatching =
     "a figure whose inputs are not given is \"-\" (null, an empty cell). Give the\n"
     "source level as the peaks you plan for: headroom and clip points are judged\n"
     "against it. The gain used is --gain, or the gain needed to bring the source\n"
-    "to the target, held within the preamp's gains. With s the sensitivity in dBu,\n"
+    "to the target, held within the preamp's gains, to 0.1 dB; with a chain it is\n"
+    "put into the gain field, so every figure uses one gain. The self-noise stays\n"
+    "in the unit it was given in; a passive microphone (dynamic, ribbon, typed in)\n"
+    "without one has its thermal noise, any other none. The preamp, converter and\n"
+    "impedance options are refused for a digital microphone (a comparison applies\n"
+    "them to its analog rows). With s the sensitivity in dBu,\n"
     "g the gain used, M the max input, Mo the max output, R the converter-ref:\n"
     "  preamp_overload_spl = min(M, Mo - g) - s + 94\n"
     "  converter_clip_spl = R - g - s + 94   (digital: 94 - S - g, S in dBFS)\n"
@@ -63,7 +68,11 @@ constexpr const char *kMatching =
     "  input_noise_dbu = mic (+) preamp's own (EIN less its source's thermal\n"
     "  noise) (+) converter (R - DR - g), all A-weighted, 20 Hz-20 kHz\n"
     "  noise_floor_spl = input_noise - s + 94, usable_range_db = clip - floor\n"
-    "Problems are parts clipping below the source; the man page has it all.\n"
+    "  chain_snr_db = min(source, clip_spl) - noise_floor_spl\n"
+    "Problems are parts clipping below the source and gains the preamp cannot\n"
+    "give. --sort by a matching column puts rows where nothing clips first, then\n"
+    "rows where a part clips, then rows without a value (-COLUMN reverses each\n"
+    "group); the man page has it all.\n"
     "chart, and the window started with them, draw these levels on the chart.\n";
 constexpr const char *kNotes =
     "\nText output writes numbers with the locale's decimal separator, as the\n"
@@ -116,6 +125,27 @@ constexpr const char *kNotes =
     "Qt's own window options (-platform, -style, -reverse, ...) alone still open\n"
     "the window.\n";
 
+// Who takes an option, in one order: the commands as the command table
+// lists them, then the window.
+QString takerNames(unsigned takers) {
+    QStringList names;
+    for (const Command &c : commands())
+        if (takers & c.taker)
+            names << QLatin1String(c.name);
+    if (takers & kWindow)
+        names << QStringLiteral("the window");
+    return names.join(QStringLiteral(", "));
+}
+
+// What every input option has in common: who takes them.
+unsigned inputTakers() {
+    unsigned takers = ~0u;
+    for (const Option &o : options())
+        if (o.input)
+            takers &= o.takers;
+    return takers;
+}
+
 // Two columns: the left indented, the right wrapped at word boundaries.
 class HelpColumns {
 public:
@@ -128,10 +158,18 @@ public:
             m_stream << "  " << left.leftJustified(kColumn - 2) << wrapped(right) << "\n";
     }
 
+    // An input's line leaves who takes it to its section's heading.
     void option(const Option &o) {
+        QString text = o.help;
+        if (!o.input)
+            text += QStringLiteral(" (") + takerNames(o.takers) +
+                    (o.helpAside.isEmpty() ? QString() : QStringLiteral("; ") + o.helpAside) +
+                    QLatin1Char(')');
+        if (!o.helpMore.isEmpty())
+            text += QStringLiteral("; ") + o.helpMore;
         item(o.takesValue() ? QStringLiteral("--%1 %2").arg(o.name, o.valueName)
                             : QStringLiteral("--%1").arg(o.name),
-             o.help);
+             text);
     }
 
 private:
@@ -166,7 +204,7 @@ QString helpText() {
     s << kUsage;
     for (const Command &c : commands())
         columns.item(QLatin1String(c.synopsis), QLatin1String(c.summary));
-    s << kInputs;
+    s << QString::fromLatin1(kInputs).arg(takerNames(inputTakers()));
     for (const Option &o : options())
         if (o.input)
             columns.option(o);

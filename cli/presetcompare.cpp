@@ -39,19 +39,21 @@ public:
 
     Row rowOf(const std::string &name) const {
         calc::LevelBudget budget = m_started;
-        const PresetShown preset = budgetWithPreset(budget, m_file, name, m_inv.inputs);
+        PresetShown preset = budgetWithPreset(budget, m_file, name, m_inv.inputs);
+        const calc::ChainInputs chain = calc::comparedChain(budget.kind(), m_inv.chain);
+        calc::applyGainUsed(budget, chain, preset.given);
         Row r;
         // A JSON row is its report; its cells serve the sorting alone.
         const bool json = m_inv.format == OutputFormat::Json;
         if (!json || m_inv.sort) {
             const PresetCells named{preset.name, preset.error};
-            r.cells = cellsOf(budget, m_inv.chain, matched(budget, m_inv.chain, preset.given),
-                              preset.given, &named);
+            r.cells =
+                cellsOf(budget, chain, matched(budget, chain, preset.given), preset.given, &named);
             r.shown = shownRow(r.cells, m_shown);
         }
         if (json)
             r.shown.json =
-                budgetReport(budget, OutputFormat::Json, m_inv.chain, preset.given, &preset, 1);
+                budgetReport(budget, OutputFormat::Json, chain, preset.given, &preset, 1);
         return r;
     }
 
@@ -75,7 +77,7 @@ bool writeHeld(TableWriter &writer, const Comparison &comparison,
         const size_t column = *findBudgetColumn(inv.sort->column);
         const bool reversed = inv.sort->reversed;
         std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
-            return sortsBefore(column, reversed, a.cells[column], b.cells[column]);
+            return sortsBefore(column, reversed, a.cells, b.cells);
         });
     }
     std::vector<TableRow> shown;

@@ -57,10 +57,10 @@ TEST(ChainOnChart, AnalogLevelsCarryTheirPartLevelAndOutput) {
         ChainRole role;
     };
     const Expect expected[] = {
-        {"Preamp overloads: 134 dB SPL", "10 dBu", ChainRole::ClipPoint},
-        {"Converter clips first: 112 dB SPL", "-12 dBu", ChainRole::ClipPoint},
-        {"On target: 94 dB SPL", "-30 dBu", ChainRole::Target},
-        {"Chain noise floor: 20 dB SPL", "-104 dBu", ChainRole::NoiseFloor},
+        {"Preamp overloads: 134.0 dBSPL", "10.0 dBu", ChainRole::ClipPoint},
+        {"Converter clips first: 112.0 dBSPL", "-12.0 dBu", ChainRole::ClipPoint},
+        {"On target: 94.0 dBSPL", "mic out -30.0 dBu", ChainRole::Target},
+        {"Chain noise floor: 20.0 dBSPL", "-104.0 dBu", ChainRole::NoiseFloor},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(chain.levels[i].acousticText, QLatin1String(expected[i].acoustic));
@@ -69,7 +69,7 @@ TEST(ChainOnChart, AnalogLevelsCarryTheirPartLevelAndOutput) {
     }
     EXPECT_EQ(chain.clipZoneFrom, 112);
     EXPECT_EQ(chain.answer, QStringLiteral("Gain needed 23.8 dB \u00b7 the converter clips first "
-                                           "at 112 dB SPL \u00b7 noise added 0.8 dB \u00b7 "
+                                           "at 112.0 dBSPL \u00b7 noise added 0.8 dB \u00b7 "
                                            "usable range 92.0 dB"));
 }
 
@@ -85,12 +85,12 @@ TEST(ChainOnChart, TheFirstClipDecidesWordsAndZone) {
     };
     const Case cases[] = {
         {"preamp first", Part::Preamp, 105, "Preamp overloads first", true,
-         "the preamp overloads first at 105 dB SPL"},
+         "the preamp overloads first at 105.0 dBSPL"},
         {"converter first", Part::Converter, 112, "Converter clips first", true,
-         "the converter clips first at 112 dB SPL"},
+         "the converter clips first at 112.0 dBSPL"},
         // The microphone's own zone is the mark; no chain label says first.
         {"microphone first", Part::Microphone, 100, nullptr, false,
-         "the microphone's maximum comes first at 100 dB SPL"},
+         "the microphone's maximum comes first at 100.0 dBSPL"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,14 +134,25 @@ TEST(ChainOnChart, DigitalDrawsTheDigitalGainsClipPointAndTheTargetInDbfs) {
     f.on_target_spl = 102;
     f.clip_spl = 114;
     f.clips_first = Part::Converter;
-    const overlays::Chain chain = chainOverlay(l);
+    l.target = -18;
+    l.targetUnit = QStringLiteral("dBFS");
+    overlays::Chain chain = chainOverlay(l);
     ASSERT_EQ(chain.levels.size(), 2u);
-    EXPECT_EQ(chain.levels[0].acousticText, QStringLiteral("Digital gain clips first: 114 dB SPL"));
-    EXPECT_EQ(chain.levels[0].electricText, QStringLiteral("-6 dBFS"));
-    EXPECT_EQ(chain.levels[1].electricText, QStringLiteral("-18 dBFS"));
+    EXPECT_EQ(chain.levels[0].acousticText,
+              QStringLiteral("Digital gain clips first: 114.0 dBSPL"));
+    EXPECT_EQ(chain.levels[0].electricText, QStringLiteral("-6.0 dBFS"));
+    // The target named, and the microphone's own output beside it.
+    EXPECT_EQ(chain.levels[1].acousticText, QStringLiteral("On target (-18 dBFS): 102.0 dBSPL"));
+    EXPECT_EQ(chain.levels[1].electricText, QStringLiteral("mic out -18.0 dBFS"));
     EXPECT_EQ(chain.clipZoneFrom, 114);
     EXPECT_TRUE(
-        chain.answer.startsWith(QStringLiteral("The digital gain clips first at 114 dB SPL")))
+        chain.answer.startsWith(QStringLiteral("The digital gain clips first at 114.0 dBSPL")))
+        << chain.answer.toStdString();
+    // A source above the first clip point: the answer names it first.
+    l.source = 116.2;
+    chain = chainOverlay(l);
+    EXPECT_TRUE(chain.answer.startsWith(QStringLiteral("The source clips the digital gain by "
+                                                       "2.2 dB \u00b7 ")))
         << chain.answer.toStdString();
 }
 

@@ -268,18 +268,18 @@ TEST(Matching, ProblemsNameThePartAndTheLevel) {
          analog(-40, 124, none, none, 34.0),
          Chain().converter(12).c,
          {"the converter clips at 112.0 dB SPL, 12.0 dB below the source"},
-         {}},
+         {"not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
         {"a source above the microphone's maximum SPL",
          analog(-40, 124, none, 120, 0.0),
          Chain().converter(24).c,
          {"the microphone reaches its maximum SPL (a distortion limit) at 120.0 dB SPL, 4.0 dB "
           "below the source"},
-         {}},
+         {"not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
         {"the preamp overloads",
          analog(-40, 118, none, none, 50.0),
          Chain().maxInput(10).maxOutput(30).c,
          {"the preamp overloads at 114.0 dB SPL, 4.0 dB below the source"},
-         {}},
+         {"not checked, as not given: the converter"}},
         {"a digital microphone past full scale and its gain",
          digital(-26, 122, none, 6.0),
          Chain().target(-12).c,
@@ -290,22 +290,25 @@ TEST(Matching, ProblemsNameThePartAndTheLevel) {
          analog(-64.2, 94, none, 130),
          Chain().gains(none, 60).converter(18).c,
          {},
-         {"the preamp's 60 dB leave the target 4.2 dB short"}},
+         {"the preamp's 60 dB leave the target 4.2 dB short",
+          "not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
         {"a pad needed",
          analog(-20, 114.8, none, 140),
          Chain().converter(18).gains(none, 60).c,
          {},
-         {"a pad is needed before the preamp: 0.8 dB too hot at the minimum gain"}},
+         // Only the target asks for the pad: a note in its terms, nothing clips.
+         {"0.8 dB of pad would bring the source to -18 dBFS; nothing clips",
+          "not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
         {"every clip point above the source: headroom, no problem",
          analog(-40, 100, none, 130, 20.0),
          Chain().maxInput(10).converter(24).c,
          {},
-         {}},
+         {"not checked, as not given: the preamp's maximum output"}},
         {"a clip 0.04 dB below the source shows 0.0 dB of headroom: no problem",
          analog(-40, 112.04, none, none, 30.0),
          Chain().converter(12).c,
          {},
-         {}},
+         {"not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
     };
     for (const Case &c : cases) {
         const MatchingFindings found =
@@ -359,15 +362,15 @@ TEST(Matching, NoClipProblemWhereEveryClipPointLiesAboveTheSource) {
         // The flag and the headroom shown (one decimal) agree.
         if (findings.checked && f.headroom_db) {
             const bool negative = std::round(*f.headroom_db * 10) < 0;
-            EXPECT_EQ(!findings.problems.isEmpty(), negative) << *f.headroom_db;
+            EXPECT_EQ(findings.clips, negative) << *f.headroom_db;
         }
         const bool allAbove = !f.clip_spl || *f.clip_spl > *mic.sourceSpl;
         if (allAbove) {
             ++above;
-            reported += !findings.problems.isEmpty();
+            reported += findings.clips;
         } else if (findings.checked && *mic.sourceSpl - *f.clip_spl >= 0.05) {
             ++clipping;
-            found += !findings.problems.isEmpty();
+            found += findings.clips;
         }
     }
     RecordProperty("chains_clipping_nowhere_below_the_source", above);
@@ -436,7 +439,7 @@ protected:
         return p;
     }
     LevelBudget budget;
-    static constexpr Given all{true, true, false, true, true, true};
+    static constexpr Given all{true, true, true, true, true};
 };
 
 } // namespace
@@ -460,13 +463,15 @@ TEST_F(BudgetMatching, LevelsAsTheBudgetHoldsThem) {
                   "the condenser through the budget");
 
     // What was not given is not used: the start-up's gain and source stay out.
-    mic = micLevels(budget, {true, true, false, true, false, false});
+    mic = micLevels(budget, {true, true, true, false, false});
     EXPECT_FALSE(mic.sourceSpl || mic.gain);
     // A noise given in dB SPL without a sensitivity holds in dB SPL only.
-    mic = micLevels(budget, {false, true, true, true, true, true});
+    mic = micLevels(budget, {false, true, true, true, true});
     EXPECT_FALSE(mic.sens || mic.noise);
     EXPECT_TRUE(mic.noiseSpl);
-    mic = micLevels(budget, {false, true, false, true, true, true});
+    // The noise typed last in dBu holds in dBu.
+    type(Field::MicNoise_dBu, -115.8);
+    mic = micLevels(budget, {false, true, true, true, true});
     EXPECT_TRUE(mic.noise && !mic.noiseSpl);
 
     budget.checkKind(MicKind::Digital);
@@ -534,7 +539,11 @@ TEST(ChainCheck, TheFirstProblemNamesItsInputAndOption) {
          "option '--preamp-min-gain': 50 dB is above the maximum gain, 40 dB"},
         {"equal gains", Chain().gains(40, 40).c, MicKind::Analog, std::nullopt, ""},
         {"an EIN below its source's thermal noise", Chain().ein(-140).c, MicKind::None,
-         ChainInput::PreampEin, "option '--preamp-ein': -140 dBu is at or below the thermal noise"},
+         ChainInput::PreampEin,
+         "option '--preamp-ein': -140 dBu is less than 0.01 dB above the thermal noise"},
+        {"an EIN on its source's thermal floor", Chain().ein(-130.97, kFlat).c, MicKind::None,
+         ChainInput::PreampEin, "option '--preamp-ein': -130.97 dBu is less than 0.01 dB above"},
+        {"an EIN 0.01 dB above it", Chain().ein(-130.96, kFlat).c, MicKind::None, std::nullopt, ""},
         {"a sheet's positive EIN", Chain().ein(128).c, MicKind::None, ChainInput::PreampEin,
          "option '--preamp-ein': '128' is above 0 dBu"},
         {"a target above full scale with a converter", Chain().converter(18).target(3).c,
@@ -545,9 +554,26 @@ TEST(ChainCheck, TheFirstProblemNamesItsInputAndOption) {
         {"a digital microphone's target above full scale", Chain().target(1).c, MicKind::Digital,
          ChainInput::Target, "option '--target': 1 dBFS is above full scale"},
         {"a preamp for a digital microphone", Chain().gains(none, 60).c, MicKind::Digital,
-         ChainInput::PreampMaxGain, "the preamp options do not apply to a digital microphone"},
-        {"a converter for a digital microphone is no preamp", Chain().converter(18, 110).c,
-         MicKind::Digital, std::nullopt, ""},
+         ChainInput::PreampMaxGain,
+         "the preamp, converter and impedance options do not apply to a digital microphone"},
+        {"a converter for a digital microphone", Chain().converter(18, 110).c, MicKind::Digital,
+         ChainInput::ConverterRef, "the preamp, converter and impedance options do not apply"},
+        {"an impedance for a digital microphone",
+         [] {
+             ChainInputs c;
+             c.micImpedance = 200;
+             return c;
+         }(),
+         MicKind::Digital, ChainInput::MicImpedance, "the preamp, converter and impedance"},
+        {"a flat EIN weighting alone for a digital microphone",
+         [] {
+             ChainInputs c;
+             c.einWeighting = kFlat;
+             return c;
+         }(),
+         MicKind::Digital, ChainInput::EinSource, "the preamp, converter and impedance"},
+        {"a target alone for a digital microphone stands", Chain().target(-12).c, MicKind::Digital,
+         std::nullopt, ""},
         {"a reference out of its range", Chain().converter(50).c, MicKind::None,
          ChainInput::ConverterRef,
          "option '--converter-ref': '50' is out of range; it takes -20 to 40"},

@@ -6,6 +6,7 @@
 #include "chart/chartfonts.h"
 #include "test_chart_fixture.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +97,7 @@ TEST(ChainLayout, LevelsCloserThanALabelStackTheirLabelsInsideThePlot) {
     struct Case {
         const char *what;
         std::vector<double> levels;
+        bool electric = true; // each level labelled on both sides
     };
     const Case cases[] = {
         {"four levels a decibel apart", {100, 101, 102, 103}},
@@ -103,12 +105,16 @@ TEST(ChainLayout, LevelsCloserThanALabelStackTheirLabelsInsideThePlot) {
         {"a cluster at the top edge", {160, 159.5, 159, 158}},
         {"a cluster at the bottom edge", {0, 0.5, 1, 2}},
         {"both sides beyond the range", {170, 180, -10, -20}},
+        {"acoustic labels alone", {100, 101, 102}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Chain chain;
-        for (double v : c.levels)
+        for (double v : c.levels) {
             chain.levels.push_back(clip(v));
+            if (!c.electric)
+                chain.levels.back().electricText.clear();
+        }
         const ChainLayout l = layoutOf(chain);
         ASSERT_EQ(l.levels.size(), c.levels.size());
         const std::vector<QRect> boxes = labelBoxes(l);
@@ -119,12 +125,37 @@ TEST(ChainLayout, LevelsCloserThanALabelStackTheirLabelsInsideThePlot) {
         }
         // Each label stays near its level: no further than the stack needs.
         for (const ChainLevelLayout &level : l.levels) {
-            if (level.outside == 0) {
+            if (level.outside == 0 && level.acousticBox.isValid()) {
                 EXPECT_LE(std::abs(level.acousticBox.center().y() - level.row),
                           static_cast<int>(c.levels.size()) * 12 + 6);
             }
         }
     }
+}
+
+// Lines that fall on one row share one label naming them all; lines a row
+// apart keep their own.
+TEST(ChainLayout, LevelsOnOneRowShareOneLabel) {
+    Chain chain;
+    chain.levels = {clip(118, QStringLiteral("Preamp overloads: 118.0 dB SPL")),
+                    clip(118.1, QStringLiteral("Converter clips: 118.1 dB SPL")),
+                    clip(110, QStringLiteral("Digital gain clips: 110.0 dB SPL"))};
+    ASSERT_EQ(row(118), row(118.1));
+    ASSERT_NE(row(118), row(110));
+    const ChainLayout l = layoutOf(chain);
+    ASSERT_EQ(l.levels.size(), 3u);
+    QStringList labels;
+    int lines = 0;
+    for (const ChainLevelLayout &level : l.levels) {
+        lines += !level.line.isNull();
+        if (!level.acoustic.text.isEmpty())
+            labels << level.acoustic.text;
+    }
+    EXPECT_EQ(lines, 3);
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Digital gain clips: 110.0 dB SPL"),
+                                   QStringLiteral("Preamp overloads: 118.0 dB SPL \u00b7 Converter "
+                                                  "clips: 118.1 dB SPL")}));
 }
 
 TEST(ChainLayout, APlotTooLowForEveryLabelKeepsTheLinesAndDropsWhatWouldCover) {
@@ -275,7 +306,7 @@ namespace {
 
 QImage renderWith(ChartRig &rig, const Chain &chain) {
     rig.chart.OnAfterDraw = [&rig, &chain](QPainter &p) {
-        ChartCanvas canvas(p);
+        ChartCanvas canvas(p, &rig.chart.labelCache());
         DrawAll(canvas, rig.overlayInput(), chain);
     };
     return rig.render();
