@@ -3,6 +3,7 @@
 
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
+#include "cli/optionsuggest.h"
 #include "cli/outputnames.h"
 
 #include <algorithm>
@@ -80,6 +81,15 @@ const std::vector<Column> &allColumns() {
     }();
     return all;
 }
+
+// What a person comparing microphones asks, and the columns that answer it,
+// in the order they stand in the text table: how the microphones compare
+// among themselves, and how each meets the chain given.
+constexpr const char *kMicrophoneAnswers[] = {kNameKey,      kKindKey,  "sens_dbu", "sens_dbfs",
+                                              "noise_dbspl", "max_spl", kSnrKey,    kDynamicKey};
+constexpr const char *kChainAnswers[] = {kNameKey,          "gain_used_db", "clip_spl",
+                                         "clips_first",     "headroom_db",  "noise_floor_spl",
+                                         "usable_range_db", "chain_snr_db", "clip"};
 
 bool inputOf(calc::Field f, std::initializer_list<calc::Field> fields) {
     return std::find(fields.begin(), fields.end(), f) != fields.end();
@@ -187,6 +197,48 @@ QString whyHidden(size_t column) {
     return QStringLiteral("it needs ") + options.join(QStringLiteral(" or "));
 }
 
+std::vector<size_t> textColumns(const Invocation &inv) {
+    const std::vector<size_t> shown = shownColumns(inv.chain, true);
+    if (inv.columns && inv.columns->all)
+        return shown;
+    const auto isShown = [&](size_t c) {
+        return std::find(shown.begin(), shown.end(), c) != shown.end();
+    };
+    std::vector<size_t> chosen;
+    const auto add = [&](const QString &key) {
+        const std::optional<size_t> c = findBudgetColumn(key);
+        if (c && isShown(*c) && std::find(chosen.begin(), chosen.end(), *c) == chosen.end())
+            chosen.push_back(*c);
+    };
+    if (inv.columns) {
+        // A row without its name says nothing.
+        if (!inv.columns->keys.contains(QLatin1String(kNameKey)))
+            add(QLatin1String(kNameKey));
+        for (const QString &key : inv.columns->keys)
+            add(key);
+    } else if (inv.chain.anyGiven()) {
+        for (const char *key : kChainAnswers)
+            add(QLatin1String(key));
+    } else {
+        for (const char *key : kMicrophoneAnswers)
+            add(QLatin1String(key));
+    }
+    if (inv.sort)
+        add(inv.sort->column);
+    return chosen;
+}
+
+QStringList suggestColumns(const QString &typed) {
+    // Options are written with "-", columns with "_".
+    QStringList names;
+    for (const Column &c : allColumns())
+        names << QString(c.key).replace(QLatin1Char('_'), QLatin1Char('-'));
+    QStringList found = suggestOptions(typed, names);
+    for (QString &name : found)
+        name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return found;
+}
+
 Table shownTable(const std::vector<size_t> &shown) {
     Table table;
     for (const size_t c : shown)
@@ -257,7 +309,17 @@ std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInpu
     return c;
 }
 
-bool sortsBefore(size_t column, bool reversed, const Cell &a, const Cell &b) {
+SortKey sortKeyOf(size_t column, const std::vector<Cell> &cells) {
+    SortKey key{cells[column]};
+    // Numbers and flags order by their value alone.
+    if (allColumns()[column].kind != CellKind::Text)
+        key.cell.text = QString();
+    return key;
+}
+
+bool sortsBefore(size_t column, bool reversed, const SortKey &keyA, const SortKey &keyB) {
+    const Cell &a = keyA.cell;
+    const Cell &b = keyB.cell;
     if (!a.present || !b.present)
         return a.present && !b.present;
     const Column &c = allColumns()[column];

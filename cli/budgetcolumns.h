@@ -52,6 +52,15 @@ QString budgetColumnNames();
 std::vector<size_t> shownColumns(const calc::ChainInputs &chain, bool preset);
 // Why a column is not shown: the inputs it needs.
 QString whyHidden(size_t column);
+// The columns of the comparison's text table, among those shown: the ones
+// --columns names (the name first where it does not; "all": every one), or
+// by default the name and the ones that answer the question asked (the
+// microphones alone, or how each meets the chain); the --sort column where it
+// is not among them. CSV and JSON keep every column shown.
+std::vector<size_t> textColumns(const Invocation &inv);
+// The column names a mistyped one most likely stands for, as options are
+// suggested (cli/optionsuggest.h).
+QStringList suggestColumns(const QString &typed);
 // The table of those columns, and a row's cells in it.
 Table shownTable(const std::vector<size_t> &shown);
 TableRow shownRow(const std::vector<Cell> &cells, const std::vector<size_t> &shown);
@@ -66,8 +75,15 @@ struct PresetCells {
 std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
                           const Matched &m, const calc::Given &given, const PresetCells *preset);
 
+// What sorting by `column` reads of a row, kept for each row while the rows
+// are ordered: its cell in that column (a number's text left out).
+struct SortKey {
+    Cell cell;
+};
+SortKey sortKeyOf(size_t column, const std::vector<Cell> &cells);
+
 // a before b when sorting by `column`: the better first (the other way round
 // when reversed), empty cells last either way.
-bool sortsBefore(size_t column, bool reversed, const Cell &a, const Cell &b);
+bool sortsBefore(size_t column, bool reversed, const SortKey &a, const SortKey &b);
 
 } // namespace cli

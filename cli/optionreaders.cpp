@@ -5,6 +5,7 @@
 #include "calc/numfmt.h"
 #include "cli/budgetcolumns.h"
 #include "cli/inputrange.h"
+#include "cli/optionsuggest.h"
 #include "cli/picturesize.h"
 #include "presets/namedfile.h"
 
@@ -69,6 +70,25 @@ QString readNumber(const Option &option, const QString &value, const char *taker
                            QStringLiteral("is out of range; %1 takes %2")
                                .arg(QLatin1String(taker), describe(range)));
     return {};
+}
+
+// --sort and --columns order and choose the rows of a whole file's comparison.
+QString comparesFile(const Option &option, const Invocation &inv) {
+    if (presetFileGiven(inv) && !inv.presetName)
+        return {};
+    return QStringLiteral("option %1 applies to 'budget' only when it compares every "
+                          "preset of a file ('--preset-file' without '--preset')")
+        .arg(presets::quoted(dashed(option.name)));
+}
+
+// A column chosen is one the comparison shows for the chain given.
+QString shownColumn(const Option &option, const QString &key, const Invocation &inv) {
+    const size_t column = *findBudgetColumn(key);
+    const std::vector<size_t> shown = shownColumns(inv.chain, true);
+    if (std::find(shown.begin(), shown.end(), column) != shown.end())
+        return {};
+    return QStringLiteral("option %1: the column %2 is not shown: %3")
+        .arg(presets::quoted(dashed(option.name)), presets::quoted(key), whyHidden(column));
 }
 
 } // namespace
@@ -201,6 +221,44 @@ QString readSort(const Option &option, const QString &value, Invocation &inv) {
     return {};
 }
 
+QString readColumns(const Option &option, const QString &value, Invocation &inv) {
+    ColumnsRequest columns;
+    if (value == QLatin1String("all")) {
+        columns.all = true;
+        inv.columns = columns;
+        return {};
+    }
+    const QStringList keys = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &given : keys) {
+        const QString key = given.trimmed();
+        if (findBudgetColumn(key)) {
+            if (!columns.keys.contains(key))
+                columns.keys << key;
+            continue;
+        }
+        if (key == QLatin1String("all"))
+            return optionError(option, value,
+                               QStringLiteral("names 'all' among columns; 'all' stands alone"));
+        const QString what =
+            keys.size() == 1
+                ? QStringLiteral("is not a column")
+                : QStringLiteral("names %1, which is not a column").arg(presets::quoted(key));
+        const QStringList near = suggestColumns(key);
+        return optionError(option, value,
+                           what + (near.isEmpty()
+                                       ? QStringLiteral("; it takes names of the CSV header, %1, "
+                                                        "separated by commas, or 'all'")
+                                             .arg(budgetColumnNames())
+                                       : suggestionText(near, QString())));
+    }
+    if (columns.keys.isEmpty())
+        return optionError(option, value,
+                           QStringLiteral("names no column; it takes names of the CSV header, "
+                                          "separated by commas, or 'all'"));
+    inv.columns = columns;
+    return {};
+}
+
 QString readPresetFile(const Option &, const QString &value, Invocation &inv) {
     inv.presetFile = value;
     return {};
@@ -226,15 +284,18 @@ QString checkPresetFileGiven(const Option &, const Invocation &inv) {
     return QStringLiteral("option '--preset' needs '--preset-file' or '--library'");
 }
 
-QString checkComparison(const Option &, const Invocation &inv) {
-    if (!presetFileGiven(inv) || inv.presetName)
-        return QStringLiteral("option '--sort' applies to 'budget' only when it compares every "
-                              "preset of a file ('--preset-file' without '--preset')");
-    const size_t column = *findBudgetColumn(inv.sort->column);
-    const std::vector<size_t> shown = shownColumns(inv.chain, true);
-    if (std::find(shown.begin(), shown.end(), column) == shown.end())
-        return QStringLiteral("option '--sort': the column %1 is not shown: %2")
-            .arg(presets::quoted(inv.sort->column), whyHidden(column));
+QString checkComparison(const Option &option, const Invocation &inv) {
+    if (QString error = comparesFile(option, inv); !error.isEmpty())
+        return error;
+    return shownColumn(option, inv.sort->column, inv);
+}
+
+QString checkColumns(const Option &option, const Invocation &inv) {
+    if (QString error = comparesFile(option, inv); !error.isEmpty())
+        return error;
+    for (const QString &key : inv.columns->keys)
+        if (QString error = shownColumn(option, key, inv); !error.isEmpty())
+            return error;
     return {};
 }
 

@@ -94,12 +94,12 @@ QStringList suggestOptions(const QString &unknown, const QStringList &known) {
     return found.mid(0, kMostSuggestions);
 }
 
-QString suggestionText(const QStringList &suggestions) {
+QString suggestionText(const QStringList &suggestions, const QString &prefix) {
     if (suggestions.isEmpty())
         return {};
     QStringList quotedNames;
     for (const QString &s : suggestions)
-        quotedNames << QStringLiteral("'--%1'").arg(s);
+        quotedNames << QStringLiteral("'%1%2'").arg(prefix, s);
     const QString last = quotedNames.takeLast();
     return QStringLiteral("; did you mean %1?")
         .arg(quotedNames.isEmpty()

@@ -18,7 +18,9 @@ QStringList suggestOptions(const QString &unknown, const QStringList &known);
 // Edits (a letter added, dropped, changed, or two neighbours swapped) from a to b.
 qsizetype editDistance(const QString &a, const QString &b);
 
-// "" for none, "; did you mean '--a'?", "; did you mean '--a' or '--b'?".
-QString suggestionText(const QStringList &suggestions);
+// "" for none, "; did you mean '--a'?", "; did you mean '--a' or '--b'?";
+// each name after `prefix`.
+QString suggestionText(const QStringList &suggestions,
+                       const QString &prefix = QStringLiteral("--"));
 
 } // namespace cli
