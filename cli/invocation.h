@@ -41,6 +41,7 @@ struct SortRequest {
 struct ColumnsRequest {
     bool all = false;
     QStringList keys; // column names, each once, in the order given
+    QString given;    // as typed, for a message about it
 };
 
 struct Command;

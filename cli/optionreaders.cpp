@@ -223,38 +223,21 @@ QString readSort(const Option &option, const QString &value, Invocation &inv) {
 
 QString readColumns(const Option &option, const QString &value, Invocation &inv) {
     ColumnsRequest columns;
-    if (value == QLatin1String("all")) {
-        columns.all = true;
-        inv.columns = columns;
-        return {};
-    }
-    const QStringList keys = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &given : keys) {
-        const QString key = given.trimmed();
-        if (findBudgetColumn(key)) {
+    columns.all = value == QLatin1String("all");
+    if (!columns.all)
+        for (const QString &given : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString key = given.trimmed();
+            if (key == QLatin1String("all"))
+                return optionError(option, value,
+                                   QStringLiteral("names 'all' among columns; 'all' stands alone"));
             if (!columns.keys.contains(key))
                 columns.keys << key;
-            continue;
         }
-        if (key == QLatin1String("all"))
-            return optionError(option, value,
-                               QStringLiteral("names 'all' among columns; 'all' stands alone"));
-        const QString what =
-            keys.size() == 1
-                ? QStringLiteral("is not a column")
-                : QStringLiteral("names %1, which is not a column").arg(presets::quoted(key));
-        const QStringList near = suggestColumns(key);
-        return optionError(option, value,
-                           what + (near.isEmpty()
-                                       ? QStringLiteral("; it takes names of the CSV header, %1, "
-                                                        "separated by commas, or 'all'")
-                                             .arg(budgetColumnNames())
-                                       : suggestionText(near, QString())));
-    }
-    if (columns.keys.isEmpty())
+    if (!columns.all && columns.keys.isEmpty())
         return optionError(option, value,
                            QStringLiteral("names no column; it takes names of the CSV header, "
                                           "separated by commas, or 'all'"));
+    columns.given = value;
     inv.columns = columns;
     return {};
 }
@@ -291,9 +274,25 @@ QString checkComparison(const Option &option, const Invocation &inv) {
 }
 
 QString checkColumns(const Option &option, const Invocation &inv) {
+    const QStringList &keys = inv.columns->keys;
+    for (const QString &key : keys) {
+        if (findBudgetColumn(key))
+            continue;
+        const QString what =
+            keys.size() == 1
+                ? QStringLiteral("is not a column")
+                : QStringLiteral("names %1, which is not a column").arg(presets::quoted(key));
+        const QStringList near = suggestColumns(key);
+        return optionError(option, inv.columns->given,
+                           what + (near.isEmpty()
+                                       ? QStringLiteral("; it takes names of the CSV header, %1, "
+                                                        "separated by commas, or 'all'")
+                                             .arg(budgetColumnNames())
+                                       : suggestionText(near, QString())));
+    }
     if (QString error = comparesFile(option, inv); !error.isEmpty())
         return error;
-    for (const QString &key : inv.columns->keys)
+    for (const QString &key : keys)
         if (QString error = shownColumn(option, key, inv); !error.isEmpty())
             return error;
     return {};
