@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace app {
 
@@ -84,38 +86,44 @@ struct Spot {
     int x, y, width, height;
 };
 
+// A control besides the level fields: its name, its design rectangle and its
+// place in its panel's tab order (kNoTab for a label).
 struct Placement {
     const char *name;
     Spot spot;
+    int tab;
 };
+
+constexpr int kNoTab = -1;
 
 constexpr Placement kPlacements[] = {
     // Panel1: preset controls and the microphone's kind.
-    {"cbMicPresets", {InPanel1, 8, 3, 278, 21}},
-    {"Button1", {InPanel1, 64, 25, 54, 22}},
-    {"Button2", {InPanel1, 118, 25, 56, 22}},
-    {"Button3", {InPanel1, 230, 25, 56, 22}},
-    {"Button4", {InPanel1, 8, 25, 56, 22}},
-    {"btnMicresetRename", {InPanel1, 174, 25, 56, 22}},
-    {"btnMicPresetPrev", {InPanel1, 286, 2, 25, 23}},
-    {"btnMicPresetNext", {InPanel1, 310, 2, 25, 23}},
-    {"rbMicAnalog", {InPanel1, 375, 22, 73, 17}},
-    {"rbMicDigital", {InPanel1, 462, 22, 71, 17}},
+    {"cbMicPresets", {InPanel1, 8, 3, 278, 21}, 0},
+    {"Button1", {InPanel1, 64, 25, 54, 22}, 1},
+    {"Button2", {InPanel1, 118, 25, 56, 22}, 2},
+    {"Button3", {InPanel1, 230, 25, 56, 22}, 3},
+    {"Button4", {InPanel1, 8, 25, 56, 22}, 16},
+    {"btnMicresetRename", {InPanel1, 174, 25, 56, 22}, 17},
+    {"btnMicPresetPrev", {InPanel1, 286, 2, 25, 23}, 18},
+    {"btnMicPresetNext", {InPanel1, 310, 2, 25, 23}, 19},
+    {"rbMicAnalog", {InPanel1, 375, 22, 73, 17}, 4},
+    {"rbMicDigital", {InPanel1, 462, 22, 71, 17}, 5},
     // The description, and the error label made when it first shows.
-    {"lblMicDesc", {InPanel1, 12, 51, 345, 26}},
-    {"lblMicPresetParamsError", {InPanel1, 12, 77, 274, 14}},
+    {"lblMicDesc", {InPanel1, 12, 51, 345, 26}, kNoTab},
+    {"lblMicPresetParamsError", {InPanel1, 12, 77, 274, 14}, kNoTab},
     // Panel3: the fields that take part in nothing, the source kind, the thresholds.
-    {"AdvSpinEdit2", {InPanel3, 216, 4, 64, 21}},
-    {"AdvSpinEdit5", {InPanel3, 552, 4, 64, 21}},
-    {"rbSourceIsPoint", {InPanel3, 216, 27, 113, 17}},
-    {"rbSourceIsLine", {InPanel3, 320, 27, 113, 17}},
-    {"cbShowDangerThrs", {InPanel3, 763, 1, 190, 17}},
-    {"cbShowPainThrs", {InPanel3, 763, 17, 190, 17}},
-    {"cbShowHearingThrs", {InPanel3, 763, 33, 190, 17}},
+    {"AdvSpinEdit2", {InPanel3, 216, 4, 64, 21}, 1},
+    {"AdvSpinEdit5", {InPanel3, 552, 4, 64, 21}, 8},
+    {"rbSourceIsPoint", {InPanel3, 216, 27, 113, 17}, 3},
+    {"rbSourceIsLine", {InPanel3, 320, 27, 113, 17}, 4},
+    {"cbShowDangerThrs", {InPanel3, 763, 1, 190, 17}, 5},
+    {"cbShowPainThrs", {InPanel3, 763, 17, 190, 17}, 6},
+    {"cbShowHearingThrs", {InPanel3, 763, 33, 190, 17}, 7},
 };
 
 // The level fields, by field, in the order they are made (the order they
-// stack in where they meet); all else about them is the catalogue's.
+// stack in where they meet); all else about them, their tab places
+// included, is the catalogue's.
 struct FieldPlacement {
     calc::Field field;
     Spot spot;
@@ -432,21 +440,23 @@ void TfmMain::showPresetError(bool shown) {
 }
 
 void TfmMain::setTabOrder() {
-    const QList<QWidget *> order = {
-        // Panel1
-        cbMicPresets, Button1, Button2, Button3, rbMicAnalog, rbMicDigital,
-        fieldWidget(calc::Field::MicNoise_uV), fieldWidget(calc::Field::MicSens_mV),
-        fieldWidget(calc::Field::MicSens_dBu), fieldWidget(calc::Field::MicSens_dBV),
-        fieldWidget(calc::Field::MicNoise_dBu), fieldWidget(calc::Field::MicNoise_dBV),
-        fieldWidget(calc::Field::MicMaxLevel_dBSPL), fieldWidget(calc::Field::MicSens_dBFS),
-        fieldWidget(calc::Field::MicNoise_dBFS), fieldWidget(calc::Field::MicNoise_dBSPL), Button4,
-        btnMicresetRename, btnMicPresetPrev, btnMicPresetNext,
-        // Panel3
-        fieldWidget(calc::Field::SourceLevel_dBSPL), AdvSpinEdit2,
-        fieldWidget(calc::Field::SourceLevel_Pa), rbSourceIsPoint, rbSourceIsLine, cbShowDangerThrs,
-        cbShowPainThrs, cbShowHearingThrs, AdvSpinEdit5, fieldWidget(calc::Field::AmpGain_dB)};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    // Panel1's controls by their tab places, then Panel3's.
+    std::array<std::vector<std::pair<int, QWidget *>>, kPanelCount> panels;
+    for (const Placement &p : kPlacements)
+        if (p.tab != kNoTab)
+            panels[p.spot.panel].emplace_back(p.tab, findChild<QWidget *>(QLatin1String(p.name)));
+    for (const FieldPlacement &p : kFieldPlacements)
+        panels[p.spot.panel].emplace_back(calc::fieldDesign(p.field).tab, fieldWidget(p.field));
+    QWidget *previous = nullptr;
+    for (auto &panel : panels) {
+        std::sort(panel.begin(), panel.end());
+        for (const auto &[tab, w] : panel) {
+            Q_ASSERT(w);
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
 }
 
 void TfmMain::FormCreate(QObject *) {

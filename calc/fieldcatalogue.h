@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Each level field described once: its control, caption and format in the
+// Each level field described once: what it is a figure of and which
+// microphone it serves, its control, caption, format and tab place in the
 // window, its unit, its command-line option and the numbers that option
-// takes, and its key in JSON and CSV. The window, the option table, the range
-// check, the budget report and the presets listing all read this table, so a
-// field is added or changed here and nowhere else.
+// takes, and its key in JSON and CSV. The window, the kind switch, the option
+// table, the range check, the budget report and the presets listing all read
+// this table, so a field is added or changed here and nowhere else.
 #include <QString>
 #include <array>
 #include <span>
@@ -46,10 +47,32 @@ inline constexpr double kLevelInputLimit = 1000;
 inline constexpr double kLinearInputLimit = 1e50;
 bool accepts(const InputRange &range, double v);
 
+// What a field's number is a figure of. The command line applies its inputs
+// in this order, whatever order they are given in: a noise in dB SPL then
+// always converts through the sensitivity given, never the start-up's. A new
+// kind of input (a preamp's or a converter's figure) is one more quantity
+// here and its fields' rows in the catalogue.
+enum class Quantity {
+    Sensitivity,
+    SelfNoise,
+    MaxLevel,
+    Source,
+    Gain,
+};
+
+// Which microphone a field serves: the kind switch enables it for that kind
+// only, or for both; the figures a budget was given are read from the fields
+// of its kind.
+enum class FieldKind { Analog, Digital, Both };
+
 struct FieldDesign {
     Field field;
-    // The window: the control's name, its caption, its first value and its
-    // format (decimals, arrow and page steps, whether it takes a sign).
+    Quantity quantity;
+    FieldKind kind;
+    // The window: the control's name, its caption, its first value, its
+    // format (decimals, arrow and page steps, whether it takes a sign) and its
+    // place in its panel's tab order. That order is the window's design, which
+    // neither the quantities nor the columns the fields stand in reproduce.
     const char *name;
     const char *caption;
     double value;
@@ -57,9 +80,9 @@ struct FieldDesign {
     double step;
     double pageStep;
     bool isSigned;
-    // The quantity in a column header ("sens" in "sens mV") and the unit; an
-    // option's value is written as the unit in capitals (--sens-mv MV).
-    const char *quantity;
+    int tab;
+    // The unit; an option's value is written as the unit in capitals
+    // (--sens-mv MV).
     const char *unit;
     // The command line: --option, what it means in the help, what it takes.
     const char *option;
@@ -70,15 +93,15 @@ struct FieldDesign {
 };
 
 // Every level field in the order the command line lists them (help, report,
-// listing): sensitivity, noise, maximum level, source, gain.
+// listing): by quantity.
 std::span<const FieldDesign> fieldCatalogue();
 const FieldDesign &fieldDesign(Field f);
 // Every field in the enum's order.
 const std::array<Field, kFieldCount> &allFields();
 
-// The microphone's own fields, which a preset may write: not the source's
-// nor the gain.
-bool isMicrophoneField(Field f);
+// The microphone's own quantities, which a preset may write: not the
+// source's nor the gain.
+bool isMicrophoneQuantity(Quantity q);
 
 // "sens mV": the column header of a field in a text table.
 QString columnHeader(const FieldDesign &d);

@@ -255,15 +255,8 @@ const QString &LevelBudget::statusLine() const {
 void LevelBudget::switchKind() {
     const bool analog = m_kind == MicKind::Analog;
     const bool digital = m_kind == MicKind::Digital;
-    setEnabled(Field::MicSens_mV, analog);
-    setEnabled(Field::MicSens_dBu, analog);
-    setEnabled(Field::MicSens_dBV, analog);
-    setEnabled(Field::MicSens_dBFS, digital);
-    setEnabled(Field::MicNoise_uV, analog);
-    setEnabled(Field::MicNoise_dBu, analog);
-    setEnabled(Field::MicNoise_dBV, analog);
-    setEnabled(Field::MicNoise_dBFS, digital);
-    setEnabled(Field::MicNoise_dBSPL, true);
+    for (const FieldDesign &d : fieldCatalogue())
+        setEnabled(d.field, servesKind(d.kind, m_kind));
 
     ElectricScale scales = m_scale;
     scales.dbuLabels = analog;
@@ -326,6 +319,18 @@ PresetLoad LevelBudget::pickPreset(const QString &name, const TMicParams &preset
     const PresetLoad load = applyPreset(preset);
     switchKind();
     return load;
+}
+
+bool servesKind(FieldKind fieldKind, MicKind kind) {
+    switch (fieldKind) {
+    case FieldKind::Analog:
+        return kind == MicKind::Analog;
+    case FieldKind::Digital:
+        return kind == MicKind::Digital;
+    case FieldKind::Both:
+        break;
+    }
+    return true;
 }
 
 QString levelUnit(MicKind kind) {

@@ -152,6 +152,11 @@ private:
     Listener m_listener;
 };
 
+// Whether a field of `fieldKind` serves a microphone of `kind`: the kind
+// switch enables it with that kind checked (with neither checked, only the
+// fields of both kinds).
+bool servesKind(FieldKind fieldKind, MicKind kind);
+
 // The electric side of a kind: dBu for an analog microphone, dBFS for a
 // digital one (and dBu while neither is checked).
 QString levelUnit(MicKind kind);

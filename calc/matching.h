@@ -10,8 +10,8 @@
 // shows, and a problem is found on the figure as shown (one decimal), so a
 // flag and its figure always agree.
 #include "calc/chainnoise.h"
-#include "calc/levelmodel.h"
 #include "calc/readouts.h"
+#include "calc/units.h"
 
 #include <QString>
 #include <QStringList>

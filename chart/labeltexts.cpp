@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/labeltexts.h"
 
-#include "calc/levelmodel.h"
 #include "calc/numfmt.h"
+#include "calc/units.h"
 
 #include <QLocale>
 #include <cmath>

@@ -7,7 +7,6 @@
 #include "cli/outputnames.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace cli {
 
@@ -91,18 +90,19 @@ constexpr const char *kChainAnswers[] = {kNameKey,          "gain_used_db", "cli
                                          "clips_first",     "headroom_db",  "noise_floor_spl",
                                          "usable_range_db", "chain_snr_db", "clip"};
 
-bool inputOf(calc::Field f, std::initializer_list<calc::Field> fields) {
-    return std::find(fields.begin(), fields.end(), f) != fields.end();
-}
-
-// Any of `fields` written by the load or entered after it.
+// Whether a field of `quantity` that serves `kind` was written by the load or
+// entered after it.
 bool givenAny(const calc::PresetLoad *load, const std::vector<InputStep> &inputs,
-              std::initializer_list<calc::Field> fields) {
-    for (const calc::Field f : fields)
-        if (load && load->wrote(f))
+              calc::Quantity quantity, calc::MicKind kind) {
+    const auto counts = [&](calc::Field f) {
+        const calc::FieldDesign &d = calc::fieldDesign(f);
+        return d.quantity == quantity && calc::servesKind(d.kind, kind);
+    };
+    for (const calc::Field f : calc::allFields())
+        if (load && load->wrote(f) && counts(f))
             return true;
     for (const InputStep &step : inputs)
-        if (step.kind == InputStep::Kind::Field && inputOf(step.field, fields))
+        if (step.kind == InputStep::Kind::Field && counts(step.field))
             return true;
     return false;
 }
@@ -115,27 +115,23 @@ Cell field(const calc::LevelBudget &budget, calc::Field f) {
 
 calc::Given givenBy(const calc::PresetLoad *load, const std::vector<InputStep> &inputs,
                     const calc::LevelBudget &budget) {
-    using F = calc::Field;
-    const calc::MicKind kind = budget.kind();
-    const auto any = [&](std::initializer_list<calc::Field> fields) {
-        return givenAny(load, inputs, fields);
-    };
+    using Q = calc::Quantity;
+    // A budget with neither kind checked reads as an analog one.
+    const calc::MicKind kind =
+        budget.kind() == calc::MicKind::Digital ? calc::MicKind::Digital : calc::MicKind::Analog;
+    const auto any = [&](Q quantity) { return givenAny(load, inputs, quantity, kind); };
     calc::Given g;
-    if (kind == calc::MicKind::Digital) {
-        g.sens = any({F::MicSens_dBFS});
-        g.noise = any({F::MicNoise_dBFS, F::MicNoise_dBSPL});
-    } else {
-        g.sens = any({F::MicSens_mV, F::MicSens_dBu, F::MicSens_dBV});
-        g.noise = any({F::MicNoise_uV, F::MicNoise_dBu, F::MicNoise_dBV, F::MicNoise_dBSPL});
-    }
+    g.sens = any(Q::Sensitivity);
+    g.noise = any(Q::SelfNoise);
     // The unit the noise was typed in last; a load's shows in its record.
     for (const InputStep &step : inputs)
-        if (step.kind == InputStep::Kind::Field && inputOrder(step) == 2)
-            g.noiseInSpl = step.field == F::MicNoise_dBSPL;
+        if (step.kind == InputStep::Kind::Field &&
+            calc::fieldDesign(step.field).quantity == Q::SelfNoise)
+            g.noiseInSpl = step.field == calc::Field::MicNoise_dBSPL;
     // A section without a maximum level loads it as 0.
-    g.maxLevel = any({F::MicMaxLevel_dBSPL}) && budget.state().MicParams.MicMaxLevel_dBSPL > 0;
-    g.source = any({F::SourceLevel_dBSPL, F::SourceLevel_Pa});
-    g.gain = any({F::AmpGain_dB});
+    g.maxLevel = any(Q::MaxLevel) && budget.state().MicParams.MicMaxLevel_dBSPL > 0;
+    g.source = any(Q::Source);
+    g.gain = any(Q::Gain);
     return g;
 }
 

@@ -25,8 +25,7 @@ struct InputStep {
 };
 
 // The order inputs are applied in, whatever their order on the command line:
-// kind, sensitivity, self-noise, maximum level, source, gain. A noise in dB
-// SPL thus always meets the sensitivity given, never the start-up's.
+// the kind, then the fields by their quantity's order (calc::Quantity).
 int inputOrder(const InputStep &step);
 
 enum class OutputFormat { Text, Json, Csv };

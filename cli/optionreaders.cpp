@@ -94,34 +94,10 @@ QString shownColumn(const Option &option, const QString &key, const Invocation &
 } // namespace
 
 int inputOrder(const InputStep &step) {
-    switch (step.kind) {
-    case InputStep::Kind::Analog:
-    case InputStep::Kind::Digital:
+    // The kind first: it decides which fields take the numbers.
+    if (step.kind != InputStep::Kind::Field)
         return 0;
-    case InputStep::Kind::Field:
-        break;
-    }
-    switch (step.field) {
-    case calc::Field::MicSens_mV:
-    case calc::Field::MicSens_dBu:
-    case calc::Field::MicSens_dBV:
-    case calc::Field::MicSens_dBFS:
-        return 1;
-    case calc::Field::MicNoise_uV:
-    case calc::Field::MicNoise_dBu:
-    case calc::Field::MicNoise_dBV:
-    case calc::Field::MicNoise_dBFS:
-    case calc::Field::MicNoise_dBSPL:
-        return 2;
-    case calc::Field::MicMaxLevel_dBSPL:
-        return 3;
-    case calc::Field::SourceLevel_dBSPL:
-    case calc::Field::SourceLevel_Pa:
-        return 4;
-    case calc::Field::AmpGain_dB:
-        break;
-    }
-    return 5;
+    return 1 + static_cast<int>(calc::fieldDesign(step.field).quantity);
 }
 
 QString dashed(const QString &name) {

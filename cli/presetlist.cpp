@@ -27,7 +27,7 @@ Table makeTable() {
     c.push_back(column(QLatin1String(kNameKey), QLatin1String(kNameKey), CellKind::Text));
     c.push_back(column(QLatin1String(kKindKey), QLatin1String(kKindKey), CellKind::Text));
     for (const calc::FieldDesign &d : calc::fieldCatalogue())
-        if (calc::isMicrophoneField(d.field))
+        if (calc::isMicrophoneQuantity(d.quantity))
             c.push_back(column(fieldKey(d.field), calc::columnHeader(d), CellKind::Number));
     c.push_back(column(QLatin1String(kSnrKey), QLatin1String(kSnrHeader), CellKind::Number));
     c.push_back(
@@ -59,19 +59,16 @@ std::vector<Cell> listingRow(const presets::ProfileFile &file, const std::string
     given.noise = load.view.noiseWritten;
     given.maxLevel = true;
     const calc::MicLevels mic = calc::micLevels(budget, given);
-    const auto absent = [&](calc::Field f) {
-        switch (f) {
-        case calc::Field::MicMaxLevel_dBSPL:
+    const auto absent = [&](const calc::FieldDesign &d) {
+        switch (d.quantity) {
+        case calc::Quantity::Sensitivity:
+            // A digital load writes its sensitivity whatever the section
+            // gives, the -200 mark included; an analog one only a given one.
+            return d.kind == calc::FieldKind::Digital && !mic.sens;
+        case calc::Quantity::SelfNoise:
+            return d.field == calc::Field::MicNoise_dBSPL ? !mic.noiseSpl : !mic.noise;
+        case calc::Quantity::MaxLevel:
             return !mic.maxSpl;
-        case calc::Field::MicSens_dBFS:
-            return !mic.sens;
-        case calc::Field::MicNoise_dBSPL:
-            return !mic.noiseSpl;
-        case calc::Field::MicNoise_uV:
-        case calc::Field::MicNoise_dBu:
-        case calc::Field::MicNoise_dBV:
-        case calc::Field::MicNoise_dBFS:
-            return !mic.noise;
         default:
             return false;
         }
@@ -83,10 +80,10 @@ std::vector<Cell> listingRow(const presets::ProfileFile &file, const std::string
     cells.push_back(
         textCell(kindName(load.view.digital ? calc::MicKind::Digital : calc::MicKind::Analog)));
     for (const calc::FieldDesign &d : calc::fieldCatalogue())
-        if (calc::isMicrophoneField(d.field))
-            cells.push_back(load.wrote(d.field) ? Cell{!absent(d.field), budget.text(d.field),
-                                                       budget.value(d.field)}
-                                                : Cell());
+        if (calc::isMicrophoneQuantity(d.quantity))
+            cells.push_back(load.wrote(d.field)
+                                ? Cell{!absent(d), budget.text(d.field), budget.value(d.field)}
+                                : Cell());
     cells.push_back(mic.noiseSpl ? figureCell(94.0 - *mic.noiseSpl) : Cell());
     cells.push_back(mic.noiseSpl && mic.maxSpl ? figureCell(*mic.maxSpl - *mic.noiseSpl) : Cell());
     cells.push_back(textCell(load.view.description));

@@ -4,8 +4,10 @@
 // output helpers, the atomic file writer and the chart picture sizes.
 // tests/cli runs the built program and holds the tests that set it beside the
 // window.
+#include "calc/levelbudget.h"
 #include "chart_layout_faults.h"
 #include "cli/atomicfile.h"
+#include "cli/budgetreport.h"
 #include "cli/cliformat.h"
 #include "cli/commandline.h"
 #include "cli/helptext.h"
@@ -388,15 +390,78 @@ TEST(CommandLineParse, PictureOptionsAndFormats) {
               QStringList{QStringLiteral("--odd-name.dat")});
 }
 
-TEST(CommandLineOptions, OneOptionForEachLevelField) {
-    std::vector<Field> seen;
+// Every level field's option, given last group first, is applied in the
+// groups' order (kind, sensitivity, self-noise, maximum level, source, gain),
+// each group's options in the order given, each into its own field; and no
+// option besides these types into a field.
+TEST(CommandLineOptions, EachLevelOptionTypesIntoItsFieldInItsGroupsOrder) {
+    const std::pair<const char *, const char *> applied[] = {
+        {"--sens-mv", "seMicSens_mV"},
+        {"--sens-dbu", "seMicSens_dBu"},
+        {"--sens-dbv", "seMicSens_dBV"},
+        {"--sens-dbfs", "seMicSens_dBFS"},
+        {"--noise-uv", "seMicNoise_uV"},
+        {"--noise-dbu", "seMicNoise_dBu"},
+        {"--noise-dbv", "seMicNoise_dBV"},
+        {"--noise-dbfs", "seMicNoise_dBFS"},
+        {"--noise-dbspl", "seMicNoise_dBSPL"},
+        {"--max-spl", "seMicMaxLevel_dBSPL"},
+        {"--source-spl", "seSourceLevel_dBSPL"},
+        {"--source-pa", "seSourceLevel_Pa"},
+        {"--gain", "seAmpGain_dB"},
+    };
+    // The groups, last first, each in its own order.
+    const std::vector<std::vector<int>> given = {
+        {12}, {10, 11}, {9}, {4, 5, 6, 7, 8}, {0, 1, 2, 3}};
+    QStringList args = {QStringLiteral("budget")};
+    for (const std::vector<int> &group : given)
+        for (const int i : group)
+            args << QLatin1String(applied[i].first) << QStringLiteral("1");
+    args << QStringLiteral("--digital");
+    const ParseResult r = parse(args);
+    ASSERT_EQ(r.action, ParseResult::Action::Run) << r.error.toStdString();
+    const std::vector<InputStep> &steps = r.invocation.inputs;
+    ASSERT_EQ(steps.size(), std::size(applied) + 1);
+    EXPECT_EQ(steps[0].kind, InputStep::Kind::Digital);
+    for (size_t i = 0; i < std::size(applied); ++i) {
+        const InputStep &step = steps[i + 1];
+        ASSERT_EQ(step.kind, InputStep::Kind::Field) << applied[i].first;
+        EXPECT_STREQ(fieldDesign(step.field).name, applied[i].second) << applied[i].first;
+    }
+
+    int fieldOptions = 0;
     for (const cli::Option &o : cli::options())
-        if (o.field)
-            seen.push_back(*o.field);
-    std::vector<Field> all(allFields().begin(), allFields().end());
-    std::sort(seen.begin(), seen.end());
-    std::sort(all.begin(), all.end());
-    EXPECT_EQ(seen, all);
+        fieldOptions += (o.field && (o.takers & cli::kBudget)) ? 1 : 0;
+    EXPECT_EQ(fieldOptions, int(std::size(applied)));
+}
+
+// The noise a budget was given stands in the unit it was last typed in: given
+// in dB SPL without a sensitivity, it is no electric noise, which would come
+// through the start-up's sensitivity that nobody gave; with a sensitivity it
+// is both. Whatever the order on the command line.
+TEST(CommandLineBudget, ANoiseInDbSplMeetsOnlyASensitivityGiven) {
+    struct Case {
+        const char *args;
+        bool electric;
+    } cases[] = {
+        {"budget --noise-dbspl 14 --preamp-ein -128", false},
+        {"budget --preamp-ein -128 --noise-dbu -120 --noise-dbspl 14", false},
+        {"budget --noise-dbspl 14 --sens-dbv -38 --preamp-ein -128", true},
+        {"budget --digital --noise-dbspl 14 --preamp-ein -128", false},
+    };
+    for (const Case &c : cases) {
+        const ParseResult r = parse(words(c.args));
+        ASSERT_EQ(r.action, ParseResult::Action::Run) << c.args << ": " << r.error.toStdString();
+        LevelBudget budget;
+        budget.start();
+        applyInputs(budget, r.invocation.inputs);
+        const Given given = givenBy(nullptr, r.invocation.inputs, budget);
+        const MicLevels mic = micLevels(budget, given);
+        EXPECT_EQ(mic.noiseSpl, std::optional<double>(14)) << c.args;
+        EXPECT_EQ(mic.noise.has_value(), c.electric) << c.args;
+        const MatchingFigures f = matchingFigures(mic, r.invocation.chain);
+        EXPECT_EQ(f.mic_noise_dbu.has_value(), c.electric) << c.args;
+    }
 }
 
 // The manual is written by hand; the limits it states are the code's, and the

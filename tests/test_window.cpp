@@ -144,6 +144,27 @@ TEST_F(Window, TabOrderFollowsTheDesign) {
         QTest::keyClick(fw, Qt::Key_Tab);
     }
     EXPECT_EQ(got, want);
+
+    // The whole chain, disabled controls in their places too.
+    const QStringList design =
+        QStringLiteral("cbMicPresets Button1 Button2 Button3 rbMicAnalog rbMicDigital "
+                       "seMicNoise_uV seMicSens_mV seMicSens_dBu seMicSens_dBV seMicNoise_dBu "
+                       "seMicNoise_dBV seMicMaxLevel_dBSPL seMicSens_dBFS seMicNoise_dBFS "
+                       "seMicNoise_dBSPL Button4 btnMicresetRename btnMicPresetPrev "
+                       "btnMicPresetNext seSourceLevel_dBSPL AdvSpinEdit2 seSourceLevel_Pa "
+                       "rbSourceIsPoint rbSourceIsLine cbShowDangerThrs cbShowPainThrs "
+                       "cbShowHearingThrs AdvSpinEdit5 seAmpGain_dB")
+            .split(QLatin1Char(' '));
+    QStringList chain;
+    QWidget *start = control<QComboBox>(*w, "cbMicPresets");
+    QWidget *at = start;
+    do {
+        if (design.contains(at->objectName()) && !chain.contains(at->objectName()))
+            chain << at->objectName();
+        at = at->nextInFocusChain();
+    } while (at && at != start);
+    EXPECT_EQ(chain.join(QLatin1Char(' ')).toStdString(),
+              design.join(QLatin1Char(' ')).toStdString());
 }
 
 TEST_F(Window, ResizingChangesOnlyTheChart) {

@@ -621,7 +621,7 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
     };
     std::vector<Field> fields;
     for (const FieldDesign &d : fieldCatalogue())
-        if (isMicrophoneField(d.field))
+        if (isMicrophoneQuantity(d.quantity))
             fields.push_back(d.field);
     ASSERT_EQ(fields.size(), 10u);
 
