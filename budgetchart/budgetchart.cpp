@@ -41,6 +41,12 @@ void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
                 const std::optional<ChainShown> &chain) {
     chart::initLevelChart(chart, chart::standardLabels(chart));
     applyElectricScale(chart, budget.electricScale());
+    chart.keepLabelsClearOf = [&chart, &budget](const QPaintDevice &device) {
+        chart::overlays::Input in;
+        in.chartBounds = chart.ChartBounds();
+        in.digital = budget.kind() == calc::MicKind::Digital;
+        return chart::overlays::sideCaptionBoxes(in, device);
+    };
     if (!chain) {
         chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
             chart::ChartCanvas canvas(painter);

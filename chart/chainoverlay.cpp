@@ -62,8 +62,8 @@ QRect textBox(const Text &t, const TextWidth &width, const TextHeight &height) {
     return QRect(t.pos, QSize(width(t.text, t.font), height(t.font)));
 }
 
-// The other overlays' texts inside the plot area, which labels keep clear of.
-std::vector<QRect> otherTexts(const Input &in, const TextWidth &width, const TextHeight &height) {
+// The other overlays' texts, which the chain's texts keep clear of.
+std::vector<QRect> overlayTexts(const Input &in, const TextWidth &width, const TextHeight &height) {
     const SourceMarkers markers = sourceMarkers(in, width);
     std::vector<Text> texts = {markers.sourceText, markers.outputText, maxLevelZone(in).caption,
                                noiseZone(in).caption, referenceLines(in).label94};
@@ -71,12 +71,41 @@ std::vector<QRect> otherTexts(const Input &in, const TextWidth &width, const Tex
     if (clipping.drawn)
         texts.push_back(clipping.caption);
     std::vector<QRect> boxes;
-    for (const Text &t : texts) {
-        const QRect box = textBox(t, width, height);
-        if (box.isValid() && box.intersects(in.chartRect))
+    for (const Text &t : texts)
+        if (const QRect box = textBox(t, width, height); box.isValid())
             boxes.push_back(box);
-    }
     return boxes;
+}
+
+// Those inside the plot area, which labels keep clear of.
+std::vector<QRect> otherTexts(const Input &in, const TextWidth &width, const TextHeight &height) {
+    std::vector<QRect> boxes = overlayTexts(in, width, height);
+    std::erase_if(boxes, [&in](const QRect &box) { return !box.intersects(in.chartRect); });
+    return boxes;
+}
+
+// The widest stretch of [left, right) on the rows of `band` that no box in
+// `taken` stands on, each box kept `gap` away.
+std::pair<int, int> widestFree(int left, int right, const QRect &band,
+                               const std::vector<QRect> &taken, int gap) {
+    std::vector<std::pair<int, int>> blocked;
+    for (const QRect &r : taken)
+        if (r.top() <= band.bottom() && r.bottom() >= band.top())
+            blocked.emplace_back(r.left() - gap, r.right() + 1 + gap);
+    std::sort(blocked.begin(), blocked.end());
+    std::pair<int, int> best{left, left};
+    int from = left;
+    const auto consider = [&](int to) {
+        to = std::min(to, right);
+        if (to - from > best.second - best.first)
+            best = {from, to};
+    };
+    for (const auto &[a, b] : blocked) {
+        consider(a);
+        from = std::max(from, b);
+    }
+    consider(right);
+    return best;
 }
 
 // A level's two label boxes, relative to the top of its block.
@@ -145,9 +174,15 @@ QString elided(const QString &text, const FontSpec &font, int room, const TextWi
 Text answerLine(const Input &in, const QString &answer, const TextWidth &width,
                 const TextHeight &height) {
     const SideCaptions captions = sideCaptions(in, width);
-    const int left = captions.acoustic.pos.x() +
-                     width(captions.acoustic.text, captions.acoustic.font) + kCaptionGap;
-    const int right = captions.electric.pos.x() - kCaptionGap;
+    const int captionHeight = height(captions.acoustic.font);
+    // Between the side captions, clear of any other text on their rows (the
+    // maximum level's caption near the top): the answer's box would hide it.
+    const QRect band(QPoint(0, captions.acoustic.pos.y()), QSize(1, captionHeight));
+    const auto [left, right] =
+        widestFree(captions.acoustic.pos.x() +
+                       width(captions.acoustic.text, captions.acoustic.font) + kCaptionGap,
+                   captions.electric.pos.x() - kCaptionGap, band, overlayTexts(in, width, height),
+                   kCaptionGap);
     const int room = right - left;
     Text t{answer, {}, {kAnswerColour, kAnswerPoints, false}};
     if (room <= 0)
@@ -157,7 +192,6 @@ Text answerLine(const Input &in, const QString &answer, const TextWidth &width,
     if (width(t.text, t.font) > room)
         t.text = elided(t.text, t.font, room, width);
     const int w = width(t.text, t.font);
-    const int captionHeight = height(captions.acoustic.font);
     t.pos = QPoint(left + (room - w) / 2,
                    captions.acoustic.pos.y() + (captionHeight - height(t.font)) / 2);
     return t;

@@ -217,7 +217,30 @@ ChartFrame LevelChart::computeFrame(bool allLabels) const {
     for (ChartColumn &c : frame.columns)
         c.x = c.axis->side() == ChartAxis::Side::Left ? frame.layout.leftX[li++]
                                                       : frame.layout.rightX[ri++];
+    if (allLabels && keepLabelsClearOf) {
+        const std::vector<QRect> clear = keepLabelsClearOf(*measuringDevice());
+        for (ChartColumn &c : frame.columns) {
+            const int h = fontInfo(c.axis->labelFont).fm.height();
+            for (ChartLabel &l : c.labels) {
+                const QRect box(labelCorner(c, l, h), QSize(l.width, h));
+                l.covered = std::any_of(clear.begin(), clear.end(),
+                                        [&box](const QRect &r) { return r.intersects(box); });
+            }
+        }
+    }
     return frame;
+}
+
+QPoint LevelChart::labelCorner(const ChartColumn &c, const ChartLabel &l, int fontHeight) {
+    Qt::Alignment align = c.axis->labelAlignment & Qt::AlignHorizontal_Mask;
+    if (!align)
+        align = c.axis->side() == ChartAxis::Side::Left ? Qt::AlignRight : Qt::AlignLeft;
+    int x = c.x;
+    if (align & Qt::AlignRight)
+        x -= l.width;
+    else if (align & Qt::AlignHCenter)
+        x -= l.width / 2;
+    return {x, l.row - fontHeight / 2};
 }
 
 const QPaintDevice *LevelChart::measuringDevice() const {
@@ -248,17 +271,10 @@ std::vector<LevelChart::PlacedLabel> LevelChart::placeLabels(const ChartFrame &f
     std::vector<PlacedLabel> placed;
     for (const ChartColumn &c : frame.columns) {
         const LabelCache::Font &font = fontInfo(c.axis->labelFont);
-        Qt::Alignment align = c.axis->labelAlignment & Qt::AlignHorizontal_Mask;
-        if (!align)
-            align = c.axis->side() == ChartAxis::Side::Left ? Qt::AlignRight : Qt::AlignLeft;
-        const int halfHeight = font.fm.height() / 2;
         for (const ChartLabel &l : c.labels) {
-            int x = c.x;
-            if (align & Qt::AlignRight)
-                x -= l.width;
-            else if (align & Qt::AlignHCenter)
-                x -= l.width / 2;
-            const QPoint at(x, l.row - halfHeight);
+            if (l.covered)
+                continue;
+            const QPoint at = labelCorner(c, l, font.fm.height());
             const LabelCache::Text &text = laidOut(font, l.text);
             placed.push_back({&c, &l, font.key, text.text, at,
                               m_paintedOnce ? m_labels.ink(font, text).translated(at) : QRect()});

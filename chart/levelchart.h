@@ -112,6 +112,7 @@ struct ChartLabel {
     int row = 0;
     QString text;
     int width = 0;
+    bool covered = false; // under a text keepLabelsClearOf names: not drawn, its grid line is
 };
 
 // One shown label column with its labels.
@@ -159,12 +160,18 @@ public:
     // (its installed face, chartfonts.h);
     // texts are placed by their top-left corner (see ChartCanvas).
     std::function<void(QPainter &painter)> OnAfterDraw;
+    // The boxes of texts the after-paint hook draws on `device` that no axis
+    // label may stand under (the side captions); a label meeting one is left
+    // out of the paint, and the columns keep their places.
+    std::function<std::vector<QRect>(const QPaintDevice &device)> keepLabelsClearOf;
 
     // A repaint request.
     void Repaint();
 
     // Lays out the chart and gathers every label, calling the label hooks.
     ChartFrame computeFrame() const;
+    // Where a label's text starts in its column: its top-left corner.
+    static QPoint labelCorner(const ChartColumn &c, const ChartLabel &l, int fontHeight);
 
     // Paints the whole chart at the widget's size with `painter` (used by the
     // paint event; also paints into an image).

@@ -4,6 +4,9 @@
 #include "calc/numfmt.h"
 #include "calc/units.h"
 #include "chart/chartcanvas.h"
+#include "chart/chartfonts.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -116,6 +119,19 @@ SideCaptions sideCaptions(const Input &in, const TextWidth &width) {
     const int w = width ? width(right, kCaptionFont) : 0;
     c.electric = {right, QPoint(in.chartBounds.right() - 64 - w, 12), kCaptionFont};
     return c;
+}
+
+std::vector<QRect> sideCaptionBoxes(const Input &in, const QPaintDevice &device) {
+    QFont font = installedFont(QStringLiteral("Arial"));
+    font.setPointSize(kCaptionFont.pointSize);
+    font.setBold(kCaptionFont.bold);
+    const QFontMetrics fm(font, &device);
+    const SideCaptions c = sideCaptions(
+        in, [&fm](const QString &text, const FontSpec &) { return fm.horizontalAdvance(text); });
+    std::vector<QRect> boxes;
+    for (const Text *t : {&c.acoustic, &c.electric})
+        boxes.emplace_back(t->pos, QSize(fm.horizontalAdvance(t->text), fm.height()));
+    return boxes;
 }
 
 ReferenceLines referenceLines(const Input &in) {

@@ -12,6 +12,9 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <vector>
+
+class QPaintDevice;
 
 namespace chart {
 
@@ -56,6 +59,10 @@ struct SideCaptions {
     Text electric; // "Electric", or "Digital" for a digital microphone
 };
 SideCaptions sideCaptions(const Input &in, const TextWidth &width);
+// The boxes of the two side captions as they are drawn on `device` in the
+// chart's default face, which no axis label may stand under. Only
+// in.chartBounds and in.digital count.
+std::vector<QRect> sideCaptionBoxes(const Input &in, const QPaintDevice &device);
 
 // A level's grey line across the chart and its coloured line over the plot area.
 struct ReferenceLine {

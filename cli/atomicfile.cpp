@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/atomicfile.h"
 
+#include "presets/namedfile.h"
+
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -42,6 +44,23 @@ QString writeDevice(const QString &path,
     return {};
 }
 
+// Why the safe write could not start. Where the file itself may be written
+// but its directory takes no new file, the temporary file beside it is what
+// failed, and the system's "Permission denied" would point at the file.
+QString openProblem(const QString &path, const QSaveFile &file) {
+    const QFileInfo info(path);
+    const QByteArray dir = QFile::encodeName(info.path());
+    const bool fileWritable =
+        !info.exists() || ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    if (fileWritable && ::access(dir.constData(), W_OK | X_OK) != 0 &&
+        (errno == EACCES || errno == EPERM))
+        return QStringLiteral("the directory %1 does not allow a new file to be made there, "
+                              "which the safe write needs: a temporary file beside it, renamed "
+                              "into place")
+            .arg(presets::quoted(info.path()));
+    return file.errorString();
+}
+
 } // namespace
 
 bool isDevice(const QString &path) {
@@ -81,7 +100,7 @@ QString writeFileAtomically(const QString &path,
     // beside it would break the promise; such a target is an error instead.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return openProblem(path, file);
     QString error;
     if (!write(file, error)) {
         // Cancelling puts its own words in place of the device's reason.

@@ -3,7 +3,6 @@
 
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
-#include "cli/optionsuggest.h"
 #include "cli/outputnames.h"
 
 #include <algorithm>
@@ -156,11 +155,15 @@ std::optional<size_t> findBudgetColumn(const QString &key) {
     return std::nullopt;
 }
 
-QString budgetColumnNames() {
-    QStringList names;
+QStringList budgetColumnKeys() {
+    QStringList keys;
     for (const Column &c : allColumns())
-        names << c.key;
-    return names.join(QStringLiteral(", "));
+        keys << c.key;
+    return keys;
+}
+
+QString budgetColumnNames() {
+    return budgetColumnKeys().join(QStringLiteral(", "));
 }
 
 std::vector<size_t> shownColumns(const calc::ChainInputs &chain, bool preset) {
@@ -222,17 +225,6 @@ std::vector<size_t> textColumns(const Invocation &inv) {
     if (inv.sort)
         add(inv.sort->column);
     return chosen;
-}
-
-QStringList suggestColumns(const QString &typed) {
-    // Options are written with "-", columns with "_".
-    QStringList names;
-    for (const Column &c : allColumns())
-        names << QString(c.key).replace(QLatin1Char('_'), QLatin1Char('-'));
-    QStringList found = suggestOptions(typed, names);
-    for (QString &name : found)
-        name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    return found;
 }
 
 Table shownTable(const std::vector<size_t> &shown) {

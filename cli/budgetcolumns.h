@@ -47,6 +47,8 @@ std::span<const Column> budgetColumns();
 std::optional<size_t> findBudgetColumn(const QString &key);
 // The column names, for the help and for a mistaken --sort.
 QString budgetColumnNames();
+// The same as a list, for a suggestion (cli/optionsuggest.h).
+QStringList budgetColumnKeys();
 
 // The columns shown for `chain`; without a preset, neither name nor error.
 std::vector<size_t> shownColumns(const calc::ChainInputs &chain, bool preset);
@@ -58,9 +60,6 @@ QString whyHidden(size_t column);
 // microphones alone, or how each meets the chain); the --sort column where it
 // is not among them. CSV and JSON keep every column shown.
 std::vector<size_t> textColumns(const Invocation &inv);
-// The column names a mistyped one most likely stands for, as options are
-// suggested (cli/optionsuggest.h).
-QStringList suggestColumns(const QString &typed);
 // The table of those columns, and a row's cells in it.
 Table shownTable(const std::vector<size_t> &shown);
 TableRow shownRow(const std::vector<Cell> &cells, const std::vector<size_t> &shown);

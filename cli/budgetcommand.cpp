@@ -10,6 +10,7 @@
 #include "cli/budgetcolumns.h"
 #include "cli/budgetreport.h"
 #include "cli/output.h"
+#include "cli/picturesize.h"
 #include "cli/presetcompare.h"
 #include "cli/presetfindings.h"
 #include "cli/presetlist.h"
@@ -55,7 +56,7 @@ bool budgetFor(calc::LevelBudget &budget, const Invocation &invocation,
 // The picture is made in memory, then written in one piece: a device that
 // fails mid-way (a full disk) gives one reason, not the encoder's own words.
 bool paintPng(chart::LevelChart &chart, const Invocation &inv, QByteArray &out, QString &error) {
-    const QSize pixels(qRound(inv.size.width() * inv.scale), qRound(inv.size.height() * inv.scale));
+    const QSize pixels = devicePixels(inv.size, inv.scale);
     QImage image(pixels, QImage::Format_RGB32);
     if (image.isNull()) {
         error = QStringLiteral("not enough memory for a picture of %1x%2 pixels")

@@ -188,11 +188,17 @@ QString readSort(const Option &option, const QString &value, Invocation &inv) {
     SortRequest sort;
     sort.reversed = value.startsWith(QLatin1Char('-'));
     sort.column = sort.reversed ? value.mid(1) : value;
-    if (!findBudgetColumn(sort.column))
+    if (!findBudgetColumn(sort.column)) {
+        const QString takes = QStringLiteral("it takes one of %1, or one of them after '-' for "
+                                             "the other way round")
+                                  .arg(budgetColumnNames());
+        const QString suggested = suggestionText(suggestColumns(sort.column, budgetColumnKeys()),
+                                                 sort.reversed ? "-" : "");
         return optionError(option, value,
-                           QStringLiteral("is not a column; it takes one of %1, or one of them "
-                                          "after '-' for the other way round")
-                               .arg(budgetColumnNames()));
+                           suggested.isEmpty()
+                               ? QStringLiteral("is not a column; ") + takes
+                               : QStringLiteral("is not a column%1 (%2)").arg(suggested, takes));
+    }
     inv.sort = sort;
     return {};
 }
@@ -258,13 +264,13 @@ QString checkColumns(const Option &option, const Invocation &inv) {
             keys.size() == 1
                 ? QStringLiteral("is not a column")
                 : QStringLiteral("names %1, which is not a column").arg(presets::quoted(key));
-        const QStringList near = suggestColumns(key);
+        const QStringList near = suggestColumns(key, budgetColumnKeys());
         return optionError(option, inv.columns->given,
                            what + (near.isEmpty()
                                        ? QStringLiteral("; it takes names of the CSV header, %1, "
                                                         "separated by commas, or 'all'")
                                              .arg(budgetColumnNames())
-                                       : suggestionText(near, QString())));
+                                       : suggestionText(near, "")));
     }
     if (QString error = comparesFile(option, inv); !error.isEmpty())
         return error;
@@ -314,7 +320,29 @@ QString groupedPixels(double pixels) {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(pixels));
 }
 
+// The smallest scale, in a few digits, at which `size` keeps a pixel on
+// either side.
+double smallestScale(QSize size) {
+    const double exact = 0.5 / std::min(size.width(), size.height());
+    const double step = std::pow(10.0, std::floor(std::log10(exact)) - 2);
+    double scale = std::ceil(exact / step) * step;
+    while (devicePixels(size, scale).isEmpty())
+        scale += step;
+    return scale;
+}
+
 QString checkPicture(const Option &, const Invocation &inv) {
+    if (devicePixels(inv.size, inv.scale).isEmpty()) {
+        const QSize pixels = devicePixels(inv.size, inv.scale);
+        return QStringLiteral("option '--scale': %1 makes the %2x%3 picture %4x%5 pixels; the "
+                              "smallest scale that gives a picture is %6")
+            .arg(inv.scale)
+            .arg(inv.size.width())
+            .arg(inv.size.height())
+            .arg(pixels.width())
+            .arg(pixels.height())
+            .arg(smallestScale(inv.size));
+    }
     const double pixels = double(inv.size.width()) * inv.size.height() * inv.scale * inv.scale;
     if (pixels <= kMaxDevicePixels)
         return {};

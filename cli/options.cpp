@@ -117,13 +117,23 @@ QString seeHelp(const QString &message) {
     return message + QStringLiteral(" (see 'decibrix --help')");
 }
 
+// The command a first word near one stands for, whatever follows it; empty
+// for a word that is no command mistyped.
+QString mistypedCommand(const QString &word) {
+    if (findCommand(word))
+        return {};
+    if (const Command *c = closeCommand(word))
+        return seeHelp(QStringLiteral("unknown command %1; did you mean %2?")
+                           .arg(presets::quoted(word), presets::quoted(QLatin1String(c->name))));
+    return {};
+}
+
 // Arguments before any command: what the window would have taken, with the
 // one thing that kept it from opening named.
 QString notACommand(const QCommandLineParser &parser, const QString &word,
                     const QStringList &rest) {
-    if (const Command *c = closeCommand(word))
-        return seeHelp(QStringLiteral("unknown command %1; did you mean %2?")
-                           .arg(presets::quoted(word), presets::quoted(QLatin1String(c->name))));
+    if (const QString error = mistypedCommand(word); !error.isEmpty())
+        return error;
     // A bare word is a command nobody knows; a path is the window's file.
     const bool fileLike = word.contains(QLatin1Char('.')) || word.contains(QLatin1Char('/')) ||
                           QFileInfo::exists(word);
@@ -329,6 +339,10 @@ ParseResult parseCommandLine(const QStringList &arguments) {
         return ParseResult{ParseResult::Action::Help, {}, {}};
     if (parser.isSet(version))
         return ParseResult{ParseResult::Action::Version, {}, {}};
+    // "preset --library" is "presets" mistyped before it is anything else.
+    if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1Char('-')))
+        if (const QString error = mistypedCommand(arguments[1]); !error.isEmpty())
+            return usageError(error);
     if (!parsed)
         return usageError(parserError(parser, arguments));
 

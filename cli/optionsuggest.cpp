@@ -29,18 +29,18 @@ QString normalised(QString name) {
     return name.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
 }
 
-// How many parts `option` has besides those of `name`, when the parts of
-// `name` stand in it in order and whole ("max-gain" in "preamp-max-gain": 1,
-// but not "gai" in it); -1 when they do not.
+// How many parts `option` has besides those of `name`, when every part of
+// `name` stands in it whole, in any order ("max-gain" in "preamp-max-gain": 1;
+// "preamp-gain" in "preamp-min-gain": 1; but not "gai" in it); -1 when not.
 qsizetype partsBesides(const QString &name, const QString &option) {
     const QStringList parts = name.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    const QStringList of = option.split(QLatin1Char('-'));
-    if (parts.isEmpty() || name.size() < 3 || parts.size() >= of.size())
+    QStringList rest = option.split(QLatin1Char('-'));
+    if (parts.isEmpty() || name.size() < 3 || parts.size() >= rest.size())
         return -1;
-    for (qsizetype at = 0; at + parts.size() <= of.size(); ++at)
-        if (of.mid(at, parts.size()) == parts)
-            return of.size() - parts.size();
-    return -1;
+    for (const QString &part : parts)
+        if (!rest.removeOne(part))
+            return -1;
+    return rest.size();
 }
 
 } // namespace
@@ -52,10 +52,18 @@ qsizetype editDistance(const QString &a, const QString &b) {
     return qsizetype(calc::editDistance(view(a), view(b)));
 }
 
-QStringList suggestOptions(const QString &unknown, const QStringList &known) {
+namespace {
+
+// The names among `known` that `unknown` stands for; see suggestOptions().
+// `refinements` keeps every name that holds all its parts, fewest parts
+// besides first, not only the fewest.
+QStringList suggestNames(const QString &unknown, const QStringList &known, bool refinements) {
     const QString name = normalised(unknown);
     if (name.isEmpty() || name.size() > 64)
         return {};
+    // Only "_" or letter case kept it from matching.
+    if (known.contains(name))
+        return {name};
     QStringList found;
     for (const Alias &a : kAliases)
         if (name == QLatin1String(a.name) && known.contains(QLatin1String(a.option)))
@@ -63,16 +71,15 @@ QStringList suggestOptions(const QString &unknown, const QStringList &known) {
     if (found.isEmpty()) {
         // The names that add least to it: "ein" is "preamp-ein" sooner than
         // "preamp-ein-source".
-        qsizetype fewest = -1;
-        for (const QString &option : known) {
-            const qsizetype besides = partsBesides(name, option);
-            if (besides < 0 || (fewest >= 0 && besides > fewest))
-                continue;
-            if (besides != fewest)
-                found.clear();
-            fewest = besides;
-            found << option;
-        }
+        std::vector<std::pair<qsizetype, QString>> holding;
+        for (const QString &option : known)
+            if (const qsizetype besides = partsBesides(name, option); besides >= 0)
+                holding.emplace_back(besides, option);
+        std::stable_sort(holding.begin(), holding.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[besides, option] : holding)
+            if (refinements || besides == holding.front().first)
+                found << option;
     }
     if (found.isEmpty()) {
         // Near enough that the rest of the name still says which: at most two
@@ -94,12 +101,32 @@ QStringList suggestOptions(const QString &unknown, const QStringList &known) {
     return found.mid(0, kMostSuggestions);
 }
 
-QString suggestionText(const QStringList &suggestions, const QString &prefix) {
+QString dashedName(QString name) {
+    return name.replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+} // namespace
+
+QStringList suggestOptions(const QString &unknown, const QStringList &known) {
+    return suggestNames(unknown, known, false);
+}
+
+QStringList suggestColumns(const QString &unknown, const QStringList &known) {
+    QStringList dashed;
+    for (const QString &k : known)
+        dashed << dashedName(k);
+    QStringList found = suggestNames(unknown, dashed, true);
+    for (QString &f : found)
+        f = known[dashed.indexOf(f)];
+    return found;
+}
+
+QString suggestionText(const QStringList &suggestions, const char *dashes) {
     if (suggestions.isEmpty())
         return {};
     QStringList quotedNames;
     for (const QString &s : suggestions)
-        quotedNames << QStringLiteral("'%1%2'").arg(prefix, s);
+        quotedNames << QStringLiteral("'%1%2'").arg(QLatin1String(dashes), s);
     const QString last = quotedNames.takeLast();
     return QStringLiteral("; did you mean %1?")
         .arg(quotedNames.isEmpty()

@@ -13,4 +13,10 @@ namespace cli {
 inline constexpr QSize kMinPictureSize{836, 122};
 inline constexpr QSize kMaxPictureSize{16384, 1328};
 
+// The device pixels of a PNG of `size` at `scale`, each side rounded to the
+// nearest pixel.
+inline QSize devicePixels(QSize size, double scale) {
+    return {qRound(size.width() * scale), qRound(size.height() * scale)};
+}
+
 } // namespace cli

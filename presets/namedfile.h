@@ -32,6 +32,9 @@ QString printableText(const QString &text);
 QString problemLine(const QString &path, const QString &problem);
 // A file read only up to the cut says so: "no preset 'Ribbon' in the first
 // 16 MiB of 'big.dat'; reading stops there, and a preset past it is not read".
+// Either ends with the names the user may have meant: those that hold every
+// word given ("AT4040": "; did you mean 'Audio-Technica AT4040'?"), else the
+// nearest by spelling.
 QString missingPresetLine(const QString &name, const QString &path, const ProfileFile &file);
 // A warning for a file longer than what is read, empty for one read whole:
 // "'big.dat' is longer than 16 MiB; only its first 16 MiB are read, up to the

@@ -101,6 +101,21 @@ constexpr Chain kChains[] = {
     {true, "noise", {"Noise_dBFS", "Noise_dBSPL"}},
 };
 
+// Keys one kind of microphone never reads: a load of the other kind passes
+// over them whatever they hold.
+struct KindOnly {
+    std::string_view key;
+    bool digital;              // read only by a digital load
+    std::string_view quantity; // what the other kind takes it from
+};
+constexpr KindOnly kKindOnly[] = {
+    {"Sens_V", false, "sensitivity"},   {"Sens_dBu", false, "sensitivity"},
+    {"Sens_dBV", false, "sensitivity"}, {"Noise_V", false, "noise"},
+    {"Noise_dBu", false, "noise"},      {"Noise_dBV", false, "noise"},
+    {"SNR_dB", false, "noise"},         {"Sens_dBFS", true, "sensitivity"},
+    {"Noise_dBFS", true, "noise"},
+};
+
 // Whether a load of `section` takes a value from `key`: one that reads, and
 // is not the default that stands for "not given".
 bool givesValue(const ProfileFile &file, std::string_view section, const PresetKey &key,
@@ -244,9 +259,44 @@ private:
             m_hiddenKnown = true;
         }
         if (const Hidden *by = m_hiddenBy[indexOf(*key)])
-            report(line, line.name, line.value,
-                   cat({key->name, " is ignored: ", by->winner, " wins over it for the ",
-                        by->quantity}));
+            return report(line, line.name, line.value,
+                          cat({key->name, " is ignored: ", by->winner, " wins over it for the ",
+                               by->quantity}));
+        std::string unused = unusedProblem(*key, line.value);
+        if (!unused.empty())
+            report(line, line.name, line.value, std::move(unused));
+    }
+
+    // A value that reads but that a load of this section does not use.
+    std::string unusedProblem(const PresetKey &key, std::string_view raw) const {
+        if (key.name == "Digital") {
+            int32_t v = 0;
+            profile::parseWholeNumber(profile::valueText(raw, ProfileFile::kMaxValueChars), v);
+            if (v != 0 && v != 1)
+                return cat(
+                    {"Digital takes 1 or 0, so ", std::to_string(v), " reads as 1 (digital)"});
+            return {};
+        }
+        if (key.name == "Dynamic_dB")
+            return "Dynamic_dB is never used: a load works the dynamic range out from the noise";
+        for (const KindOnly &only : kKindOnly) {
+            if (only.key != key.name || only.digital == m_digital ||
+                !givesValue(m_file, m_name, key, m_separator))
+                continue;
+            if (!m_digital)
+                return cat({key.name, " is ignored: the preset is analog (no Digital=1), and an "
+                                      "analog load takes no dBFS level"});
+            // A digital preset's SNR agrees with its dBFS levels, or is lost.
+            if (key.name == "SNR_dB" && agrees(m_file, m_name, key, m_separator, m_loaded))
+                return {};
+            const bool sens = only.quantity == "sensitivity";
+            const bool lost = sens ? !(m_loaded.MicSens_dBFS > calc::kMissingLevel)
+                                   : !(m_loaded.MicNoise_dBSPL > 0);
+            return cat({key.name, " is ignored: a digital preset takes its ", only.quantity,
+                        sens ? " from Sens_dBFS" : " from Noise_dBFS or Noise_dBSPL",
+                        lost ? cat({", so it loads with no ", only.quantity}) : ""});
+        }
+        return {};
     }
 
     static std::size_t indexOf(const PresetKey &key) {
@@ -257,10 +307,13 @@ private:
     // where they say other than what the load derives.
     void findHidden(std::string_view section) {
         m_hiddenBy.fill(nullptr);
-        calc::TMicParams preset, m;
+        calc::TMicParams preset;
+        calc::TMicParams &m = m_loaded;
+        m = calc::TMicParams{};
         ReadMicPreset(m_file, section, m_separator, preset);
         calc::ApplyMicPreset(preset, m);
         const bool digital = preset.MicDigital;
+        m_digital = digital;
         std::size_t at = 0;
         for (const Chain &chain : kChains) {
             if (chain.digital != digital)
@@ -302,6 +355,8 @@ private:
     std::array<Hidden, kPresetKeyCount> m_hidden{};
     std::array<const Hidden *, kPresetKeyCount> m_hiddenBy{}; // for each key, what hides it
     bool m_hiddenKnown = false; // m_hiddenBy holds the current section's
+    bool m_digital = false;     // the current section loads as digital
+    calc::TMicParams m_loaded;  // and what its load gives
 };
 
 std::string foldedName(std::string_view name) {

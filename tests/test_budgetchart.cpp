@@ -220,3 +220,87 @@ TEST(ChainOnChart, AtEverySizeTheLabelsStayApartInsideThePlotAndTheAnswerAboveIt
         EXPECT_LT(l.answerBox.right(), captions.electric.pos.x());
     }
 }
+
+// No text stands on another or under the answer's box: the side captions
+// over the top labels of the scales, for any sensitivity (a 0.04 V
+// microphone put "77.500 V" under "Electric"), and the answer's box over the
+// maximum level's caption near the top (155 dB SPL and more).
+TEST(ChainOnChart, NoTextStandsOnAnotherOrUnderTheAnswersBox) {
+    LocaleGuard locale(QLocale::c());
+    QImage device(1, 1, QImage::Format_RGB32);
+    QPainter painter(&device);
+    painter.setFont(chart::installedFont(QStringLiteral("Arial")));
+    ChartCanvas canvas(painter);
+    const overlays::TextWidth width = overlays::canvasWidth(canvas);
+    const overlays::TextHeight height = overlays::canvasHeight(canvas);
+    const auto box = [&](const overlays::Text &t) {
+        return QRect(t.pos, QSize(width(t.text, t.font), height(t.font)));
+    };
+    struct Case {
+        bool digital;
+        double sens;
+        double maxLevel;
+        double source;
+    };
+    std::vector<Case> cases;
+    for (double sens = -80; sens <= 10; sens += 0.25)
+        cases.push_back({false, sens, 140, 94});
+    for (double sens = -70; sens <= 0; sens += 0.25)
+        cases.push_back({true, sens, 120, 94});
+    for (double max = 140; max <= 175; max += 0.5)
+        cases.push_back({max > 160, -38, max, max > 165 ? 168.0 : 94.0});
+    int covered = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2, max %3")
+                         .arg(c.digital ? "digital" : "analog")
+                         .arg(c.sens)
+                         .arg(c.maxLevel)
+                         .toStdString());
+        LevelBudget budget;
+        budget.start();
+        if (c.digital) {
+            budget.checkKind(MicKind::Digital);
+            budget.setValue(Field::MicSens_dBFS, c.sens);
+        } else {
+            budget.setValue(Field::MicSens_dBV, c.sens);
+        }
+        budget.setValue(Field::MicMaxLevel_dBSPL, c.maxLevel);
+        budget.setValue(Field::SourceLevel_dBSPL, c.source);
+        ChainInputs inputs;
+        inputs.converterRef = 18;
+        const std::optional<ChainLevels> levels = chainLevels(budget, inputs, everyFieldGiven());
+        ASSERT_TRUE(levels.has_value());
+        LevelChart chart;
+        chart.resize(980, 448);
+        showBudget(chart, budget, ChainShown{inputs, everyFieldGiven()});
+        const overlays::Input in = overlayInput(budget, chart);
+        const std::vector<QRect> captions = overlays::sideCaptionBoxes(in, device);
+        const ChartFrame frame = chart.computeFrame();
+        for (const ChartColumn &column : frame.columns) {
+            const int h = QFontMetrics(column.axis->labelFont, &device).height();
+            for (const ChartLabel &l : column.labels) {
+                const QRect labelBox(LevelChart::labelCorner(column, l, h), QSize(l.width, h));
+                const bool meets =
+                    std::any_of(captions.begin(), captions.end(),
+                                [&](const QRect &r) { return r.intersects(labelBox); });
+                EXPECT_EQ(l.covered, meets) << l.text.toStdString();
+                covered += l.covered;
+            }
+        }
+        const overlays::SourceMarkers markers = overlays::sourceMarkers(in, width);
+        std::vector<QRect> texts = {box(markers.sourceText), box(markers.outputText),
+                                    box(overlays::maxLevelZone(in).caption),
+                                    box(overlays::noiseZone(in).caption),
+                                    box(overlays::referenceLines(in).label94)};
+        if (const overlays::Zone clipping = overlays::clippingZone(in); clipping.drawn)
+            texts.push_back(box(clipping.caption));
+        texts.insert(texts.end(), captions.begin(), captions.end());
+        const overlays::ChainLayout l =
+            overlays::chainLayout(in, chainOverlay(*levels), width, height);
+        ASSERT_TRUE(l.answerDrawn);
+        for (const QRect &t : texts)
+            EXPECT_FALSE(l.answerBox.intersects(t)) << t.x() << "," << t.y();
+    }
+    // Some sensitivities did put a label under a caption.
+    EXPECT_GT(covered, 0);
+}

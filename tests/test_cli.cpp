@@ -29,6 +29,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace calc;
@@ -86,7 +89,7 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
          "option '--columns': 'chain_snr' is not a column; did you mean 'chain_snr_db'?"},
         {"budget --preset-file a.dat --columns name,SNR",
          "option '--columns': 'name,SNR' names 'SNR', which is not a column; did you mean "
-         "'snr_db'?"},
+         "'snr_db'"},
         {"budget --preset-file a.dat --columns xyzzy",
          "'xyzzy' is not a column; it takes names of the CSV header, name, kind,"},
         {"budget --preset-file a.dat --columns ,", "option '--columns': ',' names no column"},
@@ -131,6 +134,23 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"--json", "option '--json' needs a command"},
         // What the window would have taken, but for one mistake.
         {"budgte", "unknown command 'budgte'; did you mean 'budget'?"},
+        // The command is named first, whatever follows it.
+        {"preset --library", "unknown command 'preset'; did you mean 'presets'?"},
+        {"preset mics.dat --bogus", "unknown command 'preset'; did you mean 'presets'?"},
+        {"budgte --preset-file a.dat --preset X --library",
+         "unknown command 'budgte'; did you mean 'budget'?"},
+        {"chrat out.png --sens-dbv", "unknown command 'chrat'; did you mean 'chart'?"},
+        // Options and sort columns suggested alike.
+        {"budget --preamp_ein -128", "unknown option '--preamp_ein'; did you mean '--preamp-ein'?"},
+        {"budget --preamp-gain 40",
+         "unknown option '--preamp-gain'; did you mean '--preamp-min-gain' or "
+         "'--preamp-max-gain'?"},
+        {"budget --preset-file a.dat --sort snr",
+         "option '--sort': 'snr' is not a column; did you mean 'snr_db' or 'chain_snr_db'? "
+         "(it takes one of name,"},
+        {"budget --preset-file a.dat --sort -chain-snr",
+         "'-chain-snr' is not a column; did you mean '-chain_snr_db'?"},
+        {"budget --preset-file a.dat --sort SNR_DB", "did you mean 'snr_db'?"},
         {"Chrat x.png", "unknown command 'Chrat'; did you mean 'chart'?"},
         {"a.dat b.dat", "unexpected argument 'b.dat': the window opens one preset file ('a.dat')"},
         {"a.dat --json", "option '--json' does not apply to the window, which would open 'a.dat'"},
@@ -155,6 +175,14 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"chart out.png --scale 0", "option '--scale': '0' is not a number above 0"},
         {"chart out.png --scale two", "option '--scale': 'two' is not a number above 0"},
         {"chart out.png --size 16384x1328 --scale 2", "more than 67,108,864 pixels (64 Mi)"},
+        // Less than half a pixel on a side rounds to none.
+        {"chart s.png --sens-dbv -38 --scale 0.001",
+         "option '--scale': 0.001 makes the 980x448 picture 1x0 pixels; the smallest scale that "
+         "gives a picture is 0.00112"},
+        {"chart s.png --size 836x122 --scale 0.004",
+         "option '--scale': 0.004 makes the 836x122 picture 3x0 pixels; the smallest scale that "
+         "gives a picture is 0.0041"},
+        {"chart s.png --scale 1e-300", "makes the 980x448 picture 0x0 pixels"},
         // The library stands for a preset file, never beside one.
         {"budget --library --preset-file a.dat",
          "options '--library' and '--preset-file' exclude each other"},
@@ -378,6 +406,11 @@ TEST(CommandLineParse, PictureOptionsAndFormats) {
         ASSERT_EQ(f.action, ParseResult::Action::Run) << args << ": " << f.error.toStdString();
         EXPECT_EQ(f.invocation.svg, svg) << args;
     }
+
+    // The smallest scale a too small one names gives a picture.
+    for (const char *args :
+         {"chart s.png --scale 0.00112", "chart s.png --size 836x122 --scale 0.0041"})
+        EXPECT_EQ(parse(words(args)).action, ParseResult::Action::Run) << args;
 
     r = parse(words("chart out.png"));
     EXPECT_EQ(r.invocation.size, QSize(980, 448));
@@ -656,6 +689,59 @@ TEST(AtomicFile, WritesWholeOrLeavesTheOldFileAndNoLeftovers) {
     }
     EXPECT_EQ(entries(), QStringList{QStringLiteral("out.png")});
     EXPECT_EQ(contents(), QByteArray("second"));
+}
+
+// A directory that takes no new file, around a file that may be written: the
+// temporary file is what fails, and the reason says so. Root makes files
+// anywhere, so as root the write runs in a child that is nobody.
+TEST(AtomicFile, ADirectoryThatTakesNoNewFileIsNamed) {
+    QTemporaryDir dir;
+    const QString ro = dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkdir(ro));
+    const QString path = ro + QStringLiteral("/exist.png");
+    ASSERT_EQ(writeFileAtomically(path, QByteArray("old")), QString());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ro).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const auto writeAsUser = [&](const QString &target) -> QString {
+        if (::geteuid() != 0)
+            return writeFileAtomically(target, QByteArray("new"));
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return QStringLiteral("<no pipe>");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            const QByteArray said = writeFileAtomically(target, QByteArray("new")).toUtf8();
+            const bool sent =
+                ::write(pipeFds[1], said.constData(), size_t(said.size())) == ssize_t(said.size());
+            ::_exit(sent ? 0 : 4);
+        }
+        ::close(pipeFds[1]);
+        QByteArray said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, n);
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(said)
+                                                             : QStringLiteral("<child failed>");
+    };
+    const QString said = QStringLiteral("the directory '%1' does not allow a new file to be made "
+                                        "there, which the safe write needs: a temporary file "
+                                        "beside it, renamed into place")
+                             .arg(ro);
+    EXPECT_EQ(writeAsUser(path), said);
+    EXPECT_EQ(writeAsUser(ro + QStringLiteral("/new.png")), said);
+    ::chmod(QFile::encodeName(ro).constData(), 0755);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(ro).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("exist.png")});
 }
 
 // A disk that fills up mid-way takes part of a write and refuses the rest;

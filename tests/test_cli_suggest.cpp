@@ -35,6 +35,13 @@ TEST(OptionSuggestions, ByDataSheetWordByWholePartAndBySpelling) {
         {"--dbfs", {"sens-dbfs", "noise-dbfs"}},
         {"--max", {"max-spl"}},
         {"--ein-source", {"preamp-ein-source"}},
+        // Only "_" or letter case keeps it from being the option.
+        {"--preamp_ein", {"preamp-ein"}},
+        {"--Preamp-EIN", {"preamp-ein"}},
+        // Every part given stands in it, in any order.
+        {"--preamp-gain", {"preamp-min-gain", "preamp-max-gain"}},
+        {"--gain-max", {"preamp-max-gain"}},
+        {"--preamp-ein-weight", {}},
         // Spelling: the nearest, all of them when they tie.
         {"--sens-dvb", {"sens-dbv"}},
         {"--gian", {"gain"}},
@@ -54,6 +61,36 @@ TEST(OptionSuggestions, ByDataSheetWordByWholePartAndBySpelling) {
         const QStringList got = cli::suggestOptions(QString::fromLatin1(c.typed), listed);
         EXPECT_EQ(got, c.expected) << c.typed << " gave " << got.join(' ').toStdString();
     }
+}
+
+TEST(OptionSuggestions, SortColumnsAsOptionsWithEveryColumnHoldingThePartsGiven) {
+    const QStringList columns = {"name",
+                                 "kind",
+                                 "snr_db",
+                                 "noise_dbspl",
+                                 "chain_snr_db",
+                                 "mic_noise_dbu",
+                                 "input_noise_dbu",
+                                 "preamp_noise_dbu",
+                                 "converter_noise_dbu"};
+    const struct {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
+        {"snr", {"snr_db", "chain_snr_db"}},
+        {"SNR-DB", {"snr_db"}},
+        {"chain-snr", {"chain_snr_db"}},
+        // The fewest parts besides first, at most three.
+        {"noise", {"noise_dbspl", "mic_noise_dbu", "input_noise_dbu"}},
+        {"knid", {"kind"}},
+        {"xyz", {}},
+    };
+    for (const auto &c : cases) {
+        const QStringList got = cli::suggestColumns(QString::fromLatin1(c.typed), columns);
+        EXPECT_EQ(got, c.expected) << c.typed << " gave " << got.join(' ').toStdString();
+    }
+    EXPECT_EQ(cli::suggestionText({"snr_db", "chain_snr_db"}, ""),
+              QStringLiteral("; did you mean 'snr_db' or 'chain_snr_db'?"));
 }
 
 TEST(OptionSuggestions, TheTextNamesOneTwoOrThree) {

@@ -537,6 +537,38 @@ TEST(TextFault, TellsTextFromWhatIsNot) {
     EXPECT_EQ(profile::textFault(cut, false), TextFault::NulBytes);
 }
 
+TEST(NamedFile, AMissingPresetNamesThoseHoldingTheWordsGivenElseTheNearest) {
+    const ProfileFile file = ProfileFile::fromBytes(
+        "[Audio-Technica AT4040]\n[Audio-Technica AT2020]\n[Shure SM57]\n[Shure SM58]\n"
+        "[Shure Beta 58A]\n[Neumann U 87 Ai]\n[Rode NT1]\n[Rode NT1]\n");
+    const struct {
+        const char *name;
+        const char *suggested;
+    } cases[] = {
+        {"AT4040", "; did you mean 'Audio-Technica AT4040'?"},
+        {"audio-technica", "; did you mean 'Audio-Technica AT4040' or 'Audio-Technica AT2020'?"},
+        // Every word given, in any order; a name twice is named once.
+        {"sm58 shure", "; did you mean 'Shure SM58'?"},
+        {"58", "; did you mean 'Shure SM58' or 'Shure Beta 58A'?"},
+        {"Shure", "; did you mean 'Shure SM57', 'Shure SM58' or 'Shure Beta 58A'?"},
+        {"NT1", "; did you mean 'Rode NT1'?"},
+        // No name holds them: the nearest by spelling.
+        {"Shure SM75", "; did you mean 'Shure SM57'?"},
+        {"Neuman U87 Ai", "; did you mean 'Neumann U 87 Ai'?"},
+        {"Ribbon", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(missingPresetLine(QString::fromUtf8(c.name), QStringLiteral("m.dat"), file),
+                  QStringLiteral("no preset '%1' in 'm.dat'%2")
+                      .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.suggested)))
+            << c.name;
+    const ProfileFile cut = ProfileFile::fromBytes("[Rode NT1]\n", true);
+    EXPECT_TRUE(missingPresetLine(QStringLiteral("NT 1"), QStringLiteral("m.dat"), cut)
+                    .endsWith(QStringLiteral("a preset past it is not read; did you mean 'Rode "
+                                             "NT1'?")));
+}
+
 TEST(TextFault, NamedFileWarnsInOneLine) {
     TempFiles tmp;
     const auto lineFor = [&](const std::string &name, const std::string &bytes) {

@@ -53,12 +53,13 @@ const std::string kClean = "; a comment\r\n"
                            "BandWidth_H=65535\r\n\r\n"
                            "  Sens_V = 0.0126\r\n"
                            "Sens_dBFS=-200\rNoise_V='0,0000012'\r"
-                           "Noise_dBFS=-90\nDynamic_dB=118\n"
+                           "Noise_dBFS=-200\n"
                            // one way each to give the sensitivity and the noise
                            "[dBu]\r\nsens_dbu=-36\r\nNoise_dBu=-116\r\n"
                            "[dBV]\rSENS_DBV=$FFFFFFDA\rNoise_dBV=-118\r"
                            "[dBSPL]\nNoise_dBSPL=14\n[SNR]\nSNR_dB=80\n"
-                           "[Second]\nDigital=2\nSens_dBFS=-26\nType=" +
+                           "[Second]\nDigital=1\nSens_dBFS=-26\nNoise_dBSPL=29\nSNR_dB=65\n"
+                           "Sens_dBV=-200\nType=" +
                            std::string(2047, 'x') + "\nPolarPattern='" + std::string(2047, 'y') +
                            "'\n";
 
@@ -202,7 +203,50 @@ TEST(PresetCheck, FindsWhatALoadLoses) {
            "Sens_dBu is ignored: Sens_V wins over it for the sensitivity"},
           {"B", 6, "SNR_dB", "80", "SNR_dB is ignored: Noise_dBSPL wins over it for the noise"},
           {"D", 11, "Noise_dBSPL", "12",
-           "Noise_dBSPL is ignored: Noise_dBFS wins over it for the noise"}}},
+           "Noise_dBSPL is ignored: Noise_dBFS wins over it for the noise"},
+          {"D", 13, "Sens_V", "0.01",
+           "Sens_V is ignored: a digital preset takes its sensitivity from Sens_dBFS, so it "
+           "loads with no sensitivity"}}},
+        {"a kind other than 1 or 0 loads as digital",
+         "[A]\nDigital=2\nSens_dBFS=-26\n[B]\nDigital=-1\nSens_dBFS=-26\n",
+         {{"A", 2, "Digital", "2", "Digital takes 1 or 0, so 2 reads as 1 (digital)"},
+          {"B", 5, "Digital", "-1", "Digital takes 1 or 0, so -1 reads as 1 (digital)"}}},
+        {"a digital preset's only sensitivity in analog keys",
+         "[D]\nDigital=1\nSens_dBV=-38\nSens_dBu=-36\nNoise_dBSPL=29\n",
+         {{"D", 3, "Sens_dBV", "-38",
+           "Sens_dBV is ignored: a digital preset takes its sensitivity from Sens_dBFS, so it "
+           "loads with no sensitivity"},
+          {"D", 4, "Sens_dBu", "-36",
+           "Sens_dBu is ignored: a digital preset takes its sensitivity from Sens_dBFS, so it "
+           "loads with no sensitivity"}}},
+        {"analog keys beside a digital preset's own, and an SNR that disagrees",
+         "[D]\nDigital=1\nSens_dBFS=-26\nNoise_dBFS=-90\nNoise_dBu=-120\nSens_dBV=-38\n"
+         "SNR_dB=70\n",
+         {{"D", 5, "Noise_dBu", "-120",
+           "Noise_dBu is ignored: a digital preset takes its noise from Noise_dBFS or "
+           "Noise_dBSPL"},
+          {"D", 6, "Sens_dBV", "-38",
+           "Sens_dBV is ignored: a digital preset takes its sensitivity from Sens_dBFS"},
+          {"D", 7, "SNR_dB", "70",
+           "SNR_dB is ignored: a digital preset takes its noise from Noise_dBFS or "
+           "Noise_dBSPL"}}},
+        {"a digital preset's SNR alone is lost",
+         "[D]\nDigital=1\nSens_dBFS=-26\nSNR_dB=64\n",
+         {{"D", 4, "SNR_dB", "64",
+           "SNR_dB is ignored: a digital preset takes its noise from Noise_dBFS or Noise_dBSPL, "
+           "so it loads with no noise"}}},
+        {"dBFS keys in an analog preset, the kind written or not",
+         "[A]\nDigital=0\nSens_dBFS=-26\nSens_dBV=-38\n[B]\nNoise_dBFS=-90\n",
+         {{"A", 3, "Sens_dBFS", "-26",
+           "Sens_dBFS is ignored: the preset is analog (no Digital=1), and an analog load takes "
+           "no dBFS level"},
+          {"B", 6, "Noise_dBFS", "-90",
+           "Noise_dBFS is ignored: the preset is analog (no Digital=1), and an analog load takes "
+           "no dBFS level"}}},
+        {"a dynamic range, which no load uses",
+         "[A]\nDynamic_dB=118\n",
+         {{"A", 2, "Dynamic_dB", "118",
+           "Dynamic_dB is never used: a load works the dynamic range out from the noise"}}},
         {"a value hidden only in the locale that reads it",
          "[B]\nSens_V=0,0167\nSens_dBV=-30\n",
          {{"B", 3, "Sens_dBV", "-30",

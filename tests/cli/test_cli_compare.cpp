@@ -474,10 +474,60 @@ TEST(CommandLineMatching, ChainInputsThatCannotBeAreUsageErrors) {
 TEST_F(MixedFile, SortingByAColumnNotShownSaysWhy) {
     const Result r =
         run(QStringList{QStringLiteral("budget"), QStringLiteral("--preset-file"), path,
-                        QStringLiteral("--sort"), QStringLiteral("chain_snr_db")});
+                        QStringLiteral("--sort"), QStringLiteral("preamp_noise_dbu")});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.contains("the column 'chain_snr_db' is not shown: it needs '--preamp-ein'"))
+    EXPECT_TRUE(
+        r.err.contains("the column 'preamp_noise_dbu' is not shown: it needs '--preamp-ein'"))
         << r.err.toStdString();
+    const Result none =
+        run(QStringList{QStringLiteral("budget"), QStringLiteral("--preset-file"), path,
+                        QStringLiteral("--sort"), QStringLiteral("chain_snr_db")});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_TRUE(none.err.contains("the column 'chain_snr_db' is not shown: it needs an option of "
+                                  "the preamp, the converter or the target"))
+        << none.err.toStdString();
+    // A converter's reference alone gives the chain SNR from the microphone's noise.
+    const Result ref = run(QStringList{QStringLiteral("budget"), QStringLiteral("--preset-file"),
+                                       path, QStringLiteral("--converter-ref"),
+                                       QStringLiteral("18"), QStringLiteral("--sort"),
+                                       QStringLiteral("chain_snr_db"), QStringLiteral("--csv")});
+    EXPECT_EQ(ref.status, 0) << ref.err.toStdString();
+}
+
+// Whatever chain input is given alone, each figure the text and JSON show
+// has its column in the CSV.
+TEST(CommandLineComparison, EveryFigureShownHasItsCsvColumn) {
+    const QStringList mic =
+        QString::fromLatin1("budget --sens-dbv -38 --noise-dbspl 14 --max-spl 132 --source-spl 94")
+            .split(QLatin1Char(' '));
+    const char *chains[] = {
+        "--converter-ref 18",    "--target -20",
+        "--preamp-max-gain 60",  "--preamp-ein -128",
+        "--preamp-max-input 10", "--converter-ref 18 --converter-dynamic-range 114",
+        "--preamp-min-gain 10"};
+    for (const char *chain : chains) {
+        const QStringList args = mic + QString::fromLatin1(chain).split(QLatin1Char(' '));
+        const Result json = run(args + QStringList{QStringLiteral("--json")});
+        const Result csv = run(args + QStringList{QStringLiteral("--csv")});
+        ASSERT_EQ(json.status, 0) << chain << ": " << json.err.toStdString();
+        ASSERT_EQ(csv.status, 0) << chain << ": " << csv.err.toStdString();
+        const QStringList header =
+            csv.out.section(QStringLiteral("\r\n"), 0, 0).split(QLatin1Char(','));
+        const QJsonObject matching = QJsonDocument::fromJson(json.out.toUtf8())
+                                         .object()[QStringLiteral("matching")]
+                                         .toObject();
+        ASSERT_FALSE(matching.isEmpty()) << chain;
+        // Two figures stand in the microphone's own columns.
+        for (const QString &key : matching.keys()) {
+            const bool shown =
+                !matching[key].isNull() && !matching[key].isBool() && !matching[key].isArray();
+            if (shown && key != QLatin1String("mic_max_spl") &&
+                key != QLatin1String("dynamic_range_db")) {
+                EXPECT_TRUE(header.contains(key)) << chain << ": " << key.toStdString();
+            }
+        }
+        EXPECT_TRUE(header.contains(QStringLiteral("chain_snr_db"))) << chain;
+    }
 }
 
 // The library against a real chain, by the range left between the noise floor

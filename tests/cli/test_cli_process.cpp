@@ -494,6 +494,14 @@ TEST(CommandLineProgram, TheLibraryStandsForAPresetFileInEveryCommand) {
             .out,
         QString());
 
+    // A preset named by part of its name: the names that hold it.
+    const Result part = run({QStringLiteral("budget"), QStringLiteral("--library"),
+                             QStringLiteral("--preset"), QStringLiteral("AT4040")});
+    EXPECT_EQ(part.status, 1);
+    EXPECT_TRUE(part.err.startsWith(QStringLiteral("decibrix: no preset 'AT4040' in '")));
+    EXPECT_TRUE(part.err.endsWith(QStringLiteral("; did you mean '%1'?\n").arg(kLibraryMic)))
+        << part.err.toStdString();
+
     // The library is the file the source tree holds: the same listing.
     const Result named =
         run({QStringLiteral("presets"), sourceDir() + QStringLiteral("/data/microphones.dat")});

@@ -148,11 +148,13 @@ desktop_value() { group_value "Desktop Entry" "$1"; }
 [ "$(group_value "Desktop Action OpenLibrary" Exec)" = "decibrix --library" ] ||
     fail "the library action runs '$(group_value "Desktop Action OpenLibrary" Exec)'"
 [ "$(desktop_value Icon)" = "$app_id" ] || fail "Icon '$(desktop_value Icon)' is not the installed icon $app_id"
-python3 - "$metainfo" "$icon" "$app_id" "$version" <<'EOF'
+python3 - "$metainfo" "$icon" "$app_id" "$version" "$(dirname "$0")/../../docs" <<'EOF'
+import glob
+import os
 import sys
 import xml.etree.ElementTree as ET
 
-metainfo, icon, app_id, version = sys.argv[1:]
+metainfo, icon, app_id, version, docs = sys.argv[1:]
 root = ET.parse(metainfo).getroot()
 problems = []
 if root.findtext("id") != app_id:
@@ -164,6 +166,11 @@ if root.findtext("provides/binary") != "decibrix":
 releases = [r.get("version") for r in root.iter("release")]
 if not releases or releases[0] != version:
     problems.append(f"newest metainfo release is {releases[:1]}, the project is {version}")
+# Every window screenshot in docs/ is shown in the software centre, and only those.
+listed = sorted(os.path.basename(i.text) for i in root.iter("image"))
+shots = sorted(os.path.basename(p) for p in glob.glob(os.path.join(docs, "screenshot-*.png")))
+if listed != shots:
+    problems.append(f"metainfo screenshots are {listed}, docs/ holds {shots}")
 svg = ET.parse(icon).getroot()
 if svg.tag != "{http://www.w3.org/2000/svg}svg":
     problems.append(f"the icon's root element is {svg.tag}")
