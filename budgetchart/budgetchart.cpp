@@ -49,13 +49,13 @@ void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
     };
     if (!chain) {
         chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
-            chart::ChartCanvas canvas(painter);
+            chart::ChartCanvas canvas(painter, &chart.labelCache());
             chart::overlays::DrawAll(canvas, overlayInput(budget, chart));
         };
         return;
     }
     chart.OnAfterDraw = [&chart, &budget, shown = *chain](QPainter &painter) {
-        chart::ChartCanvas canvas(painter);
+        chart::ChartCanvas canvas(painter, &chart.labelCache());
         const std::optional<ChainLevels> levels = chainLevels(budget, shown.inputs, shown.given);
         chart::overlays::DrawAll(canvas, overlayInput(budget, chart),
                                  levels ? chainOverlay(*levels) : chart::overlays::Chain{},

@@ -3,6 +3,7 @@
 
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
+#include "chart/labeltexts.h"
 
 #include <QStringList>
 #include <cmath>
@@ -17,44 +18,46 @@ Level finiteLevel(double v) {
     return std::isfinite(v) ? Level(v) : std::nullopt;
 }
 
+// A whole level as the chart writes its levels: "112 dBSPL".
 QString spl(double v) {
-    return calc::numfmt::fixed(v, 0) + QStringLiteral(" dB SPL");
+    return calc::numfmt::fixed(v, 0) + QLatin1Char(' ') + QLatin1String(chart::labeltext::kSplUnit);
 }
 
-QString decibels(double v) {
-    return calc::numfmt::fixed(v, 1) + QStringLiteral(" dB");
+QString decibels(std::optional<double> calc::MatchingFigures::*figure, double v) {
+    return calc::shownFigure(figure, v).text + QStringLiteral(" dB");
 }
 
-// "the converter clips first at 112 dB SPL", in the words of the part.
+// "the converter clips first at 112 dBSPL"
 QString firstClip(const ChainLevels &l) {
-    QString what;
+    calc::ClipPoint point = calc::ClipPoint::MicMaximum;
     switch (l.clipsFirst) {
     case calc::Part::Microphone:
-        what = l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl
-                   ? QStringLiteral("the microphone's full scale comes first")
-                   : QStringLiteral("the microphone's maximum comes first");
+        if (l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl)
+            point = calc::ClipPoint::MicFullScale;
         break;
     case calc::Part::Preamp:
-        what = QStringLiteral("the preamp overloads first");
+        point = calc::ClipPoint::Preamp;
         break;
     case calc::Part::Converter:
-        what = l.digital ? QStringLiteral("the digital gain clips first")
-                         : QStringLiteral("the converter clips first");
+        point = calc::converterClipPoint(l.digital);
         break;
     }
-    return what + QStringLiteral(" at ") + spl(*l.clipSpl);
+    return calc::clipText(point, true) + QStringLiteral(" at ") + spl(*l.clipSpl);
 }
 
 QString answerLine(const ChainLevels &l) {
     QStringList parts;
     if (l.gainNeeded)
-        parts << QStringLiteral("gain needed ") + decibels(*l.gainNeeded);
+        parts << QStringLiteral("gain needed ") +
+                     decibels(&calc::MatchingFigures::gain_needed_db, *l.gainNeeded);
     if (l.clipSpl)
         parts << firstClip(l);
     if (l.noiseAdded)
-        parts << QStringLiteral("noise added ") + decibels(*l.noiseAdded);
+        parts << QStringLiteral("noise added ") +
+                     decibels(&calc::MatchingFigures::noise_added_db, *l.noiseAdded);
     if (l.usableRange)
-        parts << QStringLiteral("usable range ") + decibels(*l.usableRange);
+        parts << QStringLiteral("usable range ") +
+                     decibels(&calc::MatchingFigures::usable_range_db, *l.usableRange);
     QString line = parts.join(QStringLiteral(" \u00b7 "));
     if (!line.isEmpty())
         line[0] = line[0].toUpper();
@@ -81,7 +84,8 @@ std::optional<ChainLevels> chainLevels(const calc::LevelBudget &budget,
     if (target && !l.digital && chain.converterRef)
         *target += *chain.converterRef;
     if (target && f.gain_used_db)
-        l.onTarget = finiteLevel(*target - *f.gain_used_db - l.sensitivity + 94);
+        l.onTarget =
+            finiteLevel(*target - *f.gain_used_db - l.sensitivity + calc::conv::kSensRefSpl);
     l.noiseFloor = f.noise_floor_spl;
     l.noiseAdded = f.noise_added_db;
     l.gainNeeded = f.gain_needed_db;
@@ -99,28 +103,22 @@ chart::overlays::Chain chainOverlay(const ChainLevels &l) {
     auto add = [&](const Level &level, ChainRole role, const QString &what) {
         if (!level)
             return;
-        chain.levels.push_back({*level, role, what + QStringLiteral(": ") + spl(*level),
-                                calc::numfmt::fixed(*level + l.sensitivity - 94, 0) + unit});
+        chain.levels.push_back(
+            {*level, role, what + QStringLiteral(": ") + spl(*level),
+             calc::numfmt::fixed(*level + l.sensitivity - calc::conv::kSensRefSpl, 0) + unit});
     };
-    auto clipText = [&](calc::Part part, const QString &what, const QString &whatFirst) {
-        return l.clipSpl && l.clipsFirst == part ? whatFirst : what;
+    // A clip point's label says where it is the chain's first.
+    auto addClip = [&](const Level &level, calc::Part part, calc::ClipPoint point) {
+        add(level, ChainRole::ClipPoint, calc::clipLabel(point, l.clipSpl && l.clipsFirst == part));
     };
-    if (l.digital) {
-        add(l.converterClip, ChainRole::ClipPoint,
-            clipText(calc::Part::Converter, QStringLiteral("Digital gain clips"),
-                     QStringLiteral("Digital gain clips first")));
-    } else {
-        add(l.preampOverload, ChainRole::ClipPoint,
-            clipText(calc::Part::Preamp, QStringLiteral("Preamp overloads"),
-                     QStringLiteral("Preamp overloads first")));
-        add(l.converterClip, ChainRole::ClipPoint,
-            clipText(calc::Part::Converter, QStringLiteral("Converter clips"),
-                     QStringLiteral("Converter clips first")));
-    }
+    if (!l.digital)
+        addClip(l.preampOverload, calc::Part::Preamp, calc::ClipPoint::Preamp);
+    addClip(l.converterClip, calc::Part::Converter, calc::converterClipPoint(l.digital));
     add(l.onTarget, ChainRole::Target, QStringLiteral("On target"));
     // A floor the chain hardly raises is the microphone's own, already drawn;
     // judged on the noise added as the answer line shows it.
-    if (!l.digital && l.noiseAdded && calc::numfmt::roundHalfAway(*l.noiseAdded, 1) >= 0.1)
+    if (!l.digital && l.noiseAdded &&
+        calc::shownFigure(&calc::MatchingFigures::noise_added_db, *l.noiseAdded).value > 0)
         add(l.noiseFloor, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
     if (l.clipSpl && l.clipsFirst != calc::Part::Microphone)
         chain.clipZoneFrom = l.clipSpl;

@@ -37,11 +37,11 @@ Level sum(const Level &a, const Level &b) {
 
 // A level referred from the output at 94 dB SPL (sensitivity s) to dB SPL.
 Level toSpl(const Level &level, const Level &sens) {
-    return from(level, sens, [](double l, double s) { return l - s + 94.0; });
+    return from(level, sens, [](double l, double s) { return l - s + conv::kSensRefSpl; });
 }
 
 Level toOutput(const Level &spl, const Level &sens) {
-    return from(spl, sens, [](double p, double s) { return s + p - 94.0; });
+    return from(spl, sens, [](double p, double s) { return s + p - conv::kSensRefSpl; });
 }
 
 // The lowest clip point given, and the part it belongs to; ties go to the
@@ -181,16 +181,60 @@ MatchingFigures digital(const MicLevels &mic, const ChainInputs &chain) {
     return f;
 }
 
-// As shown: one decimal.
-double shown(double v) {
-    return numfmt::roundHalfAway(v, 1);
+using Figure = std::optional<double> MatchingFigures::*;
+
+// A finding is judged on the figure it quotes as shown, so a flag and its
+// figure always agree.
+double shown(Figure figure, double v) {
+    return shownFigure(figure, v).value;
 }
 
-QString dB(double v) {
-    return numfmt::oneDecimal(shown(v));
+QString dB(Figure figure, double v) {
+    return shownFigure(figure, v).text;
+}
+
+const ClipPointWords &words(ClipPoint point) {
+    for (const ClipPointWords &w : kClipPointWords)
+        if (w.point == point)
+            return w;
+    return kClipPointWords[0];
 }
 
 } // namespace
+
+const MatchingFigureInfo &figureInfo(Figure figure) {
+    for (const MatchingFigureInfo &info : kMatchingFigureInfo)
+        if (info.figure == figure)
+            return info;
+    return kMatchingFigureInfo[0];
+}
+
+numfmt::Rounded shownFigure(const MatchingFigureInfo &info, double v) {
+    return numfmt::rounded(v, info.decimals);
+}
+
+numfmt::Rounded shownFigure(Figure figure, double v) {
+    return shownFigure(figureInfo(figure), v);
+}
+
+ClipPoint converterClipPoint(bool digital) {
+    return digital ? ClipPoint::DigitalGain : ClipPoint::Converter;
+}
+
+QString thePart(ClipPoint point) {
+    return QStringLiteral("the ") + QLatin1String(words(point).part);
+}
+
+QString clipText(ClipPoint point, bool first) {
+    const ClipPointWords &w = words(point);
+    return thePart(point) + QLatin1String(first ? w.first : w.reaches);
+}
+
+QString clipLabel(ClipPoint point, bool first) {
+    QString text = clipText(point, first).mid(4);
+    text[0] = text[0].toUpper();
+    return text;
+}
 
 bool ChainInputs::anyGiven() const {
     return preampEin || preampMaxInput || preampMaxOutput || preampMinGain || preampMaxGain ||
@@ -334,35 +378,38 @@ MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic
     // headroom is never shown beside "nothing to check".
     found.checked = chain.anyGiven();
     // A clip point below the source, as its shown figure says.
-    const auto clip = [&](const Level &point, const QString &what) {
-        if (!point || !mic.sourceSpl)
+    const auto clip = [&](Figure figure, ClipPoint point) {
+        const Level &at = f.*figure;
+        if (!at || !mic.sourceSpl)
             return;
-        const double below = *mic.sourceSpl - *point;
-        if (shown(below) > 0) {
-            found.problems << QStringLiteral("%1 at %2 dB SPL, %3 dB below the source")
-                                  .arg(what, dB(*point), dB(below));
+        const double below = *mic.sourceSpl - *at;
+        if (shown(&MatchingFigures::headroom_db, below) > 0) {
+            found.problems << QStringLiteral("%1 at %2 %3, %4 dB below the source")
+                                  .arg(clipText(point, false), dB(figure, *at),
+                                       QLatin1String(kDbSpl),
+                                       dB(&MatchingFigures::headroom_db, below));
             found.checked = true;
         }
     };
-    clip(f.mic_max_spl, QStringLiteral("the microphone reaches its maximum SPL (a distortion "
-                                       "limit)"));
-    clip(f.mic_full_scale_spl, QStringLiteral("the microphone reaches its full scale"));
-    clip(f.preamp_overload_spl, QStringLiteral("the preamp overloads"));
-    clip(f.converter_clip_spl, f.digital ? QStringLiteral("the digital gain clips")
-                                         : QStringLiteral("the converter clips"));
+    clip(&MatchingFigures::mic_max_spl, ClipPoint::MicMaximum);
+    clip(&MatchingFigures::mic_full_scale_spl, ClipPoint::MicFullScale);
+    clip(&MatchingFigures::preamp_overload_spl, ClipPoint::Preamp);
+    clip(&MatchingFigures::converter_clip_spl, converterClipPoint(f.digital));
 
+    const Figure needed = &MatchingFigures::gain_needed_db;
     if (f.gain_used_from == GainFrom::PreampMax && f.gain_needed_db && f.gain_used_db) {
         const double shortBy = *f.gain_needed_db - *f.gain_used_db;
-        if (shown(shortBy) > 0)
-            found.notes << QStringLiteral("the preamp's %1 dB leave the target %2 dB short")
-                               .arg(numfmt::general(*f.gain_used_db), dB(shortBy));
+        if (shown(needed, shortBy) > 0)
+            found.notes << QStringLiteral("%1's %2 dB leave the target %3 dB short")
+                               .arg(thePart(ClipPoint::Preamp), numfmt::general(*f.gain_used_db),
+                                    dB(needed, shortBy));
     }
     if (f.gain_used_from == GainFrom::PreampMin && f.gain_needed_db && f.gain_used_db) {
         const double hot = *f.gain_used_db - *f.gain_needed_db;
-        if (shown(hot) > 0)
-            found.notes << QStringLiteral("a pad is needed before the preamp: %1 dB too hot at "
-                                          "the minimum gain")
-                               .arg(dB(hot));
+        if (shown(needed, hot) > 0)
+            found.notes << QStringLiteral("a pad is needed before %1: %2 dB too hot at the "
+                                          "minimum gain")
+                               .arg(thePart(ClipPoint::Preamp), dB(needed, hot));
     }
     return found;
 }

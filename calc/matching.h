@@ -10,6 +10,7 @@
 // shows, and a problem is found on the figure as shown (one decimal), so a
 // flag and its figure always agree.
 #include "calc/chainnoise.h"
+#include "calc/numfmt.h"
 #include "calc/readouts.h"
 #include "calc/units.h"
 
@@ -72,6 +73,32 @@ enum class GainFrom { Given, Needed, PreampMax, PreampMin };
 enum class Part { Microphone, Preamp, Converter };
 // Where the microphone's own noise comes from.
 enum class MicNoiseFrom { None, SelfNoise, Impedance, EinSource };
+
+// The chain's clip points in words, one row each, for every text that names
+// one: the report's problems and notes, the chart's labels and answer line.
+enum class ClipPoint { MicMaximum, MicFullScale, Preamp, Converter, DigitalGain };
+struct ClipPointWords {
+    ClipPoint point;
+    const char *part;    // "preamp": "the preamp", or "Preamp" where a line starts
+    const char *reaches; // " overloads": what it does at that point
+    const char *first;   // " overloads first": where it clips before the rest
+};
+inline constexpr ClipPointWords kClipPointWords[] = {
+    {ClipPoint::MicMaximum, "microphone", " reaches its maximum SPL (a distortion limit)",
+     "'s maximum comes first"},
+    {ClipPoint::MicFullScale, "microphone", " reaches its full scale", "'s full scale comes first"},
+    {ClipPoint::Preamp, "preamp", " overloads", " overloads first"},
+    {ClipPoint::Converter, "converter", " clips", " clips first"},
+    {ClipPoint::DigitalGain, "digital gain", " clips", " clips first"},
+};
+// The converter's clip point: a digital microphone's is its digital gain's.
+ClipPoint converterClipPoint(bool digital);
+// "the preamp"
+QString thePart(ClipPoint point);
+// "the preamp overloads", or with `first` "the preamp overloads first".
+QString clipText(ClipPoint point, bool first);
+// The same starting a line: "Preamp overloads".
+QString clipLabel(ClipPoint point, bool first);
 
 const char *gainFromName(GainFrom from); // "given", "needed", "preamp_max", "preamp_min"
 const char *partName(Part part);         // "microphone", "preamp", "converter"
@@ -158,9 +185,17 @@ enum ChainNeed : unsigned {
     kNoColumn = 1u << 31,      // a figure another column already shows
 };
 
+// The decimals of a figure derived from levels (a difference, a level in dB
+// SPL, a range): one, as the level fields show theirs. The rows of figures
+// and columns hold it; writers read it from there.
+inline constexpr int kFigureDecimals = 1;
+
+// The unit of a level in dB SPL as the report's texts write it.
+inline constexpr char kDbSpl[] = "dB SPL";
+
 // Each figure with its key (JSON, CSV), caption and unit (text), the
-// direction that puts the better microphone first, and what its column needs;
-// in the order they stand.
+// direction that puts the better microphone first, what its column needs and
+// the decimals every view shows it with; in the order they stand.
 struct MatchingFigureInfo {
     const char *key;     // JSON member, CSV column, --sort name
     const char *caption; // a report's line
@@ -169,6 +204,7 @@ struct MatchingFigureInfo {
     std::optional<double> MatchingFigures::*figure;
     bool higherIsBetter;
     unsigned needs;
+    int decimals = kFigureDecimals;
 };
 inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
     {"gain_needed_db", "Gain needed", "gain needed", "dB", &MatchingFigures::gain_needed_db, false,
@@ -181,15 +217,15 @@ inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
      &MatchingFigures::overload_margin_db, true, kNeedsMaxInput},
     {"overload_margin_at_source_db", "Overload margin at the source", "overload at source", "dB",
      &MatchingFigures::overload_margin_at_source_db, true, kNeedsMaxInput},
-    {"mic_max_spl", "Microphone's maximum SPL (distortion limit)", "mic max SPL", "dB SPL",
+    {"mic_max_spl", "Microphone's maximum SPL (distortion limit)", "mic max SPL", kDbSpl,
      &MatchingFigures::mic_max_spl, true, kNoColumn},
-    {"mic_full_scale_spl", "Microphone's full scale", "full scale SPL", "dB SPL",
+    {"mic_full_scale_spl", "Microphone's full scale", "full scale SPL", kDbSpl,
      &MatchingFigures::mic_full_scale_spl, true, kNeedsAnyChainInput},
-    {"preamp_overload_spl", "Preamp overloads at", "preamp clip SPL", "dB SPL",
+    {"preamp_overload_spl", "Preamp overloads at", "preamp clip SPL", kDbSpl,
      &MatchingFigures::preamp_overload_spl, true, kNeedsMaxInput},
-    {"converter_clip_spl", "Converter clips at", "conv clip SPL", "dB SPL",
+    {"converter_clip_spl", "Converter clips at", "conv clip SPL", kDbSpl,
      &MatchingFigures::converter_clip_spl, true, kNeedsAnyChainInput},
-    {"clip_spl", "First clip at", "clip SPL", "dB SPL", &MatchingFigures::clip_spl, true,
+    {"clip_spl", "First clip at", "clip SPL", kDbSpl, &MatchingFigures::clip_spl, true,
      kNeedsAnyChainInput},
     {"headroom_db", "Headroom above the source", "headroom", "dB", &MatchingFigures::headroom_db,
      true, kNeedsAnyChainInput},
@@ -211,13 +247,19 @@ inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
      kNeedsEin | kNeedsConverterNoise},
     {"chain_snr_db", "Chain SNR", "chain SNR", "dB", &MatchingFigures::chain_snr_db, true,
      kNeedsAnyChainInput},
-    {"noise_floor_spl", "Noise floor", "noise floor SPL", "dB SPL",
-     &MatchingFigures::noise_floor_spl, false, kNeedsAnyChainInput},
+    {"noise_floor_spl", "Noise floor", "noise floor SPL", kDbSpl, &MatchingFigures::noise_floor_spl,
+     false, kNeedsAnyChainInput},
     {"usable_range_db", "Usable range", "usable range", "dB", &MatchingFigures::usable_range_db,
      true, kNeedsAnyChainInput},
     {"dynamic_range_db", "Dynamic range", "dynamic range", "dB", &MatchingFigures::dynamic_range_db,
      true, kNoColumn},
 };
+
+// The row of `figure`, and `v` as every view shows that figure: rounded once
+// to the row's decimals (text and number alike).
+const MatchingFigureInfo &figureInfo(std::optional<double> MatchingFigures::*figure);
+numfmt::Rounded shownFigure(std::optional<double> MatchingFigures::*figure, double v);
+numfmt::Rounded shownFigure(const MatchingFigureInfo &info, double v);
 
 // The figures that are names, not numbers: their key and caption.
 enum class NamedFigure { GainUsedFrom, ClipsFirst, NoiseAddedBy };

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/chainoverlay.h"
 
+#include "calc/units.h"
 #include "chart/chartcanvas.h"
 #include "chart/devicemetrics.h"
 
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QStaticText>
 #include <algorithm>
+#include <any>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 
 namespace chart::overlays {
 namespace {
@@ -197,34 +197,6 @@ Text answerLine(const Input &in, const QString &answer, const TextWidth &width,
     return t;
 }
 
-// A text shaped once per font and device and kept between paints: the chain
-// measures and draws the same few dozen texts on every paint, and shaping
-// them is most of what drawing them costs.
-struct ShapedText {
-    QString text;
-    QFont font;
-    DeviceMetrics device;
-    int width = 0;
-    QStaticText shaped;
-};
-
-const ShapedText &shaped(const QString &text, const QFont &font, const QPaintDevice *device) {
-    thread_local std::deque<ShapedText> cache;
-    const DeviceMetrics metrics = DeviceMetrics::of(device);
-    for (const ShapedText &s : cache)
-        if (s.text == text && s.device == metrics && s.font == font)
-            return s;
-    if (cache.size() >= 64)
-        cache.pop_front();
-    const QFont deviceFont = device ? QFont(font, device) : font;
-    ShapedText s{text, font, metrics, QFontMetrics(deviceFont).horizontalAdvance(text), {}};
-    s.shaped.setText(text);
-    s.shaped.setTextFormat(Qt::PlainText);
-    s.shaped.setPerformanceHint(QStaticText::AggressiveCaching);
-    s.shaped.prepare(QTransform(), deviceFont);
-    return cache.emplace_back(std::move(s));
-}
-
 QFont fontOf(const QFont &face, const FontSpec &look) {
     QFont font = face;
     font.setPointSize(std::max(look.pointSize, 1));
@@ -232,11 +204,14 @@ QFont fontOf(const QFont &face, const FontSpec &look) {
     return font;
 }
 
-void drawShaped(QPainter &p, const Text &t) {
+// The chain measures and draws the same few dozen texts on every paint, and
+// shaping them is most of what drawing them costs: each is shaped once per
+// font and device, in the chart's cache.
+void drawShaped(QPainter &p, LabelCache &cache, const Text &t) {
     const QFont font = fontOf(p.font(), t.font);
     p.setFont(font);
     p.setPen(t.font.color);
-    p.drawStaticText(t.pos, shaped(t.text, font, p.device()).shaped);
+    p.drawStaticText(t.pos, cache.text(cache.font(font, p.device()), t.text).text);
 }
 
 // Where the device's pixels are those of a picture: a raster device, an
@@ -255,41 +230,27 @@ bool picturesDrawAlike(const QPainter &p, const QRect &box) {
 
 // A label on its cleared box: the box's pixels, drawn once and copied on
 // every later paint (rasterising glyphs is what drawing a label costs).
-void drawLabel(QPainter &p, const Text &t, const QRect &box, const QColor &background) {
+void drawLabel(QPainter &p, LabelCache &cache, const Text &t, const QRect &box,
+               const QColor &background) {
     if (t.text.isEmpty() || !box.isValid())
         return;
     if (!picturesDrawAlike(p, box) || background.alpha() != 255) {
         p.fillRect(box, background);
-        drawShaped(p, t);
+        drawShaped(p, cache, t);
         return;
     }
-    struct Picture {
-        QString text;
-        QFont font;
-        QRgb colour;
-        QRgb background;
-        DeviceMetrics device;
-        qreal scale;
-        QSize size;
-        int hints;
-        QImage image;
-    };
-    thread_local std::deque<Picture> cache;
-    const QFont font = fontOf(p.font(), t.font);
-    const DeviceMetrics device = DeviceMetrics::of(p.device());
     const qreal scale = p.deviceTransform().m11();
-    const int hints = p.renderHints().toInt();
-    const Picture *found = nullptr;
-    for (const Picture &c : cache)
-        if (c.text == t.text && c.colour == t.font.color.rgba() &&
-            c.background == background.rgba() && c.device == device && c.scale == scale &&
-            c.size == box.size() && c.hints == hints && c.font == font)
-            found = &c;
-    if (!found) {
-        if (cache.size() >= 64)
-            cache.pop_front();
-        QImage image(QSize(qRound(box.width() * scale), qRound(box.height() * scale)),
-                     QImage::Format_RGB32);
+    LabelCache::PictureKey key;
+    key.font = cache.font(fontOf(p.font(), t.font), p.device()).key;
+    key.text = t.text;
+    key.color = t.font.color.rgba();
+    key.background = background.rgba();
+    key.hints = p.renderHints().toInt();
+    key.scale = scale;
+    key.origin = QPointF(t.pos - box.topLeft()) * scale;
+    key.size = QSize(qRound(box.width() * scale), qRound(box.height() * scale));
+    const QImage &picture = cache.picture(key, [&] {
+        QImage image(key.size, QImage::Format_RGB32);
         image.setDevicePixelRatio(scale);
         // Fonts take their pixel size from the device's resolution.
         image.setDotsPerMeterX(qRound(p.device()->logicalDpiX() / 0.0254));
@@ -297,15 +258,14 @@ void drawLabel(QPainter &p, const Text &t, const QRect &box, const QColor &backg
         image.fill(background);
         QPainter ip(&image);
         ip.setRenderHints(p.renderHints());
-        ip.setFont(font);
+        ip.setFont(fontOf(p.font(), t.font));
         Text at = t;
         at.pos = t.pos - box.topLeft();
-        drawShaped(ip, at);
+        drawShaped(ip, cache, at);
         ip.end();
-        found = &cache.emplace_back(Picture{t.text, font, t.font.color.rgba(), background.rgba(),
-                                            device, scale, box.size(), hints, image});
-    }
-    p.drawImage(box.topLeft(), found->image);
+        return image;
+    });
+    p.drawImage(box.topLeft(), picture);
 }
 
 } // namespace
@@ -452,12 +412,8 @@ LayoutKey layoutKey(const Input &in, const Chain &chain, const QFont &face,
     k.values = {in.digital ? 1.0 : 0.0, in.maxLevel, in.noiseLevel, in.sourceLevel, in.micOutLevel};
     const auto left = [&in](double v) { return in.leftRow ? in.leftRow(v) : 0; };
     const auto right = [&in](double v) { return in.rightRow ? in.rightRow(v) : 0; };
-    k.rows = {left(94),
-              left(in.maxLevel),
-              left(in.sourceLevel),
-              right(in.noiseLevel),
-              right(in.micOutLevel),
-              right(0)};
+    k.rows = {left(calc::conv::kSensRefSpl), left(in.maxLevel),     left(in.sourceLevel),
+              right(in.noiseLevel),          right(in.micOutLevel), right(0)};
     for (const ChainLevel &l : chain.levels)
         k.rows.push_back(std::isfinite(l.level) ? left(l.level) : 0);
     if (chain.clipZoneFrom && std::isfinite(*chain.clipZoneFrom))
@@ -466,13 +422,15 @@ LayoutKey layoutKey(const Input &in, const Chain &chain, const QFont &face,
 }
 
 // A repaint of an unchanged chart lays the chain out as the paint before did.
-const ChainLayout &cachedLayout(const Input &in, const Chain &chain, const QFont &face,
-                                const QPaintDevice *device, const TextWidth &width,
-                                const TextHeight &height) {
-    thread_local std::optional<std::pair<LayoutKey, ChainLayout>> last;
+using LastLayout = std::pair<LayoutKey, ChainLayout>;
+const ChainLayout &cachedLayout(LabelCache &cache, const Input &in, const Chain &chain,
+                                const QFont &face, const QPaintDevice *device,
+                                const TextWidth &width, const TextHeight &height) {
     LayoutKey key = layoutKey(in, chain, face, device);
+    std::any &slot = cache.lastLayout();
+    const LastLayout *last = std::any_cast<LastLayout>(&slot);
     if (!last || !(last->first == key))
-        last.emplace(std::move(key), chainLayout(in, chain, width, height));
+        last = &slot.emplace<LastLayout>(std::move(key), chainLayout(in, chain, width, height));
     return last->second;
 }
 
@@ -506,8 +464,8 @@ void DrawChainLevels(ChartCanvas &canvas, const ChainLayout &layout, const QColo
     QPainter &p = canvas.painter();
     for (const ChainLevelLayout &l : layout.levels) {
         // A cleared box keeps a label legible over hatches and lines.
-        drawLabel(p, l.acoustic, l.acousticBox, background);
-        drawLabel(p, l.electric, l.electricBox, background);
+        drawLabel(p, canvas.cache(), l.acoustic, l.acousticBox, background);
+        drawLabel(p, canvas.cache(), l.electric, l.electricBox, background);
         canvas.setPenColor(l.acoustic.font.color);
         canvas.setBrushColor(l.acoustic.font.color);
         for (const QPolygon *a : {&l.acousticArrow, &l.electricArrow})
@@ -515,7 +473,7 @@ void DrawChainLevels(ChartCanvas &canvas, const ChainLayout &layout, const QColo
                 canvas.polygon(*a);
     }
     if (layout.answerDrawn)
-        drawLabel(p, layout.answer, layout.answerBox, background);
+        drawLabel(p, canvas.cache(), layout.answer, layout.answerBox, background);
 }
 
 void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QColor &background) {
@@ -525,8 +483,9 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
     }
     QPainter &p = canvas.painter();
     const QFont face = p.font();
+    LabelCache &cache = canvas.cache();
     const TextWidth width = [&](const QString &text, const FontSpec &look) {
-        return shaped(text, fontOf(face, look), p.device()).width;
+        return cache.width(fontOf(face, look), p.device(), text);
     };
     // A handful of fonts: each one's height measured once.
     std::vector<std::pair<FontSpec, int>> heights;
@@ -538,7 +497,7 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
         heights.emplace_back(look, h);
         return h;
     };
-    const ChainLayout &layout = cachedLayout(in, chain, face, p.device(), width, height);
+    const ChainLayout &layout = cachedLayout(cache, in, chain, face, p.device(), width, height);
     DrawSideCaptions(canvas, in);
     DrawReferenceLines(canvas, in);
     DrawSourceMarkers(canvas, in);

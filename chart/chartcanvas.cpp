@@ -2,7 +2,6 @@
 #include "chart/chartcanvas.h"
 
 #include "chart/chartgeometry.h"
-#include "chart/devicemetrics.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -12,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <vector>
 
 namespace chart {
@@ -67,35 +65,29 @@ constexpr int kPatternSize = 8;
 // Wide, so that a row of the fill is a few long copies.
 constexpr int kTileWidth = 32 * kPatternSize;
 
-QImage hatchTile(const QColor &lines, const QColor &background, qreal scale) {
-    struct Entry {
-        QRgb lines;
-        QRgb background;
-        qreal scale;
-        QImage tile;
-    };
-    // Each chart paint draws the same two or three zones.
-    thread_local std::vector<Entry> cache;
-    const QRgb l = lines.rgba();
-    const QRgb b = background.rgba();
-    for (const Entry &e : cache)
-        if (e.lines == l && e.background == b && e.scale == scale)
-            return e.tile;
-    QImage tile(kTileWidth, kPatternSize, QImage::Format_ARGB32_Premultiplied);
-    tile.fill(Qt::transparent);
-    {
-        QPainter p(&tile);
-        p.fillRect(tile.rect(), background);
-        p.fillRect(tile.rect(), QBrush(lines, Qt::BDiagPattern));
-    }
-    // Without an alpha channel the fill is a copy, not a blend.
-    if (lines.alpha() == 255 && background.alpha() == 255)
-        tile.convertTo(QImage::Format_RGB32);
-    tile.setDevicePixelRatio(scale);
-    if (cache.size() >= 8)
-        cache.erase(cache.begin());
-    cache.push_back({l, b, scale, tile});
-    return tile;
+// Each chart paint draws the same two or three zones: the tile is a picture
+// of the chart's cache.
+const QImage &hatchTile(LabelCache &cache, const QColor &lines, const QColor &background,
+                        qreal scale) {
+    LabelCache::PictureKey key;
+    key.color = lines.rgba();
+    key.background = background.rgba();
+    key.scale = scale;
+    key.size = QSize(kTileWidth, kPatternSize);
+    return cache.picture(key, [&] {
+        QImage tile(kTileWidth, kPatternSize, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        {
+            QPainter p(&tile);
+            p.fillRect(tile.rect(), background);
+            p.fillRect(tile.rect(), QBrush(lines, Qt::BDiagPattern));
+        }
+        // Without an alpha channel the fill is a copy, not a blend.
+        if (lines.alpha() == 255 && background.alpha() == 255)
+            tile.convertTo(QImage::Format_RGB32);
+        tile.setDevicePixelRatio(scale);
+        return tile;
+    });
 }
 
 // Qt hands a fill of more than about a hundred rows to its thread pool and
@@ -104,7 +96,9 @@ constexpr int kDeviceRowsPerFill = 64;
 
 } // namespace
 
-ChartCanvas::ChartCanvas(QPainter &painter) : m_p(painter) {
+ChartCanvas::ChartCanvas(QPainter &painter, LabelCache *cache)
+    : m_p(painter), m_ownCache(cache ? nullptr : std::make_unique<LabelCache>()),
+      m_cache(cache ? cache : m_ownCache.get()) {
     m_vector = painter.paintEngine() && painter.paintEngine()->type() != QPaintEngine::Raster;
     constexpr int kRim = 16;
     const int far = 2 * kRowLimit;
@@ -219,7 +213,7 @@ void ChartCanvas::fillHatched(const QRect &r, const QColor &lines, const QColor 
                                 qRound(device.dy() / scale + origin.y()));
     // A texture brush's own transform works in texture pixels, here device
     // pixels: it moves the tile's first pixel onto the pattern's origin.
-    QBrush tile(hatchTile(lines, background, scale));
+    QBrush tile(hatchTile(*m_cache, lines, background, scale));
     const QPointF brushAt = QPointF(device.dx(), device.dy()) + origin * scale;
     tile.setTransform(QTransform::fromTranslate(patternOrigin.x() - brushAt.x(),
                                                 patternOrigin.y() - brushAt.y()));
@@ -411,25 +405,8 @@ void ChartCanvas::textOut(int x, int y, const QString &text) {
 
 int ChartCanvas::textWidth(const QString &text) const {
     // The overlays measure the same few texts in the same few fonts on every
-    // paint; measuring shapes the text, as drawing it does again. A font's
-    // widths depend on the device's resolution, which QFont's comparison
-    // leaves out, so the device's measures are part of the key.
-    struct Width {
-        QFont font;
-        DeviceMetrics device;
-        QString text;
-        int width;
-    };
-    thread_local std::deque<Width> cache;
-    const QFont &font = m_p.font();
-    const DeviceMetrics device = DeviceMetrics::of(m_p.device());
-    for (const Width &w : cache)
-        if (w.text == text && w.device == device && w.font == font)
-            return w.width;
-    if (cache.size() >= 64)
-        cache.pop_front();
-    return cache.emplace_back(Width{font, device, text, m_p.fontMetrics().horizontalAdvance(text)})
-        .width;
+    // paint; measuring shapes the text, as drawing it does again.
+    return m_cache->width(m_p.font(), m_p.device(), text);
 }
 
 int ChartCanvas::textHeight() const {

@@ -16,12 +16,18 @@
 // pixels; any other device (an SVG, say) understands none of that and gets
 // them as vectors instead: a hatch as diagonal lines clipped to its area, a
 // patterned line as a dashed stroke, on the same pixels at a ratio of one.
+//
+// Texts measured, pictures and hatch tiles are kept in the chart's cache
+// where one is given, else in the canvas's own for its lifetime.
+#include "chart/labelcache.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPolygon>
 #include <QPolygonF>
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace chart {
@@ -30,8 +36,9 @@ class ChartCanvas {
 public:
     enum class BrushStyle { Solid, Hatched, Clear };
 
-    explicit ChartCanvas(QPainter &painter);
+    explicit ChartCanvas(QPainter &painter, LabelCache *cache = nullptr);
     QPainter &painter() const { return m_p; }
+    LabelCache &cache() const { return *m_cache; }
 
     void setPenColor(const QColor &c);
     // Qt::SolidLine, Qt::DotLine, Qt::DashLine or Qt::DashDotLine.
@@ -67,6 +74,8 @@ private:
     void hatchLines(const QPolygonF &area, const QColor &color);
     void dashedStroke(const QRect &line, const QRect &visible, bool horizontal, int periodLength);
     QPainter &m_p;
+    std::unique_ptr<LabelCache> m_ownCache;
+    LabelCache *m_cache;
     bool m_vector = false;
     QColor m_fontColor = Qt::black;
     // Drawing is limited to this area (the device plus a small rim), so rows

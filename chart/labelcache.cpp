@@ -20,6 +20,7 @@ void LabelCache::startFrame() {
     m_textCount = 0;
     m_pictures.clear();
     m_pictureBytes = 0;
+    m_layout.reset();
 }
 
 const LabelCache::Font &LabelCache::font(const QFont &font, const QPaintDevice *device) {
@@ -27,7 +28,7 @@ const LabelCache::Font &LabelCache::font(const QFont &font, const QPaintDevice *
     for (const Font &f : m_fonts)
         if (f.device == metrics && f.font == font)
             return f;
-    const QFont deviceFont(font, device);
+    const QFont deviceFont = device ? QFont(font, device) : font;
     const QString key = font.key() + QLatin1Char('@') + QString::number(metrics.dpiX) +
                         QLatin1Char('x') + QString::number(metrics.dpiY) + QLatin1Char('@') +
                         QString::number(metrics.ratio);
@@ -48,6 +49,10 @@ const LabelCache::Text &LabelCache::text(const Font &font, const QString &text) 
     t.text.prepare(QTransform(), font.deviceFont);
     t.width = font.fm.horizontalAdvance(text);
     return *texts.insert(text, t);
+}
+
+int LabelCache::width(const QFont &font, const QPaintDevice *device, const QString &text) {
+    return this->text(this->font(font, device), text).width;
 }
 
 QRect LabelCache::ink(const Font &font, const Text &text) {

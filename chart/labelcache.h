@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the chart keeps between paints to draw its texts fast: fonts resolved
-// for a device, texts laid out in them, and pictures of labels on the
-// background. One object with one rule for letting go: once any part has
-// passed its bound, the next frame starts with all of it empty.
+// What a chart keeps between paints to draw fast: fonts resolved for a
+// device, texts laid out and measured in them, pictures of labels on the
+// background and of hatch tiles, and the last layout an overlay made. Every
+// part of the chart uses the chart's one object (the axes, the overlays'
+// canvas, the chain overlay), which has one rule for letting go: once any
+// part has passed its bound, the next frame starts with all of it empty.
+// Everything is keyed by what changes its pixels, the device's logical DPI
+// and pixel ratio included, so a chart painted on several devices keeps each
+// one's apart.
 //
 // A font it hands out stays until the next startFrame(); a text until the
 // next call of text() (a hash may move its entries when it grows), a picture
@@ -17,6 +22,7 @@
 #include <QRect>
 #include <QStaticText>
 #include <QString>
+#include <any>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -68,12 +74,20 @@ public:
     void startFrame();
 
     // A paint asks for a few fonts many times: they are compared, not keyed
-    // by QFont::key() (whose text costs more than the look-up).
+    // by QFont::key() (whose text costs more than the look-up). A null
+    // device measures as the screen's default resolution.
     const Font &font(const QFont &font, const QPaintDevice *device);
     const Text &text(const Font &font, const QString &text);
+    // The advance of `text` in `font` resolved for `device`.
+    int width(const QFont &font, const QPaintDevice *device, const QString &text);
     QRect ink(const Font &font, const Text &text);
     // The picture for `key`, drawn by `draw` the first time.
     const QImage &picture(const PictureKey &key, const std::function<QImage()> &draw);
+
+    // An overlay's last layout with the key it was made for, of the
+    // overlay's own type: a repaint of an unchanged chart places everything
+    // as the paint before did.
+    std::any &lastLayout() { return m_layout; }
 
 private:
     std::deque<Font> m_fonts;
@@ -82,6 +96,7 @@ private:
     qsizetype m_textCount = 0;
     QHash<PictureKey, QImage> m_pictures;
     qsizetype m_pictureBytes = 0;
+    std::any m_layout;
 };
 
 } // namespace chart

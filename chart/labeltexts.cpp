@@ -49,7 +49,7 @@ double shownValue(double v) {
 }
 
 QString dbspl(double v) {
-    return proposed(v) + QStringLiteral(" dBSPL");
+    return proposed(v) + QLatin1Char(' ') + QLatin1String(kSplUnit);
 }
 
 QString pa(double v) {

@@ -15,6 +15,10 @@ QString proposed(double v);
 // so a scale's text and the proposed one agree on every tick.
 double shownValue(double v);
 
+// The unit of a sound level wherever the chart writes one: its scale, its
+// overlays and the chain drawn over them.
+inline constexpr char kSplUnit[] = "dBSPL";
+
 // dBSPL: the proposed text with its unit.
 QString dbspl(double v);
 // Sound pressure of v dBSPL, rounded to 6 significant digits, decimals by size.

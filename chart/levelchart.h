@@ -177,6 +177,10 @@ public:
     // paint event; also paints into an image).
     void paintChart(QPainter &painter);
 
+    // What the chart keeps between paints, for everything drawn on it: the
+    // after-paint hook's canvas takes it too (ChartCanvas).
+    LabelCache &labelCache() const { return m_labels; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -5,6 +5,7 @@
 #include "calc/units.h"
 #include "chart/chartcanvas.h"
 #include "chart/chartfonts.h"
+#include "chart/labeltexts.h"
 
 #include <QFontMetrics>
 
@@ -46,6 +47,11 @@ ReferenceLine refLine(const Input &in, int row, const QColor &color) {
     const QRect &b = in.chartBounds;
     const QRect &p = in.chartRect;
     return {QLine(b.left(), row, b.right(), row), QLine(p.left(), row, p.right(), row), color};
+}
+
+// A whole level in dBSPL: "94 dBSPL".
+QString splText(double v) {
+    return calc::numfmt::fixed(v, 0) + QLatin1Char(' ') + QLatin1String(labeltext::kSplUnit);
 }
 
 QString electricUnit(const Input &in) {
@@ -137,10 +143,11 @@ std::vector<QRect> sideCaptionBoxes(const Input &in, const QPaintDevice &device)
 ReferenceLines referenceLines(const Input &in) {
     const QRect &p = in.chartRect;
     const int a = tenth(p);
-    const int r94 = leftRow(in, 94);
+    const int r94 = leftRow(in, calc::conv::kSensRefSpl);
     ReferenceLines l;
     l.ref94 = refLine(in, r94, kPink);
-    l.label94 = {QStringLiteral("94 dBSPL"), QPoint(4 * a + p.left() + 8, r94 - 14), kRefFont};
+    l.label94 = {splText(calc::conv::kSensRefSpl), QPoint(4 * a + p.left() + 8, r94 - 14),
+                 kRefFont};
     l.maxLevel = refLine(in, leftRow(in, in.maxLevel), kRed);
     l.noise = refLine(in, rightRow(in, in.noiseLevel), kSilver);
     return l;
@@ -155,8 +162,7 @@ SourceMarkers sourceMarkers(const Input &in, const TextWidth &width) {
 
     const int rS = leftRow(in, in.sourceLevel);
     m.sourceArrow << QPoint(L - 4, rS + 4) << QPoint(L - 10, rS) << QPoint(L - 4, rS - 4);
-    m.sourceText = {calc::numfmt::fixed(in.sourceLevel, 0) + QStringLiteral(" dBSPL"),
-                    QPoint(L + 2, rS - 9), kMarkerFont};
+    m.sourceText = {splText(in.sourceLevel), QPoint(L + 2, rS - 9), kMarkerFont};
     m.sourceLead = QLine(b.left(), rS, L - 10, rS);
 
     const int rE = rightRow(in, in.micOutLevel);
@@ -175,8 +181,7 @@ Zone maxLevelZone(const Input &in) {
     z.drawn = true;
     z.rect = edges(p.left(), p.top(), p.right(), rMax);
     z.hatchBackground = kRed;
-    z.caption = {QStringLiteral("Mic Max level = ") + calc::numfmt::fixed(in.maxLevel, 0) +
-                     QStringLiteral(" dBSPL"),
+    z.caption = {QStringLiteral("Mic Max level = ") + splText(in.maxLevel),
                  QPoint(2 * tenth(p) + p.left() - 8, rMax - 16), kCaptionFont};
     return z;
 }
@@ -224,7 +229,8 @@ QRect acousticRangeBar(const Input &in) {
 QRect electricRangeBar(const Input &in) {
     const QRect &p = in.chartRect;
     const int a = tenth(p);
-    return edges(6 * a + p.left(), leftRow(in, 94), 8 * a + p.left(), rightRow(in, in.noiseLevel));
+    return edges(6 * a + p.left(), leftRow(in, calc::conv::kSensRefSpl), 8 * a + p.left(),
+                 rightRow(in, in.noiseLevel));
 }
 
 void DrawSideCaptions(ChartCanvas &canvas, const Input &in) {

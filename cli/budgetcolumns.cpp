@@ -272,7 +272,7 @@ std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInpu
     if (f.dynamic_range_db)
         c[kDynamic] = figureCell(*f.dynamic_range_db);
     if (mic.noiseSpl)
-        c[kSnr] = figureCell(94.0 - *mic.noiseSpl);
+        c[kSnr] = figureCell(calc::conv::snrOfNoiseSpl(*mic.noiseSpl));
 
     if (kind != calc::MicKind::None)
         if (const std::optional<double> target = calc::targetLevel(kind, chain)) {
@@ -284,7 +284,7 @@ std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInpu
         if (info.needs & calc::kNoColumn)
             continue;
         if (const std::optional<double> &v = f.*info.figure)
-            c[col] = figureCell(*v);
+            c[col] = figureCell(*v, info.decimals);
         ++col;
     }
     for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo) {

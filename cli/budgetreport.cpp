@@ -6,7 +6,6 @@
 #include "cli/cliformat.h"
 #include "cli/outputnames.h"
 #include "presets/micpreset.h"
-#include "presets/namedfile.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -30,7 +29,7 @@ struct Figures {
 };
 
 Figures figures(const calc::LevelBudget &budget) {
-    const auto shown = [](double v) { return calc::numfmt::roundHalfAway(v, 1); };
+    const auto shown = [](double v) { return figureCell(v).number; };
     const calc::ProgramState &s = budget.state();
     Figures f;
     f.dynamic = shown(s.MicParams.MicDynamic_dB);
@@ -61,12 +60,14 @@ Cells reportCells(const calc::LevelBudget &budget, const calc::ChainInputs &chai
     return cellsOf(budget, chain, m, given, preset ? &named : nullptr);
 }
 
-QString targetText(const calc::LevelBudget &budget, const calc::ChainInputs &chain) {
+// The target in its unit, as the comparison's target column rounds it.
+Cell targetCell(const calc::LevelBudget &budget, const calc::ChainInputs &chain) {
     const std::optional<double> target = calc::targetLevel(budget.kind(), chain);
     if (!target || budget.kind() == calc::MicKind::None)
-        return QStringLiteral("-");
-    return calc::numfmt::oneDecimal(*target) + QLatin1Char(' ') +
-           calc::unitName(calc::targetUnit(budget.kind(), chain));
+        return {};
+    Cell cell = figureCell(*target);
+    cell.text += QLatin1Char(' ') + calc::unitName(calc::targetUnit(budget.kind(), chain));
+    return cell;
 }
 
 QString ohms(double v) {
@@ -99,80 +100,91 @@ QString micNoiseNote(const Matched &m, const calc::ChainInputs &chain) {
     return {};
 }
 
+// One line of the matching block: its JSON member and text caption (the
+// column), its figure as a cell (the shown number for JSON, the number with
+// its unit and words for text), and whether the text shows it.
+struct FigureLine {
+    Column column;
+    Cell cell;
+    bool inText = true;
+};
+
+// The matching figures as the text block and the JSON object both write them.
+std::vector<FigureLine> figureLines(const calc::ChainInputs &chain, const Matched &m) {
+    const calc::MatchingFigures &f = m.figures;
+    std::vector<FigureLine> lines;
+    for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
+        FigureLine line{{QLatin1String(info.key), QLatin1String(info.caption)}, {}};
+        if (const std::optional<double> &v = f.*info.figure) {
+            const calc::numfmt::Rounded shown = calc::shownFigure(info, *v);
+            line.cell = {true, shown.text + QLatin1Char(' ') + QLatin1String(info.unit),
+                         shown.value};
+            if (info.figure == &calc::MatchingFigures::gain_used_db)
+                line.cell.text = gainUsedText(f);
+            else if (info.figure == &calc::MatchingFigures::mic_noise_dbu)
+                line.cell.text += micNoiseNote(m, chain);
+        }
+        lines.push_back(std::move(line));
+    }
+    for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo) {
+        FigureLine line{{QLatin1String(info.key), QLatin1String(info.caption), CellKind::Text}, {}};
+        if (const std::optional<QString> name = calc::namedFigure(f, info.figure))
+            line.cell = textCell(*name);
+        // The gain's origin stands in its line's words.
+        line.inText = info.figure != calc::NamedFigure::GainUsedFrom;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 // The answers to "will this microphone work with this preamp and converter",
 // under a heading of their own, aligned among themselves.
 QString matchingBlock(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
                       const Matched &m) {
-    const calc::MatchingFigures &f = m.figures;
-    std::vector<std::pair<QString, QString>> lines;
-    lines.emplace_back(QStringLiteral("Target"), targetText(budget, chain));
+    std::vector<std::pair<QString, Cell>> lines;
+    lines.emplace_back(QStringLiteral("Target"), targetCell(budget, chain));
     if (chain.preampEin)
-        lines.emplace_back(QStringLiteral("EIN"), einText(chain));
-    for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
-        const std::optional<double> &v = f.*info.figure;
-        QString text = v ? calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(*v, 1)) +
-                               QLatin1Char(' ') + QLatin1String(info.unit)
-                         : QStringLiteral("-");
-        if (info.figure == &calc::MatchingFigures::gain_used_db)
-            text = gainUsedText(f);
-        else if (info.figure == &calc::MatchingFigures::mic_noise_dbu && v)
-            text += micNoiseNote(m, chain);
-        lines.emplace_back(QLatin1String(info.caption), text);
-    }
-    // The gain's origin stands in its line's words.
-    for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo)
-        if (info.figure != calc::NamedFigure::GainUsedFrom)
-            lines.emplace_back(QLatin1String(info.caption),
-                               calc::namedFigure(f, info.figure).value_or(QStringLiteral("-")));
+        lines.emplace_back(QStringLiteral("EIN"), textCell(einText(chain)));
+    for (const FigureLine &line : figureLines(chain, m))
+        if (line.inText)
+            lines.emplace_back(line.column.header, line.cell);
     const calc::MatchingFindings &found = m.findings;
     lines.emplace_back(QStringLiteral("Problems"),
-                       !found.checked             ? QStringLiteral("nothing to check")
-                       : found.problems.isEmpty() ? QStringLiteral("none found")
-                                                  : found.problems.join(QStringLiteral("; ")));
+                       textCell(!found.checked ? QStringLiteral("nothing to check")
+                                : found.problems.isEmpty()
+                                    ? QStringLiteral("none found")
+                                    : found.problems.join(QStringLiteral("; "))));
     if (!found.notes.isEmpty())
-        lines.emplace_back(QStringLiteral("Notes"), found.notes.join(QStringLiteral("; ")));
-    qsizetype width = 0;
-    for (const auto &line : lines)
-        width = std::max(width, line.first.size());
-    QString out = QStringLiteral("\nMatching\n");
-    for (const auto &[caption, text] : lines)
-        out += QStringLiteral("  ") + caption.leftJustified(width + 2) + text + QLatin1Char('\n');
-    return out;
+        lines.emplace_back(QStringLiteral("Notes"),
+                           textCell(found.notes.join(QStringLiteral("; "))));
+    return QStringLiteral("\nMatching\n") + captionLines(lines, QStringLiteral("  "));
 }
 
 QString textReport(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
                    const calc::Given &given, const PresetShown *preset) {
-    std::vector<std::pair<QString, QString>> lines;
+    std::vector<std::pair<QString, Cell>> lines;
+    const auto line = [&lines](const char *caption, const QString &text) {
+        lines.emplace_back(QLatin1String(caption), textCell(text));
+    };
     if (preset) {
-        lines.emplace_back(QStringLiteral("Preset"), presets::printableText(preset->name));
-        lines.emplace_back(QStringLiteral("Description"),
-                           presets::printableText(oneLine(preset->description)));
-        lines.emplace_back(QStringLiteral("Preset error"),
-                           preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
+        line("Preset", preset->name);
+        line("Description", preset->description);
+        line("Preset error", preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
     }
-    lines.emplace_back(QStringLiteral("Microphone"), kindName(budget.kind()));
+    line("Microphone", kindName(budget.kind()));
     for (const calc::FieldDesign &d : calc::fieldCatalogue()) {
         const calc::FieldState &f = budget.field(d.field);
         lines.emplace_back(QString::fromUtf8(d.caption),
-                           f.enabled ? f.text : f.text + QStringLiteral("  (disabled)"));
+                           textCell(f.enabled ? f.text : f.text + QStringLiteral("  (disabled)")));
     }
     const calc::ElectricScale &e = budget.electricScale();
-    lines.emplace_back(QStringLiteral("Electric range"),
-                       calc::numfmt::general(e.minimum) + QStringLiteral(" .. ") +
-                           calc::numfmt::general(e.maximum) + QLatin1Char(' ') +
-                           calc::levelUnit(budget.kind()));
+    line("Electric range", calc::numfmt::general(e.minimum) + QStringLiteral(" .. ") +
+                               calc::numfmt::general(e.maximum) + QLatin1Char(' ') +
+                               calc::levelUnit(budget.kind()));
     // The meter shows the microphone's output in dBu, whatever the kind.
-    lines.emplace_back(QStringLiteral("Level meter"),
-                       QString::number(meterShown(budget)) + QStringLiteral(" dBu"));
-    lines.emplace_back(QStringLiteral("Status line"), statusText(budget.statusLine()));
-
-    qsizetype width = 0;
-    for (const auto &line : lines)
-        width = std::max(width, line.first.size());
-    QString out;
-    for (const auto &[caption, text] : lines)
-        out += caption.leftJustified(width + 2) + text + QLatin1Char('\n');
-    return out + matchingBlock(budget, chain, matched(budget, chain, given));
+    line("Level meter", QString::number(meterShown(budget)) + QStringLiteral(" dBu"));
+    line("Status line", statusText(budget.statusLine()));
+    return captionLines(lines) + matchingBlock(budget, chain, matched(budget, chain, given));
 }
 
 // The comparison's columns, by their CSV names, null where not given; the
@@ -192,30 +204,16 @@ void jsonColumns(JsonWriter &json, const Cells &cells) {
 
 void jsonMatching(JsonWriter &json, const calc::LevelBudget &budget, const calc::ChainInputs &chain,
                   const Matched &m) {
-    const calc::MatchingFigures &f = m.figures;
     json.key(QStringLiteral("matching"));
     json.beginObject();
-    const std::optional<double> target = calc::targetLevel(budget.kind(), chain);
+    const Column number;
     json.key(QStringLiteral("target"));
-    if (target && budget.kind() != calc::MicKind::None)
-        json.value(calc::numfmt::roundHalfAway(*target, 1));
-    else
-        json.null();
+    jsonValue(json, number, targetCell(budget, chain));
     json.key(QStringLiteral("target_unit"));
     json.value(calc::unitName(calc::targetUnit(budget.kind(), chain)));
-    for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
-        json.key(QLatin1String(info.key));
-        if (const std::optional<double> &v = f.*info.figure)
-            json.value(calc::numfmt::roundHalfAway(*v, 1));
-        else
-            json.null();
-    }
-    for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo) {
-        json.key(QLatin1String(info.key));
-        if (const std::optional<QString> name = calc::namedFigure(f, info.figure))
-            json.value(*name);
-        else
-            json.null();
+    for (const FigureLine &line : figureLines(chain, m)) {
+        json.key(line.column.key);
+        jsonValue(json, line.column, line.cell);
     }
     json.key(QStringLiteral("checked"));
     json.value(m.findings.checked);
@@ -370,22 +368,23 @@ QString gainUsedText(const calc::MatchingFigures &f) {
     // A gain the user set (or the preamp's limit) as written; one worked out
     // with one decimal.
     const QString gain = (*f.gain_used_from == calc::GainFrom::Needed
-                              ? calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(g, 1))
+                              ? calc::shownFigure(&calc::MatchingFigures::gain_used_db, g).text
                               : calc::numfmt::general(g)) +
                          QStringLiteral(" dB");
     const double off = f.gain_needed_db ? std::fabs(*f.gain_needed_db - g) : 0.0;
     const QString by =
-        calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(off, 1)) + QStringLiteral(" dB");
+        calc::shownFigure(&calc::MatchingFigures::gain_needed_db, off).text + QStringLiteral(" dB");
+    const QString preamp = calc::thePart(calc::ClipPoint::Preamp);
     switch (*f.gain_used_from) {
     case calc::GainFrom::Given:
         return QStringLiteral("as given, ") + gain;
     case calc::GainFrom::Needed:
         return QStringLiteral("at the gain needed, ") + gain;
     case calc::GainFrom::PreampMax:
-        return QStringLiteral("at the preamp's maximum, %1: %2 short of the target").arg(gain, by);
+        return QStringLiteral("at %1's maximum, %2: %3 short of the target").arg(preamp, gain, by);
     case calc::GainFrom::PreampMin:
-        return QStringLiteral("at the preamp's minimum, %1: %2 too hot for the target")
-            .arg(gain, by);
+        return QStringLiteral("at %1's minimum, %2: %3 too hot for the target")
+            .arg(preamp, gain, by);
     }
     return {};
 }

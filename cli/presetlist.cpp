@@ -84,7 +84,7 @@ std::vector<Cell> listingRow(const presets::ProfileFile &file, const std::string
             cells.push_back(load.wrote(d.field)
                                 ? Cell{!absent(d), budget.text(d.field), budget.value(d.field)}
                                 : Cell());
-    cells.push_back(mic.noiseSpl ? figureCell(94.0 - *mic.noiseSpl) : Cell());
+    cells.push_back(mic.noiseSpl ? figureCell(calc::conv::snrOfNoiseSpl(*mic.noiseSpl)) : Cell());
     cells.push_back(mic.noiseSpl && mic.maxSpl ? figureCell(*mic.maxSpl - *mic.noiseSpl) : Cell());
     cells.push_back(textCell(load.view.description));
     cells.push_back(flagCell(load.view.error));

@@ -16,9 +16,13 @@ public:
 
     bool measuresRows() const override { return !m_table.textLine; }
     void measure(const TableRow &row) override { m_text.measure(cells(row)); }
-    bool begin() override { return m_table.textLine || m_sink(m_text.header()); }
+    bool begin() override {
+        return m_table.textLine || !m_table.textHeader ||
+               m_sink(m_table.textIndent + m_text.header());
+    }
     bool write(const TableRow &row) override {
-        return m_sink(m_table.textLine ? m_table.textLine(row) : m_text.line(cells(row)));
+        return m_sink(m_table.textLine ? m_table.textLine(row)
+                                       : m_table.textIndent + m_text.line(cells(row)));
     }
     bool end() override { return true; }
 
@@ -127,13 +131,31 @@ Cell textCell(const QString &text) {
     return {true, text, 0};
 }
 
-Cell figureCell(double v) {
-    const calc::numfmt::Rounded r = calc::numfmt::rounded(v, 1);
+Cell figureCell(double v, int decimals) {
+    const calc::numfmt::Rounded r = calc::numfmt::rounded(v, decimals);
     return {true, r.text, r.value};
 }
 
 Cell flagCell(bool on) {
     return {true, QString(), on ? 1.0 : 0.0};
+}
+
+QString captionLines(const std::vector<std::pair<QString, Cell>> &lines, const QString &indent) {
+    Table table;
+    table.columns = {{QString(), QString(), CellKind::Text},
+                     {QString(), QString(), CellKind::Text}};
+    table.textHeader = false;
+    table.textIndent = indent;
+    std::vector<TableRow> rows;
+    for (const auto &[caption, value] : lines)
+        rows.push_back({{textCell(caption), value}, {}});
+    QString out;
+    const auto writer = tableWriter(OutputFormat::Text, table, [&out](const QString &text) {
+        out += text;
+        return true;
+    });
+    writeTable(*writer, rows);
+    return out;
 }
 
 void jsonValue(JsonWriter &json, const Column &column, const Cell &cell) {

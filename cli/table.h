@@ -7,6 +7,7 @@
 //
 // A new format is one writer in table.cpp, one row of outputFormats() and
 // one option row (cli/optiontable.cpp).
+#include "calc/matching.h"
 #include "cli/invocation.h"
 
 #include <QString>
@@ -46,9 +47,9 @@ struct Cell {
     double number = 0;    // a number's value; a flag's 0 or 1
 };
 Cell textCell(const QString &text);
-// A figure with one decimal, as the level fields and the status line show
-// theirs; a value that is not finite is 0.
-Cell figureCell(double v);
+// A figure rounded once to `decimals`, its row's; a value that is not finite
+// is 0.
+Cell figureCell(double v, int decimals = calc::kFigureDecimals);
 Cell flagCell(bool on);
 
 struct TableRow {
@@ -63,6 +64,10 @@ struct Table {
     // A text row as one line of its own (a finding) instead of an aligned
     // table with a header; empty: the table.
     std::function<QString(const TableRow &)> textLine;
+    // Text: whether the header line stands above the rows (a listing) or not
+    // (a report's caption and value lines), and what every line starts with.
+    bool textHeader = true;
+    QString textIndent;
 };
 
 // Takes the output piece by piece; false when it failed.
@@ -94,6 +99,11 @@ bool writeTable(TableWriter &writer, const std::function<bool(TableRow &row)> &n
                 const std::function<void()> &restart);
 // Rows held in memory.
 bool writeTable(TableWriter &writer, const std::vector<TableRow> &rows);
+
+// A report's lines, each a caption and a value cell, as aligned text without
+// a header, every line starting with `indent`.
+QString captionLines(const std::vector<std::pair<QString, Cell>> &lines,
+                     const QString &indent = QString());
 
 // A cell as a JSON value: null where empty.
 void jsonValue(JsonWriter &json, const Column &column, const Cell &cell);

@@ -275,7 +275,7 @@ namespace {
 
 QImage renderWith(ChartRig &rig, const Chain &chain) {
     rig.chart.OnAfterDraw = [&rig, &chain](QPainter &p) {
-        ChartCanvas canvas(p);
+        ChartCanvas canvas(p, &rig.chart.labelCache());
         DrawAll(canvas, rig.overlayInput(), chain);
     };
     return rig.render();

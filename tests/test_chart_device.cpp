@@ -3,9 +3,16 @@
 // resolution (fonts take their pixel size from it) or pixel ratio. Whatever
 // the chart keeps between paints must not carry one device's measures to
 // another.
+#include "chart/chainoverlay.h"
+#include "chart/chartfonts.h"
+#include "chart/labelcache.h"
+#include "locale_guard.h"
 #include "test_chart_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -58,6 +65,95 @@ TEST(ChartDevice, PaintsAtAnotherResolutionEqualTheFirstUncachedPaint) {
                 // And back: nothing of the other resolution stays behind.
                 EXPECT_EQ(warm.render(dpr), ChartRig(scene).render(dpr)) << dpi << " dpi";
             }
+        }
+    }
+}
+
+TEST(ChartDevice, AChainKeepsNothingOfOneDeviceForAnother) {
+    // The chain's texts, label pictures and layout live in the chart's one
+    // cache beside the axes' labels: a warm chart paints another device as
+    // a fresh one does.
+    LocaleGuard locale(QLocale::c());
+    chart::overlays::Chain chain;
+    chain.levels = {
+        {112, chart::overlays::ChainRole::ClipPoint, "Converter clips first: 112 dBSPL", "-12 dBu"},
+        {94, chart::overlays::ChainRole::Target, "On target: 94 dBSPL", "-30 dBu"}};
+    chain.clipZoneFrom = 112;
+    chain.answer = QStringLiteral("Gain needed 23.8 dB \u00b7 the converter clips first");
+    const auto withChain = [&chain](ChartRig &rig) {
+        rig.chart.OnAfterDraw = [&rig, &chain](QPainter &p) {
+            chart::ChartCanvas canvas(p, &rig.chart.labelCache());
+            chart::overlays::DrawAll(canvas, rig.overlayInput(), chain);
+        };
+    };
+    for (int dpi : {192, 144}) {
+        for (qreal dpr : {1.0, 2.0}) {
+            ChartRig fresh;
+            withChain(fresh);
+            const QImage expected = renderAt(fresh, dpi, dpr);
+            ChartRig warm;
+            withChain(warm);
+            warm.render(dpr);
+            warm.render(dpr);
+            for (int paint = 1; paint <= 2; ++paint)
+                EXPECT_EQ(renderAt(warm, dpi, dpr), expected)
+                    << dpi << " dpi, " << dpr << "x, paint " << paint;
+            ChartRig back;
+            withChain(back);
+            EXPECT_EQ(warm.render(dpr), back.render(dpr)) << dpi << " dpi";
+        }
+    }
+}
+
+TEST(ChartDevice, TheCacheLetsAllGoAtTheFrameAfterAnyPartPassesItsBound) {
+    const QImage device(8, 8, QImage::Format_RGB32);
+    const QFont face = chart::installedFont(QStringLiteral("Arial"));
+    // Each way of filling one part past its bound: fonts, texts, picture bytes.
+    const std::vector<std::pair<const char *, std::function<void(chart::LabelCache &)>>> fills = {
+        {"fonts",
+         [&](chart::LabelCache &c) {
+             for (int size = 1; size <= 100; ++size) {
+                 QFont f = face;
+                 f.setPointSize(size);
+                 c.font(f, &device);
+             }
+         }},
+        {"texts",
+         [&](chart::LabelCache &c) {
+             const chart::LabelCache::Font &font = c.font(face, &device);
+             for (int i = 0; i < 3000; ++i)
+                 c.text(font, QString::number(i));
+         }},
+        {"pictures",
+         [&](chart::LabelCache &c) {
+             chart::LabelCache::PictureKey key;
+             key.size = QSize(1024, 1024);
+             for (int i = 0; i < 2; ++i) {
+                 key.text = QString::number(i);
+                 c.picture(key, [] { return QImage(1024, 1024, QImage::Format_RGB32); });
+             }
+         }},
+    };
+    for (const auto &[part, fill] : fills) {
+        for (const bool past : {false, true}) {
+            chart::LabelCache cache;
+            chart::LabelCache::PictureKey kept;
+            kept.text = QStringLiteral("kept");
+            kept.size = QSize(4, 4);
+            int drawn = 0;
+            const auto draw = [&drawn] {
+                ++drawn;
+                return QImage(4, 4, QImage::Format_RGB32);
+            };
+            cache.startFrame();
+            cache.picture(kept, draw);
+            cache.lastLayout() = 1;
+            if (past)
+                fill(cache);
+            cache.startFrame();
+            cache.picture(kept, draw);
+            EXPECT_EQ(drawn, past ? 2 : 1) << part << (past ? " past the bound" : " within it");
+            EXPECT_EQ(cache.lastLayout().has_value(), !past) << part;
         }
     }
 }

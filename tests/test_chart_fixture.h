@@ -31,7 +31,7 @@ public:
         chart::initLevelChart(chart, chart::standardLabels(chart));
         setScene(scene);
         chart.OnAfterDraw = [this](QPainter &p) {
-            chart::ChartCanvas canvas(p);
+            chart::ChartCanvas canvas(p, &chart.labelCache());
             chart::overlays::DrawAll(canvas, overlayInput());
         };
     }

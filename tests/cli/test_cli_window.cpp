@@ -400,7 +400,7 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
                     << figure.toDouble();
                 // The label says the figure as JSON gives it, to the decibel.
                 EXPECT_TRUE(
-                    label.endsWith(numfmt::fixed(figure.toDouble(), 0) + QStringLiteral(" dB SPL")))
+                    label.endsWith(numfmt::fixed(figure.toDouble(), 0) + QStringLiteral(" dBSPL")))
                     << label.toStdString();
                 ++compared;
             }
@@ -409,7 +409,7 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
         // The first clip in the answer line is the report's.
         EXPECT_TRUE(chainOverlay(*levels).answer.contains(
             numfmt::fixed(matching[QStringLiteral("clip_spl")].toDouble(), 0) +
-            QStringLiteral(" dB SPL")));
+            QStringLiteral(" dBSPL")));
     }
 }
 
@@ -426,8 +426,8 @@ TEST_F(CommandLineAndWindow, SvgOfAChainCarriesItsLabelsAndAnswersAsTexts) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(QSvgRenderer(path).isValid());
-    for (const char *label : {"Converter clips first: 114 dB SPL", "Preamp overloads: 154 dB SPL",
-                              "-20 dBu", "On target:", "clips first at 114 dB SPL"})
+    for (const char *label : {"Converter clips first: 114 dBSPL", "Preamp overloads: 154 dBSPL",
+                              "-20 dBu", "On target:", "clips first at 114 dBSPL"})
         EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
 }
 
