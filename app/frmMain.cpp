@@ -206,65 +206,80 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent) {
 TfmMain::~TfmMain() = default;
 
 void TfmMain::buildActionsAndMenus() {
-    auto action = [this](const char *name, const char *caption, bool enabled) {
-        auto *a = new QAction(QString::fromUtf8(caption), this);
-        a->setObjectName(QLatin1String(name));
-        a->setEnabled(enabled);
-        return a;
+    // The actions in their list's order. An action without a handler is made
+    // disabled and never enabled; the file actions are disabled later, by the
+    // creation sequence.
+    static constexpr ActionRow kActions[] = {
+        {&TfmMain::ActMicPresetFileOpen, "ActMicPresetFileOpen", "Open...",
+         &TfmMain::ActMicPresetFileOpenExecute},
+        {&TfmMain::ActMicPresetFileSave, "ActMicPresetFileSave", "Save",
+         &TfmMain::ActMicPresetFileSaveExecute},
+        {&TfmMain::ActMicPresetFileSaveAs, "ActMicPresetFileSaveAs", "Save as...",
+         &TfmMain::ActMicPresetFileSaveAsExecute},
+        {&TfmMain::ActMicPresetNew, "ActMicPresetNew", "New"},
+        {&TfmMain::ActMicPresetRename, "ActMicPresetRename", "Rename"},
+        {&TfmMain::ActMicPresetDelete, "ActMicPresetDelete", "Delete"},
+        {&TfmMain::ActAppClose, "ActAppClose", "Exit", &TfmMain::ActAppCloseExecute},
+        {&TfmMain::ActDisplayShowHearingThreshold, "ActDisplayShowHearingThreshold",
+         "Show Hearing Threshold (0 dBSPL)"},
+        {&TfmMain::ActDisplayShowDangerThreshold, "ActDisplayShowDangerThreshold",
+         "Show Danger Threshold (85 dBSPL)"},
+        {&TfmMain::ActDisplayShowPainThreshold, "ActDisplayShowPainThreshold",
+         "Show Pain Threshold (120 dBSPL)"},
+        {&TfmMain::ActAppReadMe, "ActAppReadMe", "Read me..."},
+        {&TfmMain::ActAppAbout, "ActAppAbout", "About"},
     };
-    // An action without a handler is created disabled and never enabled.
-    ActMicPresetFileOpen = action("ActMicPresetFileOpen", "Open...", true);
-    ActMicPresetFileSave = action("ActMicPresetFileSave", "Save", true);
-    ActMicPresetFileSaveAs = action("ActMicPresetFileSaveAs", "Save as...", true);
-    ActMicPresetNew = action("ActMicPresetNew", "New", false);
-    ActMicPresetRename = action("ActMicPresetRename", "Rename", false);
-    ActMicPresetDelete = action("ActMicPresetDelete", "Delete", false);
-    ActAppClose = action("ActAppClose", "Exit", true);
-    ActDisplayShowHearingThreshold =
-        action("ActDisplayShowHearingThreshold", "Show Hearing Threshold (0 dBSPL)", false);
-    ActDisplayShowDangerThreshold =
-        action("ActDisplayShowDangerThreshold", "Show Danger Threshold (85 dBSPL)", false);
-    ActDisplayShowPainThreshold =
-        action("ActDisplayShowPainThreshold", "Show Pain Threshold (120 dBSPL)", false);
-    ActAppReadMe = action("ActAppReadMe", "Read me...", false);
-    ActAppAbout = action("ActAppAbout", "About", false);
+    // The menu bar, menu by menu and each menu's entries in order.
+    static constexpr MenuRow kMenus[] = {
+        {&TfmMain::File1, "File1", "&File"},
+        {&TfmMain::Presets1, "Presets1", "&Presets"},
+        {&TfmMain::Display1, "Display1", "&Display"},
+        {&TfmMain::Help1, "Help1", "&Help"},
+    };
+    static constexpr MenuEntry kMenuEntries[] = {
+        {&TfmMain::File1, &TfmMain::ActMicPresetFileOpen},
+        {&TfmMain::File1, &TfmMain::ActMicPresetFileSave},
+        {&TfmMain::File1, &TfmMain::ActMicPresetFileSaveAs},
+        {&TfmMain::File1, nullptr, "N2"},
+        {&TfmMain::File1, &TfmMain::ActAppClose},
+        {&TfmMain::Presets1, &TfmMain::ActMicPresetNew},
+        {&TfmMain::Presets1, &TfmMain::ActMicPresetRename},
+        {&TfmMain::Presets1, &TfmMain::ActMicPresetDelete},
+        {&TfmMain::Display1, &TfmMain::ActDisplayShowPainThreshold},
+        {&TfmMain::Display1, &TfmMain::ActDisplayShowDangerThreshold},
+        {&TfmMain::Display1, &TfmMain::ActDisplayShowHearingThreshold},
+        {&TfmMain::Help1, &TfmMain::ActAppReadMe},
+        {&TfmMain::Help1, nullptr, "N3"},
+        {&TfmMain::Help1, &TfmMain::ActAppAbout},
+    };
 
-    auto bind = [](QAction *a, auto handler) {
-        QObject::connect(a, &QAction::triggered, a,
-                         [a, handler] { runGuarded([&] { handler(a); }); });
-    };
-    bind(ActMicPresetFileOpen, [this](QObject *s) { ActMicPresetFileOpenExecute(s); });
-    bind(ActMicPresetFileSave, [this](QObject *s) { ActMicPresetFileSaveExecute(s); });
-    bind(ActMicPresetFileSaveAs, [this](QObject *s) { ActMicPresetFileSaveAsExecute(s); });
-    bind(ActAppClose, [this](QObject *s) { ActAppCloseExecute(s); });
+    for (const ActionRow &row : kActions) {
+        auto *a = new QAction(QString::fromUtf8(row.caption), this);
+        a->setObjectName(QLatin1String(row.name));
+        a->setEnabled(row.execute != nullptr);
+        if (row.execute)
+            QObject::connect(a, &QAction::triggered, a, [this, a, execute = row.execute] {
+                runGuarded([&] { (this->*execute)(a); });
+            });
+        this->*row.action = a;
+    }
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    File1 = bar->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    File1->addAction(ActMicPresetFileOpen);
-    File1->addAction(ActMicPresetFileSave);
-    File1->addAction(ActMicPresetFileSaveAs);
-    File1->addSeparator()->setObjectName(QStringLiteral("N2"));
-    File1->addAction(ActAppClose);
-
-    Presets1 = bar->addMenu(QStringLiteral("&Presets"));
-    Presets1->setObjectName(QStringLiteral("Presets1"));
-    Presets1->addAction(ActMicPresetNew);
-    Presets1->addAction(ActMicPresetRename);
-    Presets1->addAction(ActMicPresetDelete);
-
-    Display1 = bar->addMenu(QStringLiteral("&Display"));
-    Display1->setObjectName(QStringLiteral("Display1"));
-    Display1->addAction(ActDisplayShowPainThreshold);
-    Display1->addAction(ActDisplayShowDangerThreshold);
-    Display1->addAction(ActDisplayShowHearingThreshold);
-
-    Help1 = bar->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    Help1->addAction(ActAppReadMe);
-    Help1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    Help1->addAction(ActAppAbout);
+    for (const MenuRow &row : kMenus) {
+        QMenu *menu = bar->addMenu(QString::fromUtf8(row.title));
+        menu->setObjectName(QLatin1String(row.name));
+        this->*row.menu = menu;
+    }
+    for (const MenuEntry &entry : kMenuEntries) {
+        if (entry.when && !entry.when(*this))
+            continue;
+        QMenu *menu = this->*entry.menu;
+        if (entry.action)
+            menu->addAction(this->*entry.action);
+        else
+            menu->addSeparator()->setObjectName(QLatin1String(entry.separator));
+    }
 }
 
 void TfmMain::buildLayout() {

@@ -157,6 +157,29 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // An action of the action list: its member, name and caption, and the
+    // handler its trigger runs (none: the action stays disabled).
+    struct ActionRow {
+        QAction *TfmMain::*action;
+        const char *name;
+        const char *caption;
+        void (TfmMain::*execute)(QObject *Sender) = nullptr;
+    };
+    struct MenuRow {
+        QMenu *TfmMain::*menu;
+        const char *name;
+        const char *title;
+    };
+    // One entry of a menu: an action, or a separator by its name.
+    struct MenuEntry {
+        QMenu *TfmMain::*menu;
+        QAction *TfmMain::*action;
+        const char *separator = nullptr;
+        // Whether the window shows the entry, asked once as the menus are
+        // built; none: always.
+        bool (*when)(const TfmMain &window) = nullptr;
+    };
+    // The actions and the menu bar, from the tables in frmMain.cpp.
     void buildActionsAndMenus();
     // The layout in its parts; positions come from one table (frmMain.cpp).
     void buildLayout();

@@ -268,45 +268,42 @@ void drawLabel(QPainter &p, LabelCache &cache, const Text &t, const QRect &box,
     p.drawImage(box.topLeft(), picture);
 }
 
-} // namespace
-
-ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &width,
-                        const TextHeight &height) {
-    ChainLayout out;
+// The hatched range above the lowest clip point, up to the microphone's own
+// zone above its maximum level; not drawn where that zone covers it all.
+Zone chainZone(const Input &in, const Chain &chain) {
+    Zone zone;
+    if (!chain.clipZoneFrom || !std::isfinite(*chain.clipZoneFrom) || !in.leftRow)
+        return zone;
     const QRect &p = in.chartRect;
-
-    if (chain.clipZoneFrom && std::isfinite(*chain.clipZoneFrom) && in.leftRow) {
-        const int r = in.leftRow(*chain.clipZoneFrom);
-        // The microphone's zone above its maximum level covers the rest.
-        const int top = std::max(p.top(), in.leftRow(in.maxLevel));
-        if (r > top) {
-            out.zone.drawn = true;
-            out.zone.rect.setCoords(p.left(), top, p.right(), std::min(r, p.bottom()));
-            out.zone.hatchBackground = kChainZoneColour;
-        }
+    const int r = in.leftRow(*chain.clipZoneFrom);
+    const int top = std::max(p.top(), in.leftRow(in.maxLevel));
+    if (r > top) {
+        zone.drawn = true;
+        zone.rect.setCoords(p.left(), top, p.right(), std::min(r, p.bottom()));
+        zone.hatchBackground = kChainZoneColour;
     }
+    return zone;
+}
 
-    if (!chain.answer.isEmpty()) {
-        out.answer = answerLine(in, chain.answer, width, height);
-        out.answerDrawn = !out.answer.text.isEmpty();
-        if (out.answerDrawn)
-            out.answerBox = QRect(out.answer.pos, QSize(width(out.answer.text, out.answer.font),
-                                                        height(out.answer.font)));
-    }
+// A level measured: its row, line and texts, its labels' block and the top
+// the block would like; placing gives the labels their boxes.
+struct MeasuredLevel {
+    ChainLevelLayout layout;
+    LabelBlock block;
+    int wanted = 0;
+};
 
-    struct Pending {
-        ChainLevelLayout layout;
-        LabelBlock block;
-        int wanted = 0;
-    };
-    std::vector<Pending> pending;
-    const FontSpec base{kClipColour, kLabelPoints, true};
-    const int h = std::max(height(base), 1);
+// Every level with a finite value, measured, in the order their labels would
+// like to stand from the top (`h`: a label's height).
+std::vector<MeasuredLevel> measureLevels(const Input &in, const Chain &chain,
+                                         const TextWidth &width, int h) {
+    std::vector<MeasuredLevel> measured;
+    const QRect &p = in.chartRect;
     for (size_t i = 0; i < chain.levels.size() && in.leftRow; ++i) {
         const ChainLevel &level = chain.levels[i];
         if (!std::isfinite(level.level))
             continue;
-        Pending q;
+        MeasuredLevel q;
         ChainLevelLayout &l = q.layout;
         l.index = i;
         l.row = in.leftRow(level.level);
@@ -336,22 +333,29 @@ ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &wi
             q.wanted = p.bottom() - q.block.height;
         else
             q.wanted = l.row - h >= p.top() ? l.row - h : l.row + 1;
-        pending.push_back(std::move(q));
+        measured.push_back(std::move(q));
     }
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending &a, const Pending &b) { return a.wanted < b.wanted; });
+    std::stable_sort(
+        measured.begin(), measured.end(),
+        [](const MeasuredLevel &a, const MeasuredLevel &b) { return a.wanted < b.wanted; });
+    return measured;
+}
 
-    std::vector<QRect> taken = otherTexts(in, width, height);
-    for (Pending &q : pending) {
+// Each level's labels at the free place nearest the one they would like,
+// clear of `taken` (the other overlays' texts) and of the labels placed
+// before them, with an arrow where the level is off the plot. A plot too low
+// for every label keeps the lines: a label would only cover another.
+std::vector<ChainLevelLayout> placeLevels(std::vector<MeasuredLevel> measured, const QRect &p,
+                                          int h, std::vector<QRect> taken) {
+    std::vector<ChainLevelLayout> placed;
+    for (MeasuredLevel &q : measured) {
         ChainLevelLayout &l = q.layout;
         const std::optional<int> free =
             nearestFreeTop(q.block, q.wanted, p.top() + 1, p.bottom() - q.block.height, taken);
-        // A plot too low for every label keeps the lines; a label would
-        // only cover another.
         if (!free) {
             l.acoustic.text.clear();
             l.electric.text.clear();
-            out.levels.push_back(std::move(l));
+            placed.push_back(std::move(l));
             continue;
         }
         const int top = *free;
@@ -370,8 +374,27 @@ ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &wi
                 l.electricArrow = arrow(l.electricBox.right() + kArrowRoom - 7, l.electricBox.top(),
                                         h, l.outside);
         }
-        out.levels.push_back(std::move(l));
+        placed.push_back(std::move(l));
     }
+    return placed;
+}
+
+} // namespace
+
+ChainLayout chainLayout(const Input &in, const Chain &chain, const TextWidth &width,
+                        const TextHeight &height) {
+    ChainLayout out;
+    out.zone = chainZone(in, chain);
+    if (!chain.answer.isEmpty()) {
+        out.answer = answerLine(in, chain.answer, width, height);
+        out.answerDrawn = !out.answer.text.isEmpty();
+        if (out.answerDrawn)
+            out.answerBox = QRect(out.answer.pos, QSize(width(out.answer.text, out.answer.font),
+                                                        height(out.answer.font)));
+    }
+    const int h = std::max(height(FontSpec{kClipColour, kLabelPoints, true}), 1);
+    out.levels = placeLevels(measureLevels(in, chain, width, h), in.chartRect, h,
+                             otherTexts(in, width, height));
     return out;
 }
 

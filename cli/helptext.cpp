@@ -35,7 +35,7 @@ constexpr const char *kUsage =
     "microphone and the gain of the amplifier after it.\n\n"
     "Commands:\n";
 constexpr const char *kInputs =
-    "\nInputs (budget, chart): start from the window's start-up values (after the\n"
+    "\nInputs (%1): start from the window's start-up values (after the\n"
     "preset, if one is named) and apply the options in one fixed order, whatever\n"
     "their order on the command line: kind, sensitivity, self-noise, maximum\n"
     "level, source, gain (of two in one group, the last given). Each has the\n"
@@ -112,6 +112,27 @@ constexpr const char *kNotes =
     "Qt's own window options (-platform, -style, -reverse, ...) alone still open\n"
     "the window.\n";
 
+// Who takes an option, in one order: the commands as the command table
+// lists them, then the window.
+QString takerNames(unsigned takers) {
+    QStringList names;
+    for (const Command &c : commands())
+        if (takers & c.taker)
+            names << QLatin1String(c.name);
+    if (takers & kWindow)
+        names << QStringLiteral("the window");
+    return names.join(QStringLiteral(", "));
+}
+
+// What every input option has in common: who takes them.
+unsigned inputTakers() {
+    unsigned takers = ~0u;
+    for (const Option &o : options())
+        if (o.input)
+            takers &= o.takers;
+    return takers;
+}
+
 // Two columns: the left indented, the right wrapped at word boundaries.
 class HelpColumns {
 public:
@@ -124,10 +145,18 @@ public:
             m_stream << "  " << left.leftJustified(kColumn - 2) << wrapped(right) << "\n";
     }
 
+    // An input's line leaves who takes it to its section's heading.
     void option(const Option &o) {
+        QString text = o.help;
+        if (!o.input)
+            text += QStringLiteral(" (") + takerNames(o.takers) +
+                    (o.helpAside.isEmpty() ? QString() : QStringLiteral("; ") + o.helpAside) +
+                    QLatin1Char(')');
+        if (!o.helpMore.isEmpty())
+            text += QStringLiteral("; ") + o.helpMore;
         item(o.takesValue() ? QStringLiteral("--%1 %2").arg(o.name, o.valueName)
                             : QStringLiteral("--%1").arg(o.name),
-             o.help);
+             text);
     }
 
 private:
@@ -162,7 +191,7 @@ QString helpText() {
     s << kUsage;
     for (const Command &c : commands())
         columns.item(QLatin1String(c.synopsis), QLatin1String(c.summary));
-    s << kInputs;
+    s << QString::fromLatin1(kInputs).arg(takerNames(inputTakers()));
     for (const Option &o : options())
         if (o.input)
             columns.option(o);

@@ -22,9 +22,13 @@ using OptionReader = QString (*)(const Option &option, const QString &value,
 using OptionCheck = QString (*)(const Option &option, const Invocation &invocation);
 
 struct Option {
-    QString name;        // without dashes
-    QString valueName;   // in the help ("MV"); empty: a switch
+    QString name;      // without dashes
+    QString valueName; // in the help ("MV"); empty: a switch
+    // The help line: `help`, who takes it with `helpAside` beside them (the
+    // help names them from `takers`), then `helpMore`.
     QString help;        // empty: left out of the help (Qt's own window options)
+    QString helpAside;   // "default 0"
+    QString helpMore;    // the range, limits, what else it does
     unsigned takers = 0; // Taker bits: the commands, and the window
     bool input = false;  // an input step: listed with the inputs in the help
     // nullptr: an option Qt's application object takes for the window.

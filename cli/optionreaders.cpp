@@ -163,14 +163,13 @@ QString readSize(const Option &option, const QString &value, Invocation &inv) {
 }
 
 QString sizeHelp() {
-    return QStringLiteral("; ") + pictureSizes() +
+    return pictureSizes() +
            QStringLiteral(", the sizes the chart lays out in without texts over each "
                           "other or repeated labels");
 }
 
 QString scaleHelp() {
-    return QStringLiteral(", above 0 and up to %1 (chart; default 1); an SVG has no pixels and "
-                          "takes no --scale")
+    return QStringLiteral("above 0 and up to %1; an SVG has no pixels and takes no --scale")
         .arg(kMaxScale);
 }
 

@@ -71,7 +71,8 @@ QString checkTarget(const Option &option, const Invocation &inv);
 // The picture fits in memory.
 QString checkPicture(const Option &option, const Invocation &inv);
 
-// "; width 200 to 20000, ...": what --size takes, for its help.
+// "width 200 to 20000, ...": what --size takes, for its help; what --scale
+// takes.
 QString sizeHelp();
 QString scaleHelp();
 

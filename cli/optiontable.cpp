@@ -18,6 +18,8 @@ struct OptionRow {
     const char *name;
     const char *valueName = nullptr; // nullptr: a switch; "": Qt's, unnamed in the help
     const char *help = nullptr;      // nullptr: Qt's own, left out of the help
+    const char *aside = nullptr;     // in the help, beside who takes it
+    const char *more = nullptr;      // in the help, after who takes it
     unsigned takers = 0;
     OptionReader read = nullptr;
     bool input = false;
@@ -25,35 +27,35 @@ struct OptionRow {
     std::optional<double> calc::ChainInputs::*chain = nullptr;
     const char *excludes = nullptr; // names, separated by blanks
     OptionCheck check = nullptr;
-    QString (*helpDetail)() = nullptr; // appended to the help
+    QString (*helpDetail)() = nullptr; // appended to the help, after the range
     bool valueAfterEquals = false;
 };
 
 constexpr OptionRow kOptions[] = {
     {.name = "preset-file",
      .valueName = "FILE.dat",
-     .help = "a preset file (budget, chart); budget without --preset compares all its presets",
+     .help = "a preset file",
+     .more = "budget without --preset compares all its presets",
      .takers = kBudget | kChart,
      .read = readPresetFile,
      .check = checkPresetNamed},
     {.name = "preset",
      .valueName = "NAME",
-     .help = "load this preset of the file first, as picking it in the window does; the inputs "
-             "follow",
+     .help = "load this preset of the file first, as picking it in the window does",
+     .more = "the inputs follow",
      .takers = kBudget | kChart | kWindow,
      .read = readPresetName,
      .check = checkPresetFileGiven,
      .valueAfterEquals = true},
     {.name = "library",
-     .help = "the microphone library that ships with Decibrix, in place of a preset file (the "
-             "window, budget, chart, presets)",
+     .help = "the microphone library that ships with Decibrix, in place of a preset file",
      .takers = kBudget | kChart | kPresets | kWindow,
      .read = setFlag<&Invocation::library>,
      .excludes = "preset-file",
      .check = checkPresetNamed},
     {.name = "check",
-     .help = "list what the preset file loses, one line per finding (presets); exit status 1 "
-             "when it finds something",
+     .help = "list what the preset file loses, one line per finding",
+     .more = "exit status 1 when it finds something",
      .takers = kPresets,
      .read = setFlag<&Invocation::check>},
     {.name = "analog",
@@ -68,19 +70,18 @@ constexpr OptionRow kOptions[] = {
      .input = true},
     // The output formats (cli/table.h), one at a time: a new one excludes the others.
     {.name = "json",
-     .help = "JSON instead of text, numbers with a full stop (budget, presets)",
+     .help = "JSON instead of text, numbers with a full stop",
      .takers = kBudget | kPresets,
      .read = setFormat<OutputFormat::Json>,
      .excludes = "csv"},
     {.name = "csv",
-     .help = "CSV instead of text, numbers with a full stop (presets, budget; a single budget is "
-             "one header line and one row, in the comparison's columns)",
+     .help = "CSV instead of text, numbers with a full stop",
+     .aside = "a single budget is one header line and one row, in the comparison's columns",
      .takers = kBudget | kPresets,
      .read = setFormat<OutputFormat::Csv>},
     {.name = "preamp-ein",
      .valueName = "DBU",
-     .help = "the preamp's equivalent input noise in dBu, negative, as its data sheet gives it "
-             "(budget, chart)",
+     .help = "the preamp's equivalent input noise in dBu, negative, as its data sheet gives it",
      .takers = kBudget | kChart | kWindow,
      .read = readEin,
      .range = calc::InputRange{-200, 0},
@@ -88,36 +89,36 @@ constexpr OptionRow kOptions[] = {
      .check = checkEin},
     {.name = "preamp-ein-weighting",
      .valueName = "a|flat",
-     .help = "whether the EIN is A-weighted or flat (budget, chart; default a); a flat figure is "
-             "A-weighted by the weighting's effect on white noise",
+     .help = "whether the EIN is A-weighted or flat",
+     .aside = "default a",
+     .more = "a flat figure is A-weighted by the weighting's effect on white noise",
      .takers = kBudget | kChart | kWindow,
      .read = readEinWeighting},
     {.name = "preamp-ein-source",
      .valueName = "OHMS",
-     .help = "the source resistor the EIN was measured with, whose thermal noise it includes "
-             "(budget, chart; default 150; 0 for a shorted input)",
+     .help = "the source resistor the EIN was measured with, whose thermal noise it includes",
+     .aside = "default 150; 0 for a shorted input",
      .takers = kBudget | kChart | kWindow,
      .read = readEinSource,
      .range = calc::InputRange{0, 1e6}},
     {.name = "preamp-max-input",
      .valueName = "DBU",
-     .help = "the preamp's maximum input level in dBu, its input stage's limit at minimum gain "
-             "(budget, chart)",
+     .help = "the preamp's maximum input level in dBu, its input stage's limit at minimum gain",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
      .range = calc::InputRange{-60, 60},
      .chain = &calc::ChainInputs::preampMaxInput},
     {.name = "preamp-max-output",
      .valueName = "DBU",
-     .help = "the preamp's maximum output level in dBu; it overloads at this less the gain "
-             "(budget, chart)",
+     .help = "the preamp's maximum output level in dBu; it overloads at this less the gain",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
      .range = calc::InputRange{-60, 60},
      .chain = &calc::ChainInputs::preampMaxOutput},
     {.name = "preamp-min-gain",
      .valueName = "DB",
-     .help = "the preamp's minimum gain in dB (budget, chart; default 0)",
+     .help = "the preamp's minimum gain in dB",
+     .aside = "default 0",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
      .range = calc::InputRange{-60, 120},
@@ -125,23 +126,21 @@ constexpr OptionRow kOptions[] = {
      .check = checkGainRange},
     {.name = "preamp-max-gain",
      .valueName = "DB",
-     .help = "the preamp's maximum gain in dB (budget, chart)",
+     .help = "the preamp's maximum gain in dB",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
      .range = calc::InputRange{0, 120},
      .chain = &calc::ChainInputs::preampMaxGain},
     {.name = "converter-ref",
      .valueName = "DBU",
-     .help =
-         "the level in dBu that reads 0 dBFS on the converter, such as 18 or 24 (budget, chart)",
+     .help = "the level in dBu that reads 0 dBFS on the converter, such as 18 or 24",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
      .range = calc::InputRange{-20, 40},
      .chain = &calc::ChainInputs::converterRef},
     {.name = "converter-dynamic-range",
      .valueName = "DB",
-     .help = "the converter's dynamic range in dB, A-weighted, as interface sheets give it "
-             "(budget, chart)",
+     .help = "the converter's dynamic range in dB, A-weighted, as interface sheets give it",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
      .range = calc::InputRange{0, 200},
@@ -149,7 +148,8 @@ constexpr OptionRow kOptions[] = {
     {.name = "mic-impedance",
      .valueName = "OHMS",
      .help = "the microphone's output impedance, whose thermal noise stands for a self-noise the "
-             "microphone has no figure for (budget, chart; a preset's Zout otherwise)",
+             "microphone has no figure for",
+     .aside = "a preset's Zout otherwise",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
      .range = calc::InputRange{1, 1e6},
@@ -157,7 +157,8 @@ constexpr OptionRow kOptions[] = {
     {.name = "target",
      .valueName = "LEVEL",
      .help = "the level the source should reach after the gain: dBFS with --converter-ref or a "
-             "digital microphone, dBu otherwise (budget, chart; default -18 dBFS or +4 dBu)",
+             "digital microphone, dBu otherwise",
+     .aside = "default -18 dBFS or +4 dBu",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
      .range = calc::InputRange{-160, 40},
@@ -167,7 +168,7 @@ constexpr OptionRow kOptions[] = {
      .valueName = "COLUMN",
      .help = "order the comparison of a file's presets by a column of its CSV header, the better "
              "microphone first (higher SNR, lower noise, larger margins; name and kind A to Z); "
-             "-COLUMN the other way round; rows without a value last (budget)",
+             "-COLUMN the other way round; rows without a value last",
      .takers = kBudget,
      .read = readSort,
      .check = checkComparison},
@@ -186,7 +187,8 @@ constexpr OptionRow kOptions[] = {
      .check = checkColumns},
     {.name = "size",
      .valueName = "WxH",
-     .help = "picture size in pixels (chart; default 980x448, the window's chart)",
+     .help = "picture size in pixels",
+     .aside = "default 980x448, the window's chart",
      .takers = kChart,
      .read = readSize,
      .check = checkPicture,
@@ -194,13 +196,13 @@ constexpr OptionRow kOptions[] = {
     {.name = "scale",
      .valueName = "N",
      .help = "device pixel ratio of a PNG",
+     .aside = "default 1",
      .takers = kChart,
      .read = readScale,
      .check = checkPicture,
      .helpDetail = scaleHelp},
     {.name = "svg",
-     .help = "SVG vectors instead of a PNG picture, for OUT '-' (standard output) or a device "
-             "(chart)",
+     .help = "SVG vectors instead of a PNG picture, for OUT '-' (standard output) or a device",
      .takers = kChart,
      .read = setFlag<&Invocation::svg>},
     // What Qt's application object takes from the command line for the
@@ -231,7 +233,8 @@ Option optionOf(const calc::FieldDesign &d) {
     Option o;
     o.name = QLatin1String(d.option);
     o.valueName = calc::valueName(d);
-    o.help = QLatin1String(d.help) + QStringLiteral("; ") + describe(d.range);
+    o.help = QLatin1String(d.help);
+    o.helpMore = describe(d.range);
     o.takers = kInputTakers;
     o.input = true;
     o.read = readField;
@@ -248,10 +251,15 @@ Option optionOf(const OptionRow &r) {
     if (r.valueName && o.valueName.isEmpty())
         o.valueName = QStringLiteral("-");
     o.help = r.help ? QLatin1String(r.help) : QString();
+    o.helpAside = r.aside ? QLatin1String(r.aside) : QString();
+    QStringList more;
+    if (r.more)
+        more << QLatin1String(r.more);
     if (r.range)
-        o.help += QStringLiteral("; ") + describe(*r.range);
+        more << describe(*r.range);
     if (r.helpDetail)
-        o.help += r.helpDetail();
+        more << r.helpDetail();
+    o.helpMore = more.join(QStringLiteral("; "));
     o.takers = r.takers;
     o.input = r.input;
     o.read = r.read;

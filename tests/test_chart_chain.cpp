@@ -96,6 +96,7 @@ TEST(ChainLayout, LevelsCloserThanALabelStackTheirLabelsInsideThePlot) {
     struct Case {
         const char *what;
         std::vector<double> levels;
+        bool electric = true; // each level labelled on both sides
     };
     const Case cases[] = {
         {"four levels a decibel apart", {100, 101, 102, 103}},
@@ -103,12 +104,16 @@ TEST(ChainLayout, LevelsCloserThanALabelStackTheirLabelsInsideThePlot) {
         {"a cluster at the top edge", {160, 159.5, 159, 158}},
         {"a cluster at the bottom edge", {0, 0.5, 1, 2}},
         {"both sides beyond the range", {170, 180, -10, -20}},
+        {"acoustic labels alone", {100, 101, 102}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Chain chain;
-        for (double v : c.levels)
+        for (double v : c.levels) {
             chain.levels.push_back(clip(v));
+            if (!c.electric)
+                chain.levels.back().electricText.clear();
+        }
         const ChainLayout l = layoutOf(chain);
         ASSERT_EQ(l.levels.size(), c.levels.size());
         const std::vector<QRect> boxes = labelBoxes(l);

@@ -21,12 +21,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -517,6 +519,64 @@ TEST(CommandLineOptions, TheManualAndTheHelpStateTheLimitsTheCodeHas) {
         EXPECT_TRUE(man.contains(limit)) << limit.toStdString();
     for (const QString &limit : {mib, pixels, scale})
         EXPECT_TRUE(help.contains(limit)) << limit.toStdString();
+}
+
+// Each option's help line names who takes it, budget, presets, chart, the
+// window in that order, an input's in its section's heading; the names are
+// what the parser takes, tried with each command and with the window.
+TEST(CommandLineOptions, EachHelpLineNamesWhereTheParserTakesTheOption) {
+    // A value each option reads, by the name of its value in the help.
+    const std::map<QString, QString> values = {
+        {"DBU", "-10"},     {"DB", "10"},    {"OHMS", "150"},       {"LEVEL", "-18"},
+        {"a|flat", "a"},    {"NAME", "x"},   {"FILE.dat", "a.dat"}, {"COLUMN", "snr_db"},
+        {"WxH", "980x448"}, {"N", "1"},      {"MV", "10"},          {"UV", "10"},
+        {"DBV", "-40"},     {"DBFS", "-26"}, {"DBSPL", "94"},       {"PA", "1"},
+    };
+    const QString help = cli::helpText().simplified();
+    const QRegularExpression inputsHeading(QStringLiteral("Inputs \\(([^)]*)\\):"));
+    const QString inputTakers = inputsHeading.match(help).captured(1);
+    ASSERT_FALSE(inputTakers.isEmpty());
+    for (const cli::Option &o : cli::options()) {
+        if (o.help.isEmpty())
+            continue;
+        const std::string name = o.name.toStdString();
+        QStringList given = {QStringLiteral("--") + o.name};
+        if (o.takesValue()) {
+            ASSERT_TRUE(values.count(o.valueName)) << name;
+            given << values.at(o.valueName);
+        }
+        QStringList takenBy;
+        const std::pair<const char *, QStringList> commands[] = {
+            {"budget", {QStringLiteral("budget")}},
+            {"presets", {QStringLiteral("presets"), QStringLiteral("a.dat")}},
+            {"chart", {QStringLiteral("chart"), QStringLiteral("-")}}};
+        for (const auto &[command, args] : commands) {
+            // Any other mistake (a value, a need) is the command reading it.
+            const ParseResult r = parse(args + given);
+            const QString notTaken = QStringLiteral("option '--%1' does not apply to '%2'")
+                                         .arg(o.name, QLatin1String(command));
+            if (r.error != notTaken && !r.error.startsWith(QStringLiteral("unknown option")))
+                takenBy << QLatin1String(command);
+        }
+        const QString program = QStringLiteral("decibrix");
+        if (cli::windowRequest(QStringList{program} + given).opensWindow ||
+            cli::windowRequest(QStringList{program, QStringLiteral("a.dat")} + given).opensWindow)
+            takenBy << QStringLiteral("the window");
+        const QString names = takenBy.join(QStringLiteral(", "));
+        if (o.input) {
+            EXPECT_EQ(inputTakers.toStdString(), names.toStdString()) << name;
+            continue;
+        }
+        // "--name VALUE what it does (budget, chart; default 0); ..."
+        const QString line = QStringLiteral("--%1 ").arg(o.name) +
+                             (o.takesValue() ? o.valueName + QLatin1Char(' ') : QString()) +
+                             o.help + QStringLiteral(" (");
+        const qsizetype at = help.indexOf(line);
+        ASSERT_GE(at, 0) << name;
+        const QString listed =
+            help.mid(at + line.size()).section(QRegularExpression(QStringLiteral("[;)]")), 0, 0);
+        EXPECT_EQ(listed.toStdString(), names.toStdString()) << name;
+    }
 }
 
 // The rows are read by one validation: a name a row excludes must be an

@@ -101,6 +101,28 @@ TEST_F(Window, OnlyExitIsUsable) {
     EXPECT_TRUE(control<QPushButton>(*w, "btnMicPresetNext")->isEnabled());
 }
 
+// The menu bar menu by menu, each with its items in order, separators named.
+TEST_F(Window, MenusHoldTheirItemsInOrder) {
+    QStringList menus;
+    for (QAction *m : w->menuBar()->actions()) {
+        QStringList items;
+        for (QAction *a : m->menu()->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") + a->objectName()
+                                       : a->objectName() + QStringLiteral(" ") + a->text());
+        menus << m->menu()->objectName() + QStringLiteral(" ") + m->text() + QStringLiteral(": ") +
+                     items.join(QStringLiteral(" | "));
+    }
+    EXPECT_EQ(menus.join(QLatin1Char('\n')).toStdString(),
+              "File1 &File: ActMicPresetFileOpen Open... | ActMicPresetFileSave Save | "
+              "ActMicPresetFileSaveAs Save as... | -N2 | ActAppClose Exit\n"
+              "Presets1 &Presets: ActMicPresetNew New | ActMicPresetRename Rename | "
+              "ActMicPresetDelete Delete\n"
+              "Display1 &Display: ActDisplayShowPainThreshold Show Pain Threshold (120 dBSPL) | "
+              "ActDisplayShowDangerThreshold Show Danger Threshold (85 dBSPL) | "
+              "ActDisplayShowHearingThreshold Show Hearing Threshold (0 dBSPL)\n"
+              "Help1 &Help: ActAppReadMe Read me... | -N3 | ActAppAbout About");
+}
+
 TEST_F(Window, FieldsStartEnabledByKindAndNamedByCaption) {
     const std::map<QString, bool> enabled = {
         {"seMicMaxLevel_dBSPL", true}, {"seMicNoise_dBSPL", true},    {"seMicNoise_dBu", true},

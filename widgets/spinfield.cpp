@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/spinfield.h"
 
-#include "calc/numfmt.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -13,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QStyle>
@@ -33,9 +30,6 @@ constexpr int kCaptionGap = 8;
 // Held spin buttons: first repeat after 400 ms, then every 100 ms.
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
-constexpr int kWheelNotch = 120;
-// A wild wheel delta must not turn into millions of recalculations.
-constexpr int kMaxWheelSteps = 50;
 const QColor kDisabledBase(0xC0, 0xC0, 0xC0);
 // The style's disabled text is too light to read on silver.
 const QColor kDisabledText(0x6D, 0x6D, 0x6D);
@@ -48,38 +42,6 @@ bool carriesFiles(const QMimeData *mime) {
         return false;
     const QList<QUrl> urls = mime->urls();
     return std::any_of(urls.begin(), urls.end(), [](const QUrl &u) { return u.isLocalFile(); });
-}
-
-bool isAsciiDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-QChar groupSeparator() {
-    const QString g = QLocale().groupSeparator();
-    return g.size() == 1 ? g.at(0) : QChar();
-}
-
-// Whether the line edit would insert the key's text; mirrors its own test, so
-// that every key it would insert goes through the typing rules instead.
-bool insertsText(const QKeyEvent *ke) {
-    const QString t = ke->text();
-    if (t.isEmpty())
-        return false;
-    const QChar c = t.at(0);
-    if (c.category() == QChar::Other_Format)
-        return true;
-    const Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                          Qt::AltModifier | Qt::MetaModifier);
-    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
-        return false;
-    return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
-           (c.isHighSurrogate() && t.size() > 1 && t.at(1).isLowSurrogate());
-}
-
-// Alt or Meta held: a shortcut or a mnemonic the window did not take. Ctrl with
-// Alt is how Windows reports AltGr, which types the layout's third level.
-bool isChord(Qt::KeyboardModifiers mods) {
-    return (mods & Qt::MetaModifier) || ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier));
 }
 
 // The field as a spin box: its two buttons are its increase and decrease actions.
@@ -179,7 +141,7 @@ SpinField::~SpinField() {
 }
 
 void SpinField::setDecimals(int d) {
-    m_decimals = std::clamp(d, 0, 15);
+    m_input.decimals = std::clamp(d, 0, 15);
 }
 
 void SpinField::setCaption(const QString &caption) {
@@ -199,13 +161,11 @@ QString SpinField::caption() const {
 }
 
 double SpinField::value() const {
-    return calc::numfmt::valueOf(m_edit->text());
+    return NumberInput::read(m_edit->text());
 }
 
 void SpinField::setValue(double v) {
-    if (!std::isfinite(v))
-        v = 0;
-    setText(calc::numfmt::fieldText(v, m_decimals));
+    setText(m_input.format(v));
 }
 
 QString SpinField::text() const {
@@ -222,11 +182,11 @@ void SpinField::setText(const QString &text) {
 }
 
 void SpinField::stepBy(int n) {
-    setValue(value() + n * m_increment);
+    setValue(value() + n * m_input.increment);
 }
 
 void SpinField::pageBy(int n) {
-    setValue(value() + n * m_pageStep);
+    setValue(value() + n * m_input.pageStep);
 }
 
 void SpinField::setVisible(bool visible) {
@@ -240,7 +200,7 @@ void SpinField::onEditTextChanged(const QString &text) {
         return;
     const bool fromOutside = !m_programWrite && !m_edited;
     m_edited = false;
-    if (fromOutside && !couldBeTyped(m_shown, text)) {
+    if (fromOutside && !m_input.couldBeTyped(m_shown, text)) {
         m_reverting = true;
         m_edit->setText(m_shown);
         m_reverting = false;
@@ -251,24 +211,6 @@ void SpinField::onEditTextChanged(const QString &text) {
     // A copy: the handler may detach or replace itself while it runs.
     if (ChangeHandler h = m_onChange)
         h(this);
-}
-
-bool SpinField::couldBeTyped(const QString &before, const QString &after) const {
-    // The one stretch that changed, as if it had been selected and replaced.
-    const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype head = 0;
-    while (head < shorter && before.at(head) == after.at(head))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head &&
-           before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
-        ++tail;
-    const QString inserted = after.mid(head, after.size() - head - tail);
-    if (inserted.isEmpty())
-        return true; // a deletion
-    QString rest = before;
-    rest.remove(head, before.size() - head - tail);
-    return acceptsInsert(rest, int(head), inserted);
 }
 
 void SpinField::layoutParts() {
@@ -512,10 +454,7 @@ void SpinField::handleWheel(QWheelEvent *event) {
     event->accept();
     if (!isEnabled())
         return;
-    m_wheelRemainder += event->angleDelta().y();
-    int notches = m_wheelRemainder / kWheelNotch;
-    m_wheelRemainder -= notches * kWheelNotch;
-    notches = std::clamp(notches, -kMaxWheelSteps, kMaxWheelSteps);
+    const int notches = m_wheel.take(event->angleDelta().y());
     // One step at a time: each step reads what the previous one wrote.
     for (int i = 0; i < std::abs(notches); ++i)
         stepBy(notches > 0 ? 1 : -1);
@@ -571,30 +510,18 @@ bool SpinField::eventFilter(QObject *watched, QEvent *event) {
 }
 
 bool SpinField::handleKey(QKeyEvent *ke) {
-    switch (ke->key()) {
-    case Qt::Key_Up:
-        stepBy(1);
+    if (const std::optional<double> step = m_input.keyStep(ke->key())) {
+        setValue(value() + *step);
         return true;
-    case Qt::Key_Down:
-        stepBy(-1);
-        return true;
-    case Qt::Key_PageUp:
-        pageBy(1);
-        return true;
-    case Qt::Key_PageDown:
-        pageBy(-1);
-        return true;
-    default:
-        break;
     }
     if (ke->matches(QKeySequence::Paste)) {
         pasteChecked(QClipboard::Clipboard);
         return true;
     }
     // Editing keys and the line edit's shortcuts (select all, copy, cut, undo, ...).
-    if (!insertsText(ke))
+    if (!NumberInput::insertsText(ke))
         return false;
-    if (isChord(ke->modifiers())) {
+    if (NumberInput::isChord(ke)) {
         // Passed up unhandled: a chord types nothing into a number.
         ke->ignore();
         return true;
@@ -605,35 +532,21 @@ bool SpinField::handleKey(QKeyEvent *ke) {
     return true;
 }
 
-bool SpinField::entersSeparator(QChar c, bool keypad) const {
-    const QChar group = groupSeparator();
-    if (c == calc::numfmt::decimalSeparator() || c == group)
-        return true;
-    if (keypad && (c == QLatin1Char('.') || c == QLatin1Char(',')))
-        return true;
-    if (group.isSpace() && c.isSpace())
-        return true;
-    // Swiss locales group with U+2019, which the keyboard types as an apostrophe.
-    return group == QChar(0x2019) && c == QLatin1Char('\'');
-}
-
 bool SpinField::typeText(const QString &text, bool keypad) {
     bool allTaken = true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            // Outside the Basic Multilingual Plane: neither a digit nor a separator.
-            ++i;
+    for (const NumberInput::Typed &t : m_input.typed(text, keypad)) {
+        switch (t.typing) {
+        case NumberInput::Typing::Insert:
+            allTaken = tryInsert(t.text) && allTaken;
+            break;
+        case NumberInput::Typing::ToggleMinus:
+            toggleMinus();
+            break;
+        case NumberInput::Typing::Ignore:
+            break;
+        case NumberInput::Typing::Refuse:
             allTaken = false;
-        } else if (isAsciiDigit(c)) {
-            allTaken = tryInsert(QString(c)) && allTaken;
-        } else if (entersSeparator(c, keypad)) {
-            allTaken = tryInsert(QString(calc::numfmt::decimalSeparator())) && allTaken;
-        } else if (c == QLatin1Char('-')) {
-            if (m_signed)
-                toggleMinus();
-        } else if (c != QLatin1Char('+')) {
-            allTaken = false;
+            break;
         }
     }
     return allTaken;
@@ -646,45 +559,7 @@ bool SpinField::acceptsInsert(const QString &s) const {
         pos = m_edit->selectionStart();
         rest.remove(pos, m_edit->selectedText().size());
     }
-    return acceptsInsert(rest, pos, s);
-}
-
-// `s` may hold digits, at most one separator and, for a paste, a leading minus;
-// the text must stay a number the user could have typed key by key.
-bool SpinField::acceptsInsert(const QString &rest, int pos, const QString &s) const {
-    const QChar sep = calc::numfmt::decimalSeparator();
-    QString body = s;
-    const bool minus = body.startsWith(QLatin1Char('-'));
-    if (minus)
-        body.remove(0, 1);
-    int sepInBody = -1;
-    for (int i = 0; i < body.size(); ++i) {
-        if (body.at(i) == sep && sepInBody < 0)
-            sepInBody = i;
-        else if (!isAsciiDigit(body.at(i)))
-            return false;
-    }
-    if (body.isEmpty() && !minus)
-        return false;
-
-    const bool restHasMinus = rest.startsWith(QLatin1Char('-'));
-    if (minus && (!m_signed || pos != 0 || restHasMinus))
-        return false;
-    if (pos == 0 && restHasMinus)
-        return false;
-
-    const int restSep = rest.indexOf(sep);
-    if (sepInBody >= 0) {
-        if (restSep >= 0)
-            return false;
-        if (m_decimals == 0 && !rest.isEmpty())
-            return false;
-        const int decimalsAfter = int(body.size()) - sepInBody - 1 + int(rest.size()) - pos;
-        return decimalsAfter <= m_decimals;
-    }
-    if (restSep >= 0 && restSep < pos)
-        return int(rest.size()) - restSep - 1 + int(body.size()) <= m_decimals;
-    return true;
+    return m_input.acceptsInsert(rest, pos, s);
 }
 
 bool SpinField::tryInsert(const QString &s) {
@@ -695,15 +570,9 @@ bool SpinField::tryInsert(const QString &s) {
 }
 
 bool SpinField::insertPasted(QString s) {
-    s = s.trimmed();
+    s = NumberInput::pasted(s);
     if (s.isEmpty())
         return true;
-    // The keys that type the decimal separator stand for it in a paste too.
-    const QChar sep = calc::numfmt::decimalSeparator();
-    if (!s.contains(sep))
-        for (QChar &c : s)
-            if (entersSeparator(c, false))
-                c = sep;
     return tryInsert(s);
 }
 

@@ -3,7 +3,9 @@
 // A numeric field with spin buttons and a caption to its right: the program's
 // one kind of level input. Typing is limited to a number; stepping reads the
 // shown value and writes back in the field's format; every change of the text
-// runs the change handler, unless the handler is detached (null).
+// runs the change handler, unless the handler is detached (null). What it
+// takes and how it formats is its NumberInput's (widgets/numberinput.h); the
+// field routes the events to it and paints the buttons.
 //
 // The field paints its two spin buttons itself, with the style's tool button
 // look, rather than owning two button widgets: a window holds fifteen fields.
@@ -13,6 +15,8 @@
 //
 // Text dropped on the field is pasted where it lands; a drag that carries
 // files is not for the field and goes on to the widgets beneath it.
+#include "widgets/numberinput.h"
+
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QFont>
@@ -38,13 +42,13 @@ public:
     ~SpinField() override;
 
     void setDecimals(int d);
-    int decimals() const { return m_decimals; }
-    void setIncrement(double step) { m_increment = step; }
-    double increment() const { return m_increment; }
-    void setPageStep(double step) { m_pageStep = step; }
-    double pageStep() const { return m_pageStep; }
-    void setSigned(bool s) { m_signed = s; }
-    bool isSigned() const { return m_signed; }
+    int decimals() const { return m_input.decimals; }
+    void setIncrement(double step) { m_input.increment = step; }
+    double increment() const { return m_input.increment; }
+    void setPageStep(double step) { m_input.pageStep = step; }
+    double pageStep() const { return m_input.pageStep; }
+    void setSigned(bool s) { m_input.isSigned = s; }
+    bool isSigned() const { return m_input.isSigned; }
 
     // The caption is also the field's accessible name.
     void setCaption(const QString &caption);
@@ -106,14 +110,10 @@ private:
     void layoutParts();
     void applyEnabledLook();
     bool handleKey(QKeyEvent *ke);
-    bool entersSeparator(QChar c, bool keypad) const;
     // Types each character of `text` as its key would; false if any was refused.
     bool typeText(const QString &text, bool keypad);
-    // Inserting `s` in place of the selection, or at `pos` into `rest`.
+    // Inserting `s` in place of the selection.
     bool acceptsInsert(const QString &s) const;
-    bool acceptsInsert(const QString &rest, int pos, const QString &s) const;
-    // Whether typing (or deleting) could have turned `before` into `after`.
-    bool couldBeTyped(const QString &before, const QString &after) const;
     bool tryInsert(const QString &s);
     // A paste or a drop: the whole text, or nothing; false if refused.
     bool insertPasted(QString s);
@@ -138,11 +138,8 @@ private:
         QFont font;
         QSize size;
     } m_captionMeasured;
-    int m_decimals = 0;
-    double m_increment = 1;
-    double m_pageStep = 10;
-    bool m_signed = true;
-    int m_wheelRemainder = 0;
+    NumberInput m_input;
+    WheelNotches m_wheel;
     // The text last shown, restored when a change from outside is refused.
     QString m_shown;
     bool m_programWrite = false;
