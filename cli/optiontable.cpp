@@ -175,11 +175,11 @@ constexpr OptionRow kOptions[] = {
     {.name = "columns",
      .valueName = "A,B,...",
      .help = "the columns of the comparison's text table, named as in its CSV header and "
-             "separated by commas, the name first unless placed; 'all' for every one (budget). By "
-             "default the name and the columns that answer the question: kind, sensitivity, "
+             "separated by commas, the name first unless placed; 'all' for every one",
+     .more = "by default the name and the columns that answer the question: kind, sensitivity, "
              "noise, maximum SPL, SNR and dynamic range; with a preamp or converter option the "
              "gain used, the first clip and its part, headroom, noise floor, usable range, chain "
-             "SNR and the clip flag. A --sort column is always shown; CSV and JSON keep every "
+             "SNR and the clip flag; a --sort column is always shown; CSV and JSON keep every "
              "column",
      .takers = kBudget,
      .read = readColumns,

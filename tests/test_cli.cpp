@@ -527,10 +527,23 @@ TEST(CommandLineOptions, TheManualAndTheHelpStateTheLimitsTheCodeHas) {
 TEST(CommandLineOptions, EachHelpLineNamesWhereTheParserTakesTheOption) {
     // A value each option reads, by the name of its value in the help.
     const std::map<QString, QString> values = {
-        {"DBU", "-10"},     {"DB", "10"},    {"OHMS", "150"},       {"LEVEL", "-18"},
-        {"a|flat", "a"},    {"NAME", "x"},   {"FILE.dat", "a.dat"}, {"COLUMN", "snr_db"},
-        {"WxH", "980x448"}, {"N", "1"},      {"MV", "10"},          {"UV", "10"},
-        {"DBV", "-40"},     {"DBFS", "-26"}, {"DBSPL", "94"},       {"PA", "1"},
+        {"DBU", "-10"},
+        {"DB", "10"},
+        {"OHMS", "150"},
+        {"LEVEL", "-18"},
+        {"a|flat", "a"},
+        {"NAME", "x"},
+        {"FILE.dat", "a.dat"},
+        {"COLUMN", "snr_db"},
+        {"WxH", "980x448"},
+        {"N", "1"},
+        {"MV", "10"},
+        {"UV", "10"},
+        {"A,B,...", "kind,snr_db"},
+        {"DBV", "-40"},
+        {"DBFS", "-26"},
+        {"DBSPL", "94"},
+        {"PA", "1"},
     };
     const QString help = cli::helpText().simplified();
     const QRegularExpression inputsHeading(QStringLiteral("Inputs \\(([^)]*)\\):"));
