@@ -18,9 +18,9 @@ Level finiteLevel(double v) {
     return std::isfinite(v) ? Level(v) : std::nullopt;
 }
 
-// A whole level as the chart writes its levels: "112 dBSPL".
+// A level with one decimal, as the answer line gives its figures: "112.0 dBSPL".
 QString spl(double v) {
-    return calc::numfmt::fixed(v, 0) + QLatin1Char(' ') + QLatin1String(chart::labeltext::kSplUnit);
+    return calc::numfmt::fixed(v, 1) + QLatin1Char(' ') + QLatin1String(chart::labeltext::kSplUnit);
 }
 
 QString decibels(std::optional<double> calc::MatchingFigures::*figure, double v) {
@@ -45,8 +45,34 @@ QString firstClip(const ChainLevels &l) {
     return calc::clipText(point, true) + QStringLiteral(" at ") + spl(*l.clipSpl);
 }
 
+// The first problem: the part the source clips, and by how much.
+QString sourceClips(const ChainLevels &l) {
+    if (!l.source || !l.clipSpl)
+        return {};
+    const double by = calc::numfmt::roundHalfAway(*l.source - *l.clipSpl, 1);
+    if (!(by > 0))
+        return {};
+    calc::ClipPoint point = calc::ClipPoint::MicMaximum;
+    switch (l.clipsFirst) {
+    case calc::Part::Microphone:
+        if (l.digital && l.micFullScale && *l.micFullScale == *l.clipSpl)
+            point = calc::ClipPoint::MicFullScale;
+        break;
+    case calc::Part::Preamp:
+        point = calc::ClipPoint::Preamp;
+        break;
+    case calc::Part::Converter:
+        point = calc::converterClipPoint(l.digital);
+        break;
+    }
+    return QStringLiteral("the source clips ") + calc::thePart(point) + QStringLiteral(" by ") +
+           decibels(&calc::MatchingFigures::headroom_db, by);
+}
+
 QString answerLine(const ChainLevels &l) {
     QStringList parts;
+    if (const QString problem = sourceClips(l); !problem.isEmpty())
+        parts << problem;
     if (l.gainNeeded)
         parts << QStringLiteral("gain needed ") +
                      decibels(&calc::MatchingFigures::gain_needed_db, *l.gainNeeded);
@@ -78,9 +104,14 @@ std::optional<ChainLevels> chainLevels(const calc::LevelBudget &budget,
     l.micMax = f.mic_max_spl;
     l.micFullScale = f.mic_full_scale_spl;
     l.preampOverload = f.preamp_overload_spl;
-    l.converterClip = f.converter_clip_spl;
+    // A digital gain's clip point above full scale is never reached: not drawn.
+    if (!calc::digitalGainClipUnreached(f))
+        l.converterClip = f.converter_clip_spl;
+    l.source = mic.sourceSpl;
     // The source level whose output lands on the target after the gain used.
-    std::optional<double> target = calc::targetLevel(mic.kind, chain);
+    l.target = calc::targetLevel(mic.kind, chain);
+    l.targetUnit = calc::unitName(calc::targetUnit(mic.kind, chain));
+    std::optional<double> target = l.target;
     if (target && !l.digital && chain.converterRef)
         *target += *chain.converterRef;
     if (target && f.gain_used_db)
@@ -100,12 +131,14 @@ chart::overlays::Chain chainOverlay(const ChainLevels &l) {
     using chart::overlays::ChainRole;
     chart::overlays::Chain chain;
     const QString unit = QLatin1Char(' ') + calc::unitName(calc::levelUnitOf(l.digital));
-    auto add = [&](const Level &level, ChainRole role, const QString &what) {
+    auto add = [&](const Level &level, ChainRole role, const QString &what,
+                   const QString &electric = QString()) {
         if (!level)
             return;
         chain.levels.push_back(
             {*level, role, what + QStringLiteral(": ") + spl(*level),
-             calc::numfmt::fixed(*level + l.sensitivity - calc::conv::kSensRefSpl, 0) + unit});
+             electric + calc::numfmt::fixed(*level + l.sensitivity - calc::conv::kSensRefSpl, 1) +
+                 unit});
     };
     // A clip point's label says where it is the chain's first.
     auto addClip = [&](const Level &level, calc::Part part, calc::ClipPoint point) {
@@ -114,7 +147,13 @@ chart::overlays::Chain chainOverlay(const ChainLevels &l) {
     if (!l.digital)
         addClip(l.preampOverload, calc::Part::Preamp, calc::ClipPoint::Preamp);
     addClip(l.converterClip, calc::Part::Converter, calc::converterClipPoint(l.digital));
-    add(l.onTarget, ChainRole::Target, QStringLiteral("On target"));
+    // The target named beside the level that reaches it: the microphone's
+    // own output there is another unit's number.
+    add(l.onTarget, ChainRole::Target,
+        l.target ? QStringLiteral("On target (%1 %2)")
+                       .arg(calc::numfmt::general(*l.target), l.targetUnit)
+                 : QStringLiteral("On target"),
+        QStringLiteral("mic out "));
     // A floor the chain hardly raises is the microphone's own, already drawn;
     // judged on the noise added as the answer line shows it.
     if (!l.digital && l.noiseAdded &&

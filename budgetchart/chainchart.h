@@ -32,6 +32,10 @@ struct ChainLevels {
     // The lowest clip point and its part.
     std::optional<double> clipSpl;
     calc::Part clipsFirst = calc::Part::Microphone;
+    // The source level, and the target the gain brings it to (in targetUnit).
+    std::optional<double> source;
+    std::optional<double> target;
+    QString targetUnit;
 };
 
 // The chain's levels from the matching figures of what `given` says was

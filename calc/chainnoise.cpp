@@ -54,6 +54,11 @@ std::optional<double> einSourceNoise(const Ein &ein) {
     return ein.weighting == Weighting::A ? *flat + aWeightingOnWhiteNoise() : *flat;
 }
 
+bool einUsable(const Ein &ein) {
+    const std::optional<double> source = einSourceNoise(ein);
+    return !source || ein.dbu - *source >= kEinMarginDb;
+}
+
 std::optional<double> preampOwnNoise(const Ein &ein) {
     // A preamp's own noise is close to white, so weighting it is the same
     // shift whether taken before or after removing the source's share.
@@ -61,7 +66,7 @@ std::optional<double> preampOwnNoise(const Ein &ein) {
     const std::optional<double> source = einSourceNoise(ein);
     if (!source)
         return ein.dbu + shift;
-    if (!(ein.dbu > *source))
+    if (!einUsable(ein))
         return std::nullopt;
     // 10 log10(10^(E/10) - 10^(S/10)), kept exact for E just above S.
     const double own =

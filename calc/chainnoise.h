@@ -34,9 +34,16 @@ struct Ein {
 // The source resistor's thermal noise in the EIN's weighting; empty for 0 ohms.
 std::optional<double> einSourceNoise(const Ein &ein);
 
+// The least an EIN stands above its source resistor's thermal noise: closer,
+// the preamp's own noise taken from it is lost in the figure's rounding.
+inline constexpr double kEinMarginDb = 0.01;
+
+// Whether a preamp's noise can come from the EIN: its source has no noise, or
+// the EIN stands at least kEinMarginDb above that noise.
+bool einUsable(const Ein &ein);
+
 // The preamp's own noise, A-weighted: the EIN less its source resistor's
-// thermal noise as a power difference. Empty where the EIN is at or below
-// that thermal noise (no figure can come from it).
+// thermal noise as a power difference. Empty where the EIN is not usable.
 std::optional<double> preampOwnNoise(const Ein &ein);
 
 // The power sum of two levels in dB.

@@ -112,6 +112,8 @@ void LevelBudget::start() {
 void LevelBudget::runBranch(Field sender, double value) {
     TMicParams &m = m_state.MicParams;
     ProgramState &s = m_state;
+    if (fieldDesign(sender).quantity == Quantity::SelfNoise)
+        m_noiseGivenIn = sender;
     switch (sender) {
     case Field::MicSens_mV:
         m.MicSens_V = value / 1000;
@@ -290,6 +292,11 @@ PresetLoad LevelBudget::applyPreset(const TMicParams &preset) {
         setValue(f, v);
     };
     write(Field::MicMaxLevel_dBSPL, std::trunc(m.MicMaxLevel_dBSPL));
+    m_noiseGivenIn.reset();
+    if (view.noiseWritten)
+        m_noiseGivenIn = view.noiseInSpl
+                             ? Field::MicNoise_dBSPL
+                             : noiseField(view.digital ? MicKind::Digital : MicKind::Analog);
     if (view.digital) {
         checkKind(MicKind::Digital);
         write(Field::MicSens_dBFS, std::trunc(m.MicSens_dBFS));

@@ -124,6 +124,10 @@ public:
     // to the readouts.
     PresetLoad pickPreset(const QString &name, const TMicParams &preset);
 
+    // The noise field last typed into, or the one holding the noise a preset
+    // gave: the unit the self-noise was given in. The others only follow it.
+    std::optional<Field> noiseGivenIn() const { return m_noiseGivenIn; }
+
     // Read only: every value changes through the operations above.
     const ProgramState &state() const { return m_state; }
     const ElectricScale &electricScale() const { return m_scale; }
@@ -144,6 +148,7 @@ private:
     ProgramState m_state;
     MicKind m_kind = MicKind::Analog;
     bool m_attached = true;
+    std::optional<Field> m_noiseGivenIn;
     ElectricScale m_scale;
     int m_meter = -20;
     mutable QString m_statusLine;

@@ -4,6 +4,7 @@
 #include "calc/levelbudget.h"
 #include "calc/numfmt.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -63,7 +64,9 @@ void gainUsed(MatchingFigures &f, const MicLevels &mic, const ChainInputs &chain
     }
     if (!f.gain_needed_db)
         return;
-    double g = *f.gain_needed_db;
+    // Worked out, the gain is set as a person sets it, to a tenth of a dB: the
+    // fields, the status line and every figure then share that one gain.
+    double g = numfmt::roundHalfAway(*f.gain_needed_db, 1);
     GainFrom from = GainFrom::Needed;
     if (preamp) {
         const double low = chain.preampMinGain.value_or(0.0);
@@ -79,25 +82,47 @@ void gainUsed(MatchingFigures &f, const MicLevels &mic, const ChainInputs &chain
     f.gain_used_from = from;
 }
 
-void analogNoise(MatchingFigures &f, const MicLevels &mic, const ChainInputs &chain,
-                 const Level &out) {
-    const double aWeighting = chainnoise::aWeightingOnWhiteNoise();
-    const Level impedance = chain.micImpedance ? chain.micImpedance : mic.impedance;
+// The microphone's own noise: the one it was given, or for a passive
+// microphone the thermal noise of its impedance, else of the resistor the
+// EIN was measured with; A-weighted as a sheet's self-noise is.
+void micNoise(MatchingFigures &f, const MicLevels &mic, const ChainInputs &chain) {
     if (mic.noise || mic.noiseSpl) {
-        // A self-noise in dB SPL alone has no level without a sensitivity;
-        // it still is no microphone without a self-noise figure.
-        f.mic_noise_dbu = mic.noise;
-        f.micNoiseFrom = mic.noise ? MicNoiseFrom::SelfNoise : MicNoiseFrom::None;
-    } else if (const Level thermal =
-                   impedance ? chainnoise::thermalNoiseDbu(*impedance) : std::nullopt) {
-        f.mic_noise_dbu = *thermal + aWeighting;
-        f.micNoiseFrom = MicNoiseFrom::Impedance;
-    } else if (chain.preampEin) {
-        // Nothing says how noisy the microphone is: it stands for the
-        // resistor the EIN was measured with, so the whole EIN counts.
-        f.mic_noise_dbu = *chainnoise::thermalNoiseDbu(chainnoise::kEinSourceOhms) + aWeighting;
-        f.micNoiseFrom = MicNoiseFrom::EinSource;
+        // A digital microphone's noise is in dBFS; its dBu has no meaning.
+        if (mic.kind == MicKind::Analog)
+            f.mic_noise_dbu = mic.noise;
+        f.noise_spl = mic.noiseSpl;
+        f.micNoiseFrom = MicNoiseFrom::SelfNoise;
+    } else if (mic.passive && mic.kind == MicKind::Analog) {
+        const Level impedance = chain.micImpedance ? chain.micImpedance : mic.impedance;
+        if (impedance) {
+            f.micNoiseOhms = *impedance;
+            f.micNoiseFrom = MicNoiseFrom::Impedance;
+        } else if (chain.preampEin) {
+            f.micNoiseOhms =
+                chain.einSourceOhms > 0 ? chain.einSourceOhms : chainnoise::kEinSourceOhms;
+            f.micNoiseFrom = MicNoiseFrom::EinSource;
+        }
+        if (const Level thermal = chainnoise::thermalNoiseDbu(f.micNoiseOhms)) {
+            f.mic_noise_dbu = *thermal + chainnoise::aWeightingOnWhiteNoise();
+            f.noise_spl = toSpl(f.mic_noise_dbu, mic.sens);
+        } else {
+            f.micNoiseFrom = MicNoiseFrom::None;
+        }
     }
+    f.snr_db = difference(Level(94.0), f.noise_spl);
+}
+
+// The chain's SNR at the source, or at the first clip point where the source
+// is above it: past that point the signal is no louder, only distorted.
+void chainSnr(MatchingFigures &f, const MicLevels &mic) {
+    Level top = mic.sourceSpl;
+    if (top && f.clip_spl)
+        top = std::min(*top, *f.clip_spl);
+    f.chain_snr_db = difference(top, f.noise_floor_spl);
+}
+
+void analogNoise(MatchingFigures &f, const MicLevels &mic, const ChainInputs &chain) {
+    micNoise(f, mic, chain);
     if (chain.preampEin)
         f.preamp_noise_dbu = chainnoise::preampOwnNoise(chain.ein());
     f.converter_noise_dbu =
@@ -117,8 +142,8 @@ void analogNoise(MatchingFigures &f, const MicLevels &mic, const ChainInputs &ch
             (!f.preamp_noise_dbu || *f.converter_noise_dbu > *f.preamp_noise_dbu);
         f.noise_added_by = converterLouder ? Part::Converter : Part::Preamp;
     }
-    f.chain_snr_db = difference(out, f.input_noise_dbu);
     f.noise_floor_spl = toSpl(f.input_noise_dbu, mic.sens);
+    chainSnr(f, mic);
 }
 
 MatchingFigures analog(const MicLevels &mic, const ChainInputs &chain) {
@@ -149,9 +174,9 @@ MatchingFigures analog(const MicLevels &mic, const ChainInputs &chain) {
                   {f.converter_clip_spl, Part::Converter}});
     f.headroom_db = difference(f.clip_spl, mic.sourceSpl);
 
-    analogNoise(f, mic, chain, out);
+    analogNoise(f, mic, chain);
     f.usable_range_db = difference(f.clip_spl, f.noise_floor_spl);
-    f.dynamic_range_db = difference(mic.maxSpl, mic.noiseSpl);
+    f.dynamic_range_db = difference(mic.maxSpl, f.noise_spl);
     return f;
 }
 
@@ -174,10 +199,16 @@ MatchingFigures digital(const MicLevels &mic, const ChainInputs &chain) {
                   {f.mic_full_scale_spl, Part::Microphone},
                   {f.converter_clip_spl, Part::Converter}});
     f.headroom_db = difference(f.clip_spl, mic.sourceSpl);
-    // A digital gain adds no noise of its own.
-    f.noise_floor_spl = mic.noiseSpl ? mic.noiseSpl : toSpl(mic.noise, mic.sens);
+    micNoise(f, mic, chain);
+    // A digital gain adds no noise of its own: the floor is the microphone's.
+    f.noise_floor_spl = f.noise_spl;
+    chainSnr(f, mic);
     f.usable_range_db = difference(f.clip_spl, f.noise_floor_spl);
-    f.dynamic_range_db = difference(mic.maxSpl, f.noise_floor_spl);
+    // Its range ends at the lower of its maximum SPL and its full scale.
+    Level top = f.mic_full_scale_spl;
+    if (mic.maxSpl)
+        top = top ? std::min(*top, *mic.maxSpl) : *mic.maxSpl;
+    f.dynamic_range_db = difference(top, f.noise_spl);
     return f;
 }
 
@@ -239,6 +270,30 @@ QString clipLabel(ClipPoint point, bool first) {
 bool ChainInputs::anyGiven() const {
     return preampEin || preampMaxInput || preampMaxOutput || preampMinGain || preampMaxGain ||
            converterRef || converterDynamicRange || target;
+}
+
+bool digitalGainClipUnreached(const MatchingFigures &f) {
+    return f.digital && f.converter_clip_spl && f.mic_full_scale_spl &&
+           shown(&MatchingFigures::converter_clip_spl, *f.converter_clip_spl) >
+               shown(&MatchingFigures::mic_full_scale_spl, *f.mic_full_scale_spl);
+}
+
+int sortGroup(bool hasValue, bool clips) {
+    return !hasValue ? 2 : clips ? 1 : 0;
+}
+
+bool ChainInputs::analogPartsGiven() const {
+    return preampEin || preampMaxInput || preampMaxOutput || preampMinGain || preampMaxGain ||
+           converterRef || converterDynamicRange || micImpedance;
+}
+
+ChainInputs comparedChain(MicKind kind, const ChainInputs &chain) {
+    if (kind != MicKind::Digital || !chain.anyGiven())
+        return chain;
+    // The target stands, so the row is checked as the analog ones are.
+    ChainInputs digital;
+    digital.target = chain.converterRef && chain.target ? *chain.target : kDefaultTargetDbfs;
+    return digital;
 }
 
 unsigned chainNeedsMet(const ChainInputs &chain) {
@@ -309,8 +364,31 @@ std::optional<QString> namedFigure(const MatchingFigures &f, NamedFigure which) 
         if (f.noise_added_by)
             return QLatin1String(partName(*f.noise_added_by));
         break;
+    case NamedFigure::NoiseFrom:
+        return QLatin1String(micNoiseFromName(f.micNoiseFrom));
     }
     return std::nullopt;
+}
+
+bool passiveType(const QString &type) {
+    const auto has = [&](const char *word) {
+        return type.contains(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    return (has("dynamic") || has("ribbon")) && !has("active");
+}
+
+const char *micNoiseFromName(MicNoiseFrom from) {
+    switch (from) {
+    case MicNoiseFrom::SelfNoise:
+        return "given";
+    case MicNoiseFrom::Impedance:
+        return "impedance";
+    case MicNoiseFrom::EinSource:
+        return "ein_source";
+    case MicNoiseFrom::None:
+        break;
+    }
+    return "none";
 }
 
 MatchingFigures matchingFigures(const MicLevels &mic, const ChainInputs &chain) {
@@ -343,17 +421,21 @@ MicLevels micLevels(const LevelBudget &budget, const Given &given) {
             mic.sens = present(budget.value(Field::MicSens_dBu));
     }
     if (given.noise && mic.kind != MicKind::None) {
-        // A load without a noise clears the record's noise but leaves the
-        // field's old text.
-        const Level electric = present(digital ? m.MicNoise_dBFS : m.MicNoise_dBu);
-        // A noise converts from one unit to the other through the
-        // sensitivity, so without one only the unit it came in holds: dB SPL
-        // where the user typed it so, or where the preset gave it so.
-        const bool inSpl = given.noiseInSpl || (!electric && s.MicPreset.MicNoise_dBSPL != 0);
-        if (electric && (mic.sens || !inSpl))
-            mic.noise = present(budget.value(digital ? Field::MicNoise_dBFS : Field::MicNoise_dBu));
-        if (inSpl || (mic.sens && electric))
+        // One self-noise, read in the unit it was given in; the other unit
+        // follows from it through a given sensitivity or not at all.
+        const bool inSpl = budget.noiseGivenIn() == Field::MicNoise_dBSPL;
+        mic.noiseGivenInSpl = inSpl;
+        if (inSpl) {
             mic.noiseSpl = givenLevel(budget.value(Field::MicNoise_dBSPL));
+            mic.noise = toOutput(mic.noiseSpl, mic.sens);
+        } else {
+            // A load without a noise clears the record's noise but leaves the
+            // field's old text.
+            if (present(digital ? m.MicNoise_dBFS : m.MicNoise_dBu))
+                mic.noise =
+                    present(budget.value(digital ? Field::MicNoise_dBFS : Field::MicNoise_dBu));
+            mic.noiseSpl = toSpl(mic.noise, mic.sens);
+        }
     }
     if (given.maxLevel && m.MicMaxLevel_dBSPL > 0)
         mic.maxSpl = givenLevel(m.MicMaxLevel_dBSPL);
@@ -361,34 +443,59 @@ MicLevels micLevels(const LevelBudget &budget, const Given &given) {
         mic.sourceSpl = givenLevel(budget.value(Field::SourceLevel_dBSPL));
     if (given.gain)
         mic.gain = givenLevel(s.AmpGain_dB);
-    // The impedance lives in the preset picked; the fields have none.
+    // The impedance and the type live in the preset picked; the fields have
+    // neither, and a microphone typed in has no type.
     if (s.MicPreset.MicZout > 0)
         mic.impedance = double(s.MicPreset.MicZout);
+    if (given.preset)
+        mic.passive = passiveType(s.MicPreset.MicType);
     return mic;
 }
 
+void applyGainUsed(LevelBudget &budget, const ChainInputs &chain, Given &given) {
+    if (given.gain || !chain.anyGiven())
+        return;
+    const MatchingFigures f = matchingFigures(micLevels(budget, given), chain);
+    if (!f.gain_used_db)
+        return;
+    // Typed, not left: the field keeps the tenth its format would drop.
+    budget.setText(Field::AmpGain_dB, numfmt::fieldText(*f.gain_used_db, 1));
+    given.gainWorkedOut = true;
+}
+
 MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic,
-                                  const ChainInputs &chain) {
+                                  const ChainInputs &chain, Numbers numbers) {
     MatchingFindings found;
     if (mic.kind == MicKind::None)
         return found;
+    // Numbers as the text shows them, or with a full stop as JSON's are.
+    const auto number = [numbers](QString text) {
+        if (numbers == Numbers::Plain)
+            text.replace(QLocale().decimalPoint(), QLatin1String("."));
+        return text;
+    };
+    const auto figure = [&](Figure which, double v) { return number(dB(which, v)); };
+    const auto general = [numbers](double v) {
+        return numbers == Numbers::Plain ? QString::number(v, 'g', 15) : numfmt::general(v);
+    };
     // Without a chain input there is nothing of the chain to check, but a
     // clip point the microphone alone gives (its maximum SPL, its full scale
     // with the digital gain) below the source is still a problem: a negative
     // headroom is never shown beside "nothing to check".
     found.checked = chain.anyGiven();
     // A clip point below the source, as its shown figure says.
-    const auto clip = [&](Figure figure, ClipPoint point) {
-        const Level &at = f.*figure;
+    const auto clip = [&](Figure which, ClipPoint point) {
+        const Level &at = f.*which;
         if (!at || !mic.sourceSpl)
             return;
         const double below = *mic.sourceSpl - *at;
         if (shown(&MatchingFigures::headroom_db, below) > 0) {
             found.problems << QStringLiteral("%1 at %2 %3, %4 dB below the source")
-                                  .arg(clipText(point, false), dB(figure, *at),
+                                  .arg(clipText(point, false), figure(which, *at),
                                        QLatin1String(kDbSpl),
-                                       dB(&MatchingFigures::headroom_db, below));
+                                       figure(&MatchingFigures::headroom_db, below));
             found.checked = true;
+            found.clips = true;
         }
     };
     clip(&MatchingFigures::mic_max_spl, ClipPoint::MicMaximum);
@@ -396,21 +503,74 @@ MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic
     clip(&MatchingFigures::preamp_overload_spl, ClipPoint::Preamp);
     clip(&MatchingFigures::converter_clip_spl, converterClipPoint(f.digital));
 
+    // A gain set beyond the range the user gave the preamp is one it cannot
+    // give; a minimum not given bounds nothing.
+    const Figure used = &MatchingFigures::gain_used_db;
+    if (f.gain_used_from == GainFrom::Given && f.gain_used_db && !f.digital) {
+        const double g = *f.gain_used_db;
+        if (chain.preampMaxGain && shown(used, g) > shown(used, *chain.preampMaxGain))
+            found.problems << QStringLiteral("the gain, %1 dB, is above %2's %3 dB maximum")
+                                  .arg(figure(used, g), thePart(ClipPoint::Preamp),
+                                       figure(used, *chain.preampMaxGain));
+        if (chain.preampMinGain && shown(used, g) < shown(used, *chain.preampMinGain))
+            found.problems << QStringLiteral("the gain, %1 dB, is below %2's %3 dB minimum")
+                                  .arg(figure(used, g), thePart(ClipPoint::Preamp),
+                                       figure(used, *chain.preampMinGain));
+    }
+
     const Figure needed = &MatchingFigures::gain_needed_db;
     if (f.gain_used_from == GainFrom::PreampMax && f.gain_needed_db && f.gain_used_db) {
         const double shortBy = *f.gain_needed_db - *f.gain_used_db;
         if (shown(needed, shortBy) > 0)
             found.notes << QStringLiteral("%1's %2 dB leave the target %3 dB short")
-                               .arg(thePart(ClipPoint::Preamp), numfmt::general(*f.gain_used_db),
-                                    dB(needed, shortBy));
+                               .arg(thePart(ClipPoint::Preamp), general(*f.gain_used_db),
+                                    figure(needed, shortBy));
     }
-    if (f.gain_used_from == GainFrom::PreampMin && f.gain_needed_db && f.gain_used_db) {
+    // Too hot for the target at the least gain: only the target asks for a
+    // pad; what clips is a problem of its own.
+    const Level target = targetLevel(mic.kind, chain);
+    if (f.gain_used_from == GainFrom::PreampMin && f.gain_needed_db && f.gain_used_db && target) {
         const double hot = *f.gain_used_db - *f.gain_needed_db;
         if (shown(needed, hot) > 0)
-            found.notes << QStringLiteral("a pad is needed before %1: %2 dB too hot at the "
-                                          "minimum gain")
-                               .arg(thePart(ClipPoint::Preamp), dB(needed, hot));
+            found.notes << QStringLiteral("%1 dB of pad would bring the source to %2 %3%4")
+                               .arg(figure(needed, hot), general(*target),
+                                    unitName(targetUnit(mic.kind, chain)),
+                                    found.clips ? QString() : QStringLiteral("; nothing clips"));
     }
+    // The limits a chain was not given are not checked.
+    if (!f.digital && chain.anyGiven()) {
+        QStringList unchecked;
+        if (!chain.preampMaxInput)
+            unchecked << QStringLiteral("the preamp's maximum input");
+        if (!chain.preampMaxOutput)
+            unchecked << QStringLiteral("the preamp's maximum output");
+        if (!chain.converterRef)
+            unchecked << QStringLiteral("the converter");
+        if (!unchecked.isEmpty())
+            found.notes << QStringLiteral("not checked, as not given: ") +
+                               unchecked.join(QStringLiteral(", "));
+    }
+    // Said where the chain's noise is asked about.
+    if (chainNeedsMet(chain) & (kNeedsEin | kNeedsConverterNoise))
+        switch (f.micNoiseFrom) {
+        case MicNoiseFrom::SelfNoise:
+            break;
+        case MicNoiseFrom::None:
+            found.notes << QStringLiteral("no self-noise figure");
+            break;
+        case MicNoiseFrom::Impedance:
+        case MicNoiseFrom::EinSource:
+            found.notes << QStringLiteral("no self-noise figure: the thermal noise of %1 %2 ohm "
+                                          "%3, A-weighted")
+                               .arg(f.micNoiseFrom == MicNoiseFrom::Impedance
+                                        ? QStringLiteral("its")
+                                        : QStringLiteral("the EIN's"),
+                                    general(f.micNoiseOhms),
+                                    f.micNoiseFrom == MicNoiseFrom::Impedance
+                                        ? QStringLiteral("impedance")
+                                        : QStringLiteral("source"));
+            break;
+        }
     return found;
 }
 

@@ -27,9 +27,15 @@ struct MicLevels {
     MicKind kind = MicKind::None;
     // Output at 94 dB SPL: dBu for an analog microphone, dBFS for a digital one.
     std::optional<double> sens;
-    // Self-noise (A-weighted) in the sensitivity's unit, and in dB SPL.
+    // Self-noise (A-weighted) in the sensitivity's unit, and in dB SPL: one
+    // value, given in one of them and converted through a given sensitivity
+    // into the other (never through a start-up value).
     std::optional<double> noise;
     std::optional<double> noiseSpl;
+    bool noiseGivenInSpl = false;
+    // A dynamic or ribbon microphone, or one typed on the command line (it has
+    // no type): the only kind whose missing self-noise is its thermal noise.
+    bool passive = true;
     std::optional<double> maxSpl; // the sheet's maximum SPL, a distortion limit
     // The level the user plans for, dB SPL: the peaks, since headroom and
     // clip points are judged against it.
@@ -57,6 +63,9 @@ struct ChainInputs {
 
     // Whether anything of the chain is given: without, there is nothing to check.
     bool anyGiven() const;
+    // Whether a part only an analog microphone has is given: a preamp, a
+    // converter or the microphone's impedance. A digital microphone has none.
+    bool analogPartsGiven() const;
     chainnoise::Ein ein() const { return {preampEin.value_or(0), einWeighting, einSourceOhms}; }
 };
 
@@ -69,10 +78,20 @@ LevelUnit targetUnit(MicKind kind, const ChainInputs &chain);
 // The target given, or the default of its unit; none above full scale.
 std::optional<double> targetLevel(MicKind kind, const ChainInputs &chain);
 
+// The chain as one row of a comparison meets it: a digital row has no preamp,
+// converter or impedance, and keeps its -18 dBFS unless a converter reference
+// puts the target given in dBFS for every row.
+ChainInputs comparedChain(MicKind kind, const ChainInputs &chain);
+
 enum class GainFrom { Given, Needed, PreampMax, PreampMin };
 enum class Part { Microphone, Preamp, Converter };
 // Where the microphone's own noise comes from.
 enum class MicNoiseFrom { None, SelfNoise, Impedance, EinSource };
+
+// Whether a microphone of this preset Type has no electronics of its own, so
+// that its self-noise is the thermal noise of its output impedance: a type
+// naming "dynamic" or "ribbon" and not "active".
+bool passiveType(const QString &type);
 
 // The chain's clip points in words, one row each, for every text that names
 // one: the report's problems and notes, the chart's labels and answer line.
@@ -102,6 +121,8 @@ QString clipLabel(ClipPoint point, bool first);
 
 const char *gainFromName(GainFrom from); // "given", "needed", "preamp_max", "preamp_min"
 const char *partName(Part part);         // "microphone", "preamp", "converter"
+// "given", "impedance", "ein_source", "none"
+const char *micNoiseFromName(MicNoiseFrom from);
 
 struct MatchingFigures {
     std::optional<double> gain_needed_db;
@@ -126,11 +147,16 @@ struct MatchingFigures {
     std::optional<double> noise_floor_spl;
     std::optional<double> usable_range_db;
     std::optional<double> dynamic_range_db;
+    // The microphone's own noise in dB SPL (given, or a passive microphone's
+    // thermal noise) and its SNR, 94 less that noise.
+    std::optional<double> noise_spl;
+    std::optional<double> snr_db;
 
     std::optional<GainFrom> gain_used_from;
     std::optional<Part> clips_first;
     std::optional<Part> noise_added_by;
     MicNoiseFrom micNoiseFrom = MicNoiseFrom::None;
+    double micNoiseOhms = 0; // the resistance a thermal noise is taken of
     bool digital = false;
 };
 
@@ -152,10 +178,11 @@ MatchingFigures matchingFigures(const MicLevels &mic, const ChainInputs &chain);
 struct Given {
     bool sens = false;
     bool noise = false;
-    bool noiseInSpl = false; // the noise was last typed in dB SPL
     bool maxLevel = false;
     bool source = false;
     bool gain = false;
+    bool preset = false;        // a preset was picked: its Type says what the microphone is
+    bool gainWorkedOut = false; // the gain field holds the gain used (applyGainUsed)
 };
 
 // The microphone's side of a budget, from the fields given: a sensitivity,
@@ -163,16 +190,25 @@ struct Given {
 // sensitivity voltage, a maximum level of 0) stays empty too.
 MicLevels micLevels(const LevelBudget &budget, const Given &given);
 
+// With chain inputs and no gain given, the gain used (a tenth of a dB) goes
+// into the gain field as if typed there, so the fields, the status line and
+// every figure run at that one gain; `given` then says so.
+void applyGainUsed(LevelBudget &budget, const ChainInputs &chain, Given &given);
+
 // What the figures find: clip problems (a part clipping below the source),
 // target notes (gain short, a pad needed), or, without any chain input,
 // nothing checked.
 struct MatchingFindings {
     bool checked = false;
+    bool clips = false; // a part clips below the source
     QStringList problems;
     QStringList notes;
 };
+// Numbers in the locale's form, as a text report shows them, or plain (a full
+// stop), as JSON shows its numbers.
+enum class Numbers { Local, Plain };
 MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic,
-                                  const ChainInputs &chain);
+                                  const ChainInputs &chain, Numbers numbers = Numbers::Local);
 
 // The inputs a figure needs before a comparison shows its column: any of them.
 enum ChainNeed : unsigned {
@@ -262,7 +298,7 @@ numfmt::Rounded shownFigure(std::optional<double> MatchingFigures::*figure, doub
 numfmt::Rounded shownFigure(const MatchingFigureInfo &info, double v);
 
 // The figures that are names, not numbers: their key and caption.
-enum class NamedFigure { GainUsedFrom, ClipsFirst, NoiseAddedBy };
+enum class NamedFigure { GainUsedFrom, ClipsFirst, NoiseAddedBy, NoiseFrom };
 struct NamedFigureInfo {
     NamedFigure figure;
     const char *key;
@@ -275,9 +311,19 @@ inline constexpr NamedFigureInfo kNamedFigureInfo[] = {
     {NamedFigure::ClipsFirst, "clips_first", "Clips first", "clips first", kNeedsAnyChainInput},
     {NamedFigure::NoiseAddedBy, "noise_added_by", "Noise added by", "noise by",
      kNeedsEin | kNeedsConverterNoise},
+    {NamedFigure::NoiseFrom, "noise_from", "Self-noise from", "noise from", kNeedsAnyChainInput},
 };
+// A digital gain's clip point above the microphone's own full scale, which
+// the signal never reaches: shown as such, never drawn.
+bool digitalGainClipUnreached(const MatchingFigures &f);
+
 // The figure's name ("preamp_max", "converter"), or none.
 std::optional<QString> namedFigure(const MatchingFigures &f, NamedFigure which);
+
+// Where a row stands when a comparison is sorted by a matching figure: 0 with
+// a value and no part clipping below the source, 1 with a value where a part
+// clips, 2 without a value. The order within a group is the figure's.
+int sortGroup(bool hasValue, bool clips);
 
 // The chain inputs' ChainNeed bits.
 unsigned chainNeedsMet(const ChainInputs &chain);

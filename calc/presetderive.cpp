@@ -47,6 +47,7 @@ void applyDigital(const TMicParams &p, TMicParams &m, MicPresetView &view) {
         m.MicSNR_dB = conv::snrOfNoiseSpl(m.MicNoise_dBSPL);
         m.MicNoise_dBFS = conv::noiseOfSnr(m.MicSens_dBFS, m.MicSNR_dB);
         view.noiseWritten = true;
+        view.noiseInSpl = true;
     }
 }
 
@@ -88,9 +89,11 @@ void applyAnalog(const TMicParams &p, TMicParams &m, MicPresetView &view) {
         m.MicSNR_dB = conv::snrOfNoiseSpl(p.MicNoise_dBSPL);
         deriveFromSnr(m);
         m.MicNoise_dBSPL = p.MicNoise_dBSPL;
+        view.noiseInSpl = true;
     } else if (positive(p.MicSNR_dB)) {
         m.MicSNR_dB = p.MicSNR_dB;
         deriveFromSnr(m);
+        view.noiseInSpl = true;
     } else {
         view.noiseWritten = false;
     }

@@ -17,6 +17,8 @@ struct MicPresetView {
     // The noise fields take the record's values: dBu, dBV, uV and dBSPL for an
     // analog microphone, dBFS and dBSPL for a digital one.
     bool noiseWritten = false;
+    // The key that won gave the noise in dB SPL (or as an SNR), not as a level.
+    bool noiseInSpl = false;
     // Type and pattern on the first line, the frequency band on the second.
     QString description;
     bool error = false;

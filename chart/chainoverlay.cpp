@@ -291,6 +291,7 @@ struct MeasuredLevel {
     ChainLevelLayout layout;
     LabelBlock block;
     int wanted = 0;
+    bool labelled = true; // false: its row's first level's label names it
 };
 
 // Every level with a finite value, measured, in the order their labels would
@@ -299,7 +300,24 @@ std::vector<MeasuredLevel> measureLevels(const Input &in, const Chain &chain,
                                          const TextWidth &width, int h) {
     std::vector<MeasuredLevel> measured;
     const QRect &p = in.chartRect;
-    for (size_t i = 0; i < chain.levels.size() && in.leftRow; ++i) {
+    // Levels on one row of the plot share one label, which names them all.
+    const size_t n = in.leftRow ? chain.levels.size() : 0;
+    std::vector<QString> acousticTexts(n);
+    std::vector<bool> sharesLabel(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        acousticTexts[i] = chain.levels[i].acousticText;
+        if (!std::isfinite(chain.levels[i].level))
+            continue;
+        const int row = in.leftRow(chain.levels[i].level);
+        for (size_t j = 0; j < i; ++j)
+            if (!sharesLabel[j] && std::isfinite(chain.levels[j].level) &&
+                in.leftRow(chain.levels[j].level) == row) {
+                acousticTexts[j] += QStringLiteral(" \u00b7 ") + chain.levels[i].acousticText;
+                sharesLabel[i] = true;
+                break;
+            }
+    }
+    for (size_t i = 0; i < n; ++i) {
         const ChainLevel &level = chain.levels[i];
         if (!std::isfinite(level.level))
             continue;
@@ -310,13 +328,14 @@ std::vector<MeasuredLevel> measureLevels(const Input &in, const Chain &chain,
         l.outside = l.row < p.top() ? -1 : l.row > p.bottom() ? 1 : 0;
         l.penStyle = rolePen(level.role);
         const FontSpec font{roleColour(level.role), kLabelPoints, true};
-        l.acoustic = {level.acousticText, {}, font};
+        l.acoustic = {acousticTexts[i], {}, font};
         l.electric = {level.electricText, {}, font};
+        q.labelled = !sharesLabel[i];
         if (l.outside == 0)
             l.line = QLine(p.left(), l.row, p.right(), l.row);
 
         const int room = l.outside != 0 ? kArrowRoom : 0;
-        const int wA = width(level.acousticText, font);
+        const int wA = width(l.acoustic.text, font);
         const int wE = level.electricText.isEmpty() ? 0 : width(level.electricText, font);
         const int xA = p.left() + kLabelInset + room;
         const int xE = p.right() - kLabelInset - room - wE;
@@ -351,7 +370,9 @@ std::vector<ChainLevelLayout> placeLevels(std::vector<MeasuredLevel> measured, c
     for (MeasuredLevel &q : measured) {
         ChainLevelLayout &l = q.layout;
         const std::optional<int> free =
-            nearestFreeTop(q.block, q.wanted, p.top() + 1, p.bottom() - q.block.height, taken);
+            q.labelled
+                ? nearestFreeTop(q.block, q.wanted, p.top() + 1, p.bottom() - q.block.height, taken)
+                : std::nullopt;
         if (!free) {
             l.acoustic.text.clear();
             l.electric.text.clear();
@@ -530,6 +551,8 @@ void DrawAll(ChartCanvas &canvas, const Input &in, const Chain &chain, const QCo
     DrawNoiseZone(canvas, in);
     DrawAcousticRangeBar(canvas, in);
     DrawElectricRangeBar(canvas, in);
+    // The source again, over the zones: a source that clips stays in sight.
+    DrawSourceMarkers(canvas, in);
     DrawChainLevels(canvas, layout, background);
 }
 

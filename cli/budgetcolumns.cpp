@@ -122,11 +122,7 @@ calc::Given givenBy(const calc::PresetLoad *load, const std::vector<InputStep> &
     calc::Given g;
     g.sens = any(Q::Sensitivity);
     g.noise = any(Q::SelfNoise);
-    // The unit the noise was typed in last; a load's shows in its record.
-    for (const InputStep &step : inputs)
-        if (step.kind == InputStep::Kind::Field &&
-            calc::fieldDesign(step.field).quantity == Q::SelfNoise)
-            g.noiseInSpl = step.field == calc::Field::MicNoise_dBSPL;
+    g.preset = load != nullptr;
     // A section without a maximum level loads it as 0.
     g.maxLevel = any(Q::MaxLevel) && budget.state().MicParams.MicMaxLevel_dBSPL > 0;
     g.source = any(Q::Source);
@@ -135,11 +131,11 @@ calc::Given givenBy(const calc::PresetLoad *load, const std::vector<InputStep> &
 }
 
 Matched matched(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
-                const calc::Given &given) {
+                const calc::Given &given, calc::Numbers numbers) {
     Matched m;
     m.mic = calc::micLevels(budget, given);
     m.figures = calc::matchingFigures(m.mic, chain);
-    m.findings = calc::matchingFindings(m.figures, m.mic, chain);
+    m.findings = calc::matchingFindings(m.figures, m.mic, chain, numbers);
     return m;
 }
 
@@ -260,19 +256,19 @@ std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInpu
         c[digital ? kSensDbfs : kSensDbu] = field(budget, calc::sensitivityField(kind));
         if (mic.sourceSpl) {
             c[digital ? kMicOutDbfs : kMicOutDbu] = figureCell(calc::micOutLevel(s, kind));
-            if (given.gain)
+            if (given.gain || given.gainWorkedOut)
                 c[digital ? kAmpOutDbfs : kAmpOutDbu] = figureCell(calc::ampOutLevel(s, kind));
         }
     }
-    if (mic.noiseSpl)
-        c[kNoiseDbspl] = field(budget, calc::Field::MicNoise_dBSPL);
     if (mic.maxSpl)
         c[kMaxSpl] = field(budget, calc::Field::MicMaxLevel_dBSPL);
-    // The microphone's own range and SNR, from the figures it was given.
+    // The microphone's own noise, range and SNR, from the one self-noise.
+    if (f.noise_spl)
+        c[kNoiseDbspl] = figureCell(*f.noise_spl);
     if (f.dynamic_range_db)
         c[kDynamic] = figureCell(*f.dynamic_range_db);
-    if (mic.noiseSpl)
-        c[kSnr] = figureCell(calc::conv::snrOfNoiseSpl(*mic.noiseSpl));
+    if (f.snr_db)
+        c[kSnr] = figureCell(*f.snr_db);
 
     if (kind != calc::MicKind::None)
         if (const std::optional<double> target = calc::targetLevel(kind, chain)) {
@@ -293,12 +289,13 @@ std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInpu
         ++col;
     }
     if (m.findings.checked && f.clip_spl && mic.sourceSpl)
-        c[col] = flagCell(!m.findings.problems.isEmpty());
+        c[col] = flagCell(m.findings.clips);
     return c;
 }
 
 SortKey sortKeyOf(size_t column, const std::vector<Cell> &cells) {
-    SortKey key{cells[column]};
+    static const size_t clip = *findBudgetColumn(QStringLiteral("clip"));
+    SortKey key{cells[column], cells[clip].present && cells[clip].number != 0};
     // Numbers and flags order by their value alone.
     if (allColumns()[column].kind != CellKind::Text)
         key.cell.text = QString();
@@ -308,9 +305,15 @@ SortKey sortKeyOf(size_t column, const std::vector<Cell> &cells) {
 bool sortsBefore(size_t column, bool reversed, const SortKey &keyA, const SortKey &keyB) {
     const Cell &a = keyA.cell;
     const Cell &b = keyB.cell;
+    const Column &c = allColumns()[column];
+    if (c.part == ColumnPart::Matching && c.kind == CellKind::Number) {
+        const int groupA = calc::sortGroup(a.present, keyA.clips);
+        const int groupB = calc::sortGroup(b.present, keyB.clips);
+        if (groupA != groupB)
+            return groupA < groupB;
+    }
     if (!a.present || !b.present)
         return a.present && !b.present;
-    const Column &c = allColumns()[column];
     int order = 0;
     if (c.kind == CellKind::Text)
         order = a.text.compare(b.text, Qt::CaseInsensitive);

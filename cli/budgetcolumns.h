@@ -37,7 +37,7 @@ struct Matched {
     calc::MatchingFindings findings;
 };
 Matched matched(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
-                const calc::Given &given);
+                const calc::Given &given, calc::Numbers numbers = calc::Numbers::Local);
 
 // Every column of the comparison: the preset's name, the microphone's fields
 // and figures, one column for each matching figure, the clip flag and the
@@ -75,14 +75,17 @@ std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInpu
                           const Matched &m, const calc::Given &given, const PresetCells *preset);
 
 // What sorting by `column` reads of a row, kept for each row while the rows
-// are ordered: its cell in that column (a number's text left out).
+// are ordered: its cell in that column (a number's text left out) and
+// whether a part clips.
 struct SortKey {
     Cell cell;
+    bool clips = false;
 };
 SortKey sortKeyOf(size_t column, const std::vector<Cell> &cells);
 
-// a before b when sorting by `column`: the better first (the other way round
-// when reversed), empty cells last either way.
+// Row a before row b when sorting by `column`: the better first (the other
+// way round when reversed), empty cells last either way; by a matching
+// figure, rows where a part clips after the clean ones.
 bool sortsBefore(size_t column, bool reversed, const SortKey &a, const SortKey &b);
 
 } // namespace cli

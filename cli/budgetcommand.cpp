@@ -116,14 +116,18 @@ void warnAboutEin(const calc::ChainInputs &chain) {
                              calc::numfmt::fixed(*floor, 2)));
 }
 
-// A digital microphone has no preamp: options about one are a mistake.
-QString digitalWithPreamp(const calc::LevelBudget &budget, const calc::ChainInputs &chain) {
+// A digital microphone has no preamp, converter or impedance of its own:
+// options about them are a mistake, whether the kind came from an option or a
+// preset.
+QString digitalWithPreamp(const calc::LevelBudget &budget, const Invocation &inv) {
     if (budget.kind() != calc::MicKind::Digital)
         return {};
-    if (chain.preampEin || chain.preampMaxInput || chain.preampMaxOutput || chain.preampMinGain ||
-        chain.preampMaxGain)
-        return QStringLiteral("the preamp options do not apply to a digital microphone, which "
-                              "has none; its gain is '--gain' (see 'decibrix --help')");
+    const calc::ChainInputs &chain = inv.chain;
+    if (chain.analogPartsGiven() || inv.given.contains(QStringLiteral("preamp-ein-weighting")) ||
+        inv.given.contains(QStringLiteral("preamp-ein-source")))
+        return QStringLiteral("the preamp, converter and impedance options do not apply to a "
+                              "digital microphone, which has none of them; its gain is '--gain' "
+                              "(see 'decibrix --help')");
     if (chain.target && *chain.target > 0)
         return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS "
                               "is 0 or below")
@@ -141,11 +145,12 @@ int runBudget(const Invocation &invocation) {
     std::optional<PresetShown> preset;
     if (!budgetFor(budget, invocation, preset))
         return kExitFileError;
-    if (const QString error = digitalWithPreamp(budget, invocation.chain); !error.isEmpty()) {
+    if (const QString error = digitalWithPreamp(budget, invocation); !error.isEmpty()) {
         reportError(error);
         return kExitUsageError;
     }
-    const calc::Given given = preset ? preset->given : givenBy(nullptr, invocation.inputs, budget);
+    calc::Given given = preset ? preset->given : givenBy(nullptr, invocation.inputs, budget);
+    calc::applyGainUsed(budget, invocation.chain, given);
     return writeOutput(budgetReport(budget, invocation.format, invocation.chain, given,
                                     preset ? &*preset : nullptr)) &&
                    finishOutput()
@@ -183,13 +188,14 @@ int runChart(const Invocation &invocation) {
         return kExitFileError;
     std::optional<budgetchart::ChainShown> chain;
     if (invocation.chain.anyGiven()) {
-        if (const QString error = digitalWithPreamp(budget, invocation.chain); !error.isEmpty()) {
+        if (const QString error = digitalWithPreamp(budget, invocation); !error.isEmpty()) {
             reportError(error);
             return kExitUsageError;
         }
-        // The figures of `budget` for the same inputs.
-        chain = budgetchart::ChainShown{
-            invocation.chain, preset ? preset->given : givenBy(nullptr, invocation.inputs, budget)};
+        // The figures of `budget` for the same inputs, at the same gain.
+        calc::Given given = preset ? preset->given : givenBy(nullptr, invocation.inputs, budget);
+        calc::applyGainUsed(budget, invocation.chain, given);
+        chain = budgetchart::ChainShown{invocation.chain, given};
     }
     chart::LevelChart chart;
     chart.resize(invocation.size);

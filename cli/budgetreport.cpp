@@ -84,20 +84,26 @@ QString einText(const calc::ChainInputs &chain) {
                                     : QStringLiteral(", the preamp's own noise"));
 }
 
-QString micNoiseNote(const Matched &m, const calc::ChainInputs &chain) {
-    switch (m.figures.micNoiseFrom) {
-    case calc::MicNoiseFrom::Impedance:
-        return QStringLiteral(" (no self-noise given: the thermal noise of its %1 impedance)")
-            .arg(ohms(chain.micImpedance ? *chain.micImpedance : *m.mic.impedance));
-    case calc::MicNoiseFrom::EinSource:
-        return QStringLiteral(" (no self-noise or impedance given: the microphone taken as the "
-                              "EIN's %1 source, so the whole EIN counts)")
-            .arg(ohms(calc::chainnoise::kEinSourceOhms));
-    case calc::MicNoiseFrom::None:
-    case calc::MicNoiseFrom::SelfNoise:
-        break;
-    }
-    return {};
+// The one self-noise every noise figure derives from, in dB SPL, and how it
+// was given.
+QString selfNoiseText(const Matched &m) {
+    const calc::MatchingFigures &f = m.figures;
+    if (!f.noise_spl && !m.mic.noise)
+        return QStringLiteral("-");
+    const auto level = [](double v, const QString &unit) {
+        return calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(v, 1)) + QLatin1Char(' ') +
+               unit;
+    };
+    const QString spl = QStringLiteral("dB SPL");
+    QString text = f.noise_spl ? level(*f.noise_spl, spl) : QStringLiteral("-");
+    if (f.micNoiseFrom != calc::MicNoiseFrom::SelfNoise)
+        return text + QStringLiteral(" (thermal, see the notes)");
+    if (m.mic.noiseGivenInSpl)
+        return text + QStringLiteral(" (given in dB SPL)");
+    if (m.mic.noise)
+        text += QStringLiteral(" (given as ") + level(*m.mic.noise, calc::levelUnit(m.mic.kind)) +
+                QLatin1Char(')');
+    return text;
 }
 
 // One line of the matching block: its JSON member and text caption (the
@@ -107,31 +113,46 @@ struct FigureLine {
     Column column;
     Cell cell;
     bool inText = true;
+    bool inJson = true;
 };
 
 // The matching figures as the text block and the JSON object both write them.
-std::vector<FigureLine> figureLines(const calc::ChainInputs &chain, const Matched &m) {
+std::vector<FigureLine> figureLines(const Matched &m) {
     const calc::MatchingFigures &f = m.figures;
     std::vector<FigureLine> lines;
     for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
         FigureLine line{{QLatin1String(info.key), QLatin1String(info.caption)}, {}};
+        if (info.figure == &calc::MatchingFigures::mic_noise_dbu) {
+            // The one self-noise the noise figures derive from, as it was given.
+            FigureLine self{{QString(), QStringLiteral("Self-noise")}, textCell(selfNoiseText(m))};
+            self.inJson = false;
+            lines.push_back(std::move(self));
+        }
         if (const std::optional<double> &v = f.*info.figure) {
             const calc::numfmt::Rounded shown = calc::shownFigure(info, *v);
             line.cell = {true, shown.text + QLatin1Char(' ') + QLatin1String(info.unit),
                          shown.value};
             if (info.figure == &calc::MatchingFigures::gain_used_db)
                 line.cell.text = gainUsedText(f);
-            else if (info.figure == &calc::MatchingFigures::mic_noise_dbu)
-                line.cell.text += micNoiseNote(m, chain);
+            else if (info.figure == &calc::MatchingFigures::converter_clip_spl &&
+                     calc::digitalGainClipUnreached(f))
+                line.cell.text =
+                    QStringLiteral("never reached (the microphone's full scale comes first)");
         }
+        // A digital microphone's converter is its own: what clips after it
+        // is the digital gain.
+        if (info.figure == &calc::MatchingFigures::converter_clip_spl && f.digital)
+            line.column.header =
+                calc::clipLabel(calc::ClipPoint::DigitalGain, false) + QStringLiteral(" at");
         lines.push_back(std::move(line));
     }
     for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo) {
         FigureLine line{{QLatin1String(info.key), QLatin1String(info.caption), CellKind::Text}, {}};
         if (const std::optional<QString> name = calc::namedFigure(f, info.figure))
             line.cell = textCell(*name);
-        // The gain's origin stands in its line's words.
-        line.inText = info.figure != calc::NamedFigure::GainUsedFrom;
+        // The gain's origin stands in its line's words, the self-noise's in its own.
+        line.inText = info.figure != calc::NamedFigure::GainUsedFrom &&
+                      info.figure != calc::NamedFigure::NoiseFrom;
         lines.push_back(std::move(line));
     }
     return lines;
@@ -145,7 +166,7 @@ QString matchingBlock(const calc::LevelBudget &budget, const calc::ChainInputs &
     lines.emplace_back(QStringLiteral("Target"), targetCell(budget, chain));
     if (chain.preampEin)
         lines.emplace_back(QStringLiteral("EIN"), textCell(einText(chain)));
-    for (const FigureLine &line : figureLines(chain, m))
+    for (const FigureLine &line : figureLines(m))
         if (line.inText)
             lines.emplace_back(line.column.header, line.cell);
     const calc::MatchingFindings &found = m.findings;
@@ -171,6 +192,9 @@ QString textReport(const calc::LevelBudget &budget, const calc::ChainInputs &cha
         line("Description", preset->description);
         line("Preset error", preset->error ? QStringLiteral("yes") : QStringLiteral("no"));
     }
+    // The fields and the status line keep the window's own arithmetic; the
+    // matching figures below derive from the self-noise as it was given.
+    const size_t windowFrom = lines.size();
     line("Microphone", kindName(budget.kind()));
     for (const calc::FieldDesign &d : calc::fieldCatalogue()) {
         const calc::FieldState &f = budget.field(d.field);
@@ -184,7 +208,20 @@ QString textReport(const calc::LevelBudget &budget, const calc::ChainInputs &cha
     // The meter shows the microphone's output in dBu, whatever the kind.
     line("Level meter", QString::number(meterShown(budget)) + QStringLiteral(" dBu"));
     line("Status line", statusText(budget.statusLine()));
-    return captionLines(lines) + matchingBlock(budget, chain, matched(budget, chain, given));
+    const std::vector<std::pair<QString, Cell>> before(lines.begin(), lines.begin() + windowFrom);
+    lines.erase(lines.begin(), lines.begin() + windowFrom);
+    // One width for both parts, as for one block.
+    qsizetype width = 0;
+    for (const auto &part : {before, lines})
+        for (const auto &[caption, cell] : part)
+            width = std::max(width, caption.size());
+    const auto aligned = [width](std::vector<std::pair<QString, Cell>> part) {
+        if (!part.empty())
+            part.front().first = part.front().first.leftJustified(width);
+        return captionLines(part);
+    };
+    return aligned(before) + QStringLiteral("What the window shows\n") + aligned(lines) +
+           matchingBlock(budget, chain, matched(budget, chain, given));
 }
 
 // The comparison's columns, by their CSV names, null where not given; the
@@ -211,7 +248,9 @@ void jsonMatching(JsonWriter &json, const calc::LevelBudget &budget, const calc:
     jsonValue(json, number, targetCell(budget, chain));
     json.key(QStringLiteral("target_unit"));
     json.value(calc::unitName(calc::targetUnit(budget.kind(), chain)));
-    for (const FigureLine &line : figureLines(chain, m)) {
+    for (const FigureLine &line : figureLines(m)) {
+        if (!line.inJson)
+            continue;
         json.key(line.column.key);
         jsonValue(json, line.column, line.cell);
     }
@@ -308,7 +347,7 @@ QString jsonReport(const calc::LevelBudget &budget, const calc::ChainInputs &cha
     json.endObject();
     json.key(QStringLiteral("status_line"));
     json.value(statusText(budget.statusLine()));
-    const Matched m = matched(budget, chain, given);
+    const Matched m = matched(budget, chain, given, calc::Numbers::Plain);
     jsonColumns(json, reportCells(budget, chain, given, m, preset));
     jsonMatching(json, budget, chain, m);
     json.endObject();

@@ -282,14 +282,15 @@ QString checkColumns(const Option &option, const Invocation &inv) {
 QString checkEin(const Option &, const Invocation &inv) {
     const calc::ChainInputs &chain = inv.chain;
     const std::optional<double> floor = calc::chainnoise::einSourceNoise(chain.ein());
-    if (!floor || *chain.preampEin > *floor)
+    if (!floor || calc::chainnoise::einUsable(chain.ein()))
         return {};
-    return QStringLiteral("option '--preamp-ein': %1 dBu is at or below the thermal noise of its "
-                          "%2 ohm source resistor, %3 dBu %4 over 20 Hz-20 kHz at 290 K, which "
-                          "the EIN includes; check its weighting (--preamp-ein-weighting) and "
-                          "source (--preamp-ein-source)")
-        .arg(calc::numfmt::general(*chain.preampEin), calc::numfmt::general(chain.einSourceOhms),
-             calc::numfmt::fixed(*floor, 2),
+    return QStringLiteral("option '--preamp-ein': %1 dBu is less than %2 dB above the thermal "
+                          "noise of its %3 ohm source resistor, %4 dBu %5 over 20 Hz-20 kHz at "
+                          "290 K, which the EIN includes; check its weighting "
+                          "(--preamp-ein-weighting) and source (--preamp-ein-source)")
+        .arg(calc::numfmt::general(*chain.preampEin),
+             calc::numfmt::general(calc::chainnoise::kEinMarginDb),
+             calc::numfmt::general(chain.einSourceOhms), calc::numfmt::fixed(*floor, 3),
              chain.einWeighting == calc::chainnoise::Weighting::A ? QStringLiteral("A-weighted")
                                                                   : QStringLiteral("flat"));
 }

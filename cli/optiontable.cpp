@@ -147,8 +147,8 @@ constexpr OptionRow kOptions[] = {
      .chain = &calc::ChainInputs::converterDynamicRange},
     {.name = "mic-impedance",
      .valueName = "OHMS",
-     .help = "the microphone's output impedance, whose thermal noise stands for a self-noise the "
-             "microphone has no figure for",
+     .help = "the microphone's output impedance, whose thermal noise stands for a passive "
+             "microphone's missing self-noise figure",
      .aside = "a preset's Zout otherwise",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
@@ -168,7 +168,8 @@ constexpr OptionRow kOptions[] = {
      .valueName = "COLUMN",
      .help = "order the comparison of a file's presets by a column of its CSV header, the better "
              "microphone first (higher SNR, lower noise, larger margins; name and kind A to Z); "
-             "-COLUMN the other way round; rows without a value last",
+             "-COLUMN the other way round; rows without a value last; by a matching figure, "
+             "rows where a part clips below the source after those where none does",
      .takers = kBudget,
      .read = readSort,
      .check = checkComparison},

@@ -37,30 +37,39 @@ public:
     // Every column's cell of the preset's row.
     std::vector<Cell> cells(const std::string &name) const {
         calc::LevelBudget budget = m_started;
-        const PresetShown preset = budgetWithPreset(budget, m_file, name, m_inv.inputs);
-        return cellsOf(budget, preset);
+        PresetShown preset = budgetWithPreset(budget, m_file, name, m_inv.inputs);
+        const calc::ChainInputs chain = comparedChain(budget, preset);
+        return cellsOf(budget, chain, preset);
     }
 
     // The row as written: its shown cells or, as JSON, its report.
     TableRow row(const std::string &name) const {
         calc::LevelBudget budget = m_started;
-        const PresetShown preset = budgetWithPreset(budget, m_file, name, m_inv.inputs);
+        PresetShown preset = budgetWithPreset(budget, m_file, name, m_inv.inputs);
+        const calc::ChainInputs chain = comparedChain(budget, preset);
         if (m_inv.format == OutputFormat::Json) {
             TableRow r;
-            r.json =
-                budgetReport(budget, OutputFormat::Json, m_inv.chain, preset.given, &preset, 1);
+            r.json = budgetReport(budget, OutputFormat::Json, chain, preset.given, &preset, 1);
             return r;
         }
-        return shownRow(cellsOf(budget, preset), m_shown);
+        return shownRow(cellsOf(budget, chain, preset), m_shown);
     }
 
     TableRow shown(const std::vector<Cell> &cells) const { return shownRow(cells, m_shown); }
 
 private:
-    std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const PresetShown &preset) const {
+    // The chain as this preset's kind meets it, at the gain it is used at.
+    calc::ChainInputs comparedChain(calc::LevelBudget &budget, PresetShown &preset) const {
+        const calc::ChainInputs chain = calc::comparedChain(budget.kind(), m_inv.chain);
+        calc::applyGainUsed(budget, chain, preset.given);
+        return chain;
+    }
+
+    std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                              const PresetShown &preset) const {
         const PresetCells named{preset.name, preset.error};
-        return cli::cellsOf(budget, m_inv.chain, matched(budget, m_inv.chain, preset.given),
-                            preset.given, &named);
+        return cli::cellsOf(budget, chain, matched(budget, chain, preset.given), preset.given,
+                            &named);
     }
 
     const presets::ProfileFile &m_file;

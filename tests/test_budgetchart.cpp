@@ -56,10 +56,10 @@ TEST(ChainOnChart, AnalogLevelsCarryTheirPartLevelAndOutput) {
         ChainRole role;
     };
     const Expect expected[] = {
-        {"Preamp overloads: 134 dBSPL", "10 dBu", ChainRole::ClipPoint},
-        {"Converter clips first: 112 dBSPL", "-12 dBu", ChainRole::ClipPoint},
-        {"On target: 94 dBSPL", "-30 dBu", ChainRole::Target},
-        {"Chain noise floor: 20 dBSPL", "-104 dBu", ChainRole::NoiseFloor},
+        {"Preamp overloads: 134.0 dBSPL", "10.0 dBu", ChainRole::ClipPoint},
+        {"Converter clips first: 112.0 dBSPL", "-12.0 dBu", ChainRole::ClipPoint},
+        {"On target: 94.0 dBSPL", "mic out -30.0 dBu", ChainRole::Target},
+        {"Chain noise floor: 20.0 dBSPL", "-104.0 dBu", ChainRole::NoiseFloor},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(chain.levels[i].acousticText, QLatin1String(expected[i].acoustic));
@@ -68,7 +68,7 @@ TEST(ChainOnChart, AnalogLevelsCarryTheirPartLevelAndOutput) {
     }
     EXPECT_EQ(chain.clipZoneFrom, 112);
     EXPECT_EQ(chain.answer, QStringLiteral("Gain needed 23.8 dB \u00b7 the converter clips first "
-                                           "at 112 dBSPL \u00b7 noise added 0.8 dB \u00b7 "
+                                           "at 112.0 dBSPL \u00b7 noise added 0.8 dB \u00b7 "
                                            "usable range 92.0 dB"));
 }
 
@@ -84,12 +84,12 @@ TEST(ChainOnChart, TheFirstClipDecidesWordsAndZone) {
     };
     const Case cases[] = {
         {"preamp first", Part::Preamp, 105, "Preamp overloads first", true,
-         "the preamp overloads first at 105 dBSPL"},
+         "the preamp overloads first at 105.0 dBSPL"},
         {"converter first", Part::Converter, 112, "Converter clips first", true,
-         "the converter clips first at 112 dBSPL"},
+         "the converter clips first at 112.0 dBSPL"},
         // The microphone's own zone is the mark; no chain label says first.
         {"microphone first", Part::Microphone, 100, nullptr, false,
-         "the microphone's maximum comes first at 100 dBSPL"},
+         "the microphone's maximum comes first at 100.0 dBSPL"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,14 +132,25 @@ TEST(ChainOnChart, DigitalDrawsTheDigitalGainsClipPointAndTheTargetInDbfs) {
     l.onTarget = 102;
     l.clipSpl = 114;
     l.clipsFirst = Part::Converter;
-    const overlays::Chain chain = chainOverlay(l);
+    l.target = -18;
+    l.targetUnit = QStringLiteral("dBFS");
+    overlays::Chain chain = chainOverlay(l);
     ASSERT_EQ(chain.levels.size(), 2u);
-    EXPECT_EQ(chain.levels[0].acousticText, QStringLiteral("Digital gain clips first: 114 dBSPL"));
-    EXPECT_EQ(chain.levels[0].electricText, QStringLiteral("-6 dBFS"));
-    EXPECT_EQ(chain.levels[1].electricText, QStringLiteral("-18 dBFS"));
+    EXPECT_EQ(chain.levels[0].acousticText,
+              QStringLiteral("Digital gain clips first: 114.0 dBSPL"));
+    EXPECT_EQ(chain.levels[0].electricText, QStringLiteral("-6.0 dBFS"));
+    // The target named, and the microphone's own output beside it.
+    EXPECT_EQ(chain.levels[1].acousticText, QStringLiteral("On target (-18 dBFS): 102.0 dBSPL"));
+    EXPECT_EQ(chain.levels[1].electricText, QStringLiteral("mic out -18.0 dBFS"));
     EXPECT_EQ(chain.clipZoneFrom, 114);
     EXPECT_TRUE(
-        chain.answer.startsWith(QStringLiteral("The digital gain clips first at 114 dBSPL")))
+        chain.answer.startsWith(QStringLiteral("The digital gain clips first at 114.0 dBSPL")))
+        << chain.answer.toStdString();
+    // A source above the first clip point: the answer names it first.
+    l.source = 116.2;
+    chain = chainOverlay(l);
+    EXPECT_TRUE(chain.answer.startsWith(QStringLiteral("The source clips the digital gain by "
+                                                       "2.2 dB \u00b7 ")))
         << chain.answer.toStdString();
 }
 

@@ -252,18 +252,18 @@ TEST(Matching, ProblemsNameThePartAndTheLevel) {
          analog(-40, 124, none, none, 34.0),
          Chain().converter(12).c,
          {"the converter clips at 112.0 dB SPL, 12.0 dB below the source"},
-         {}},
+         {"not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
         {"a source above the microphone's maximum SPL",
          analog(-40, 124, none, 120, 0.0),
          Chain().converter(24).c,
          {"the microphone reaches its maximum SPL (a distortion limit) at 120.0 dB SPL, 4.0 dB "
           "below the source"},
-         {}},
+         {"not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
         {"the preamp overloads",
          analog(-40, 118, none, none, 50.0),
          Chain().maxInput(10).maxOutput(30).c,
          {"the preamp overloads at 114.0 dB SPL, 4.0 dB below the source"},
-         {}},
+         {"not checked, as not given: the converter"}},
         {"a digital microphone past full scale and its gain",
          digital(-26, 122, none, 6.0),
          Chain().target(-12).c,
@@ -274,22 +274,25 @@ TEST(Matching, ProblemsNameThePartAndTheLevel) {
          analog(-64.2, 94, none, 130),
          Chain().gains(none, 60).converter(18).c,
          {},
-         {"the preamp's 60 dB leave the target 4.2 dB short"}},
+         {"the preamp's 60 dB leave the target 4.2 dB short",
+          "not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
         {"a pad needed",
          analog(-20, 114.8, none, 140),
          Chain().converter(18).gains(none, 60).c,
          {},
-         {"a pad is needed before the preamp: 0.8 dB too hot at the minimum gain"}},
+         // Only the target asks for the pad: a note in its terms, nothing clips.
+         {"0.8 dB of pad would bring the source to -18 dBFS; nothing clips",
+          "not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
         {"every clip point above the source: headroom, no problem",
          analog(-40, 100, none, 130, 20.0),
          Chain().maxInput(10).converter(24).c,
          {},
-         {}},
+         {"not checked, as not given: the preamp's maximum output"}},
         {"a clip 0.04 dB below the source shows 0.0 dB of headroom: no problem",
          analog(-40, 112.04, none, none, 30.0),
          Chain().converter(12).c,
          {},
-         {}},
+         {"not checked, as not given: the preamp's maximum input, the preamp's maximum output"}},
     };
     for (const Case &c : cases) {
         const MatchingFindings found =
@@ -343,15 +346,15 @@ TEST(Matching, NoClipProblemWhereEveryClipPointLiesAboveTheSource) {
         // The flag and the headroom shown (one decimal) agree.
         if (findings.checked && f.headroom_db) {
             const bool negative = std::round(*f.headroom_db * 10) < 0;
-            EXPECT_EQ(!findings.problems.isEmpty(), negative) << *f.headroom_db;
+            EXPECT_EQ(findings.clips, negative) << *f.headroom_db;
         }
         const bool allAbove = !f.clip_spl || *f.clip_spl > *mic.sourceSpl;
         if (allAbove) {
             ++above;
-            reported += !findings.problems.isEmpty();
+            reported += findings.clips;
         } else if (findings.checked && *mic.sourceSpl - *f.clip_spl >= 0.05) {
             ++clipping;
-            found += !findings.problems.isEmpty();
+            found += findings.clips;
         }
     }
     RecordProperty("chains_clipping_nowhere_below_the_source", above);
@@ -420,7 +423,7 @@ protected:
         return p;
     }
     LevelBudget budget;
-    static constexpr Given all{true, true, false, true, true, true};
+    static constexpr Given all{true, true, true, true, true};
 };
 
 } // namespace
@@ -444,13 +447,15 @@ TEST_F(BudgetMatching, LevelsAsTheBudgetHoldsThem) {
                   "the condenser through the budget");
 
     // What was not given is not used: the start-up's gain and source stay out.
-    mic = micLevels(budget, {true, true, false, true, false, false});
+    mic = micLevels(budget, {true, true, true, false, false});
     EXPECT_FALSE(mic.sourceSpl || mic.gain);
     // A noise given in dB SPL without a sensitivity holds in dB SPL only.
-    mic = micLevels(budget, {false, true, true, true, true, true});
+    mic = micLevels(budget, {false, true, true, true, true});
     EXPECT_FALSE(mic.sens || mic.noise);
     EXPECT_TRUE(mic.noiseSpl);
-    mic = micLevels(budget, {false, true, false, true, true, true});
+    // The noise typed last in dBu holds in dBu.
+    type(Field::MicNoise_dBu, -115.8);
+    mic = micLevels(budget, {false, true, true, true, true});
     EXPECT_TRUE(mic.noise && !mic.noiseSpl);
 
     budget.checkKind(MicKind::Digital);

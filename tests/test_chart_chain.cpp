@@ -6,6 +6,7 @@
 #include "chart/chartfonts.h"
 #include "test_chart_fixture.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,12 +125,37 @@ TEST(ChainLayout, LevelsCloserThanALabelStackTheirLabelsInsideThePlot) {
         }
         // Each label stays near its level: no further than the stack needs.
         for (const ChainLevelLayout &level : l.levels) {
-            if (level.outside == 0) {
+            if (level.outside == 0 && level.acousticBox.isValid()) {
                 EXPECT_LE(std::abs(level.acousticBox.center().y() - level.row),
                           static_cast<int>(c.levels.size()) * 12 + 6);
             }
         }
     }
+}
+
+// Lines that fall on one row share one label naming them all; lines a row
+// apart keep their own.
+TEST(ChainLayout, LevelsOnOneRowShareOneLabel) {
+    Chain chain;
+    chain.levels = {clip(118, QStringLiteral("Preamp overloads: 118.0 dB SPL")),
+                    clip(118.1, QStringLiteral("Converter clips: 118.1 dB SPL")),
+                    clip(110, QStringLiteral("Digital gain clips: 110.0 dB SPL"))};
+    ASSERT_EQ(row(118), row(118.1));
+    ASSERT_NE(row(118), row(110));
+    const ChainLayout l = layoutOf(chain);
+    ASSERT_EQ(l.levels.size(), 3u);
+    QStringList labels;
+    int lines = 0;
+    for (const ChainLevelLayout &level : l.levels) {
+        lines += !level.line.isNull();
+        if (!level.acoustic.text.isEmpty())
+            labels << level.acoustic.text;
+    }
+    EXPECT_EQ(lines, 3);
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Digital gain clips: 110.0 dB SPL"),
+                                   QStringLiteral("Preamp overloads: 118.0 dB SPL \u00b7 Converter "
+                                                  "clips: 118.1 dB SPL")}));
 }
 
 TEST(ChainLayout, APlotTooLowForEveryLabelKeepsTheLinesAndDropsWhatWouldCover) {

@@ -71,7 +71,8 @@ TEST_F(MixedFile, CsvHasOneUnitPerColumnAndEveryMatchingFigure) {
     // own, 3.8 dB under the -125.8 dBu of the microphone: input noise -124.3,
     // 1.5 dB added, chain SNR 72.5, floor 21.5 dBSPL, range 112.3 dB.
     // MEMS: 30 dB of gain on -26 dBFS clips at 94 + 26 - 30 = 90 dBSPL, 4 dB
-    // below the 94 dBSPL source.
+    // below the 94 dBSPL source; its chain SNR is taken there, 90 - 30. MEMS
+    // loud: its own noise, 30 dBSPL, 64 dB under the source.
     EXPECT_EQ(
         r.out,
         QStringLiteral(
@@ -81,17 +82,17 @@ TEST_F(MixedFile, CsvHasOneUnitPerColumnAndEveryMatchingFigure) {
             "mic_full_scale_spl,preamp_overload_spl,converter_clip_spl,clip_spl,headroom_db,"
             "converter_headroom_db,converter_headroom_at_max_db,mic_noise_dbu,preamp_noise_dbu,"
             "input_noise_dbu,noise_added_db,chain_snr_db,noise_floor_spl,usable_range_db,"
-            "gain_used_from,clips_first,noise_added_by,clip,error\r\n"
+            "gain_used_from,clips_first,noise_added_by,noise_from,clip,error\r\n"
             "Dynamic,analog,-51.8,,20,150,130,74,-51.8,,-21.8,,-20,dBFS,49.8,30,10.2,5.8,61.8,,"
             "155.8,133.8,133.8,39.8,39.8,-16.2,-125.8,-129.6,-124.3,1.5,72.5,21.5,112.3,given,"
-            "converter,preamp,false,false\r\n"
+            "converter,preamp,given,false,false\r\n"
             "Condenser,analog,-35.8,,14,132,118,80,-35.8,,-5.8,,-20,dBFS,33.8,30,26.2,7.8,45.8,,"
             "139.8,117.8,117.8,23.8,23.8,-14.2,-115.8,-129.6,-115.6,0.2,79.8,14.2,103.6,given,"
-            "converter,preamp,false,false\r\n"
-            "MEMS,digital,,-26,30,120,90,64,,-26,,4,-20,dBFS,6,30,,,,120,,90,90,-4,-4,-30,,,,,,30,"
-            "60,given,converter,,true,false\r\n"
+            "converter,preamp,given,false,false\r\n"
+            "MEMS,digital,,-26,30,120,90,64,,-26,,4,-20,dBFS,6,30,,,,120,,90,90,-4,-4,-30,,,,,60,"
+            "30,60,given,converter,,given,true,false\r\n"
             "MEMS loud,digital,,-46,30,140,110,64,,-46,,-16,-20,dBFS,26,30,,,,140,,110,110,16,16,"
-            "-30,,,,,,30,80,given,converter,,false,false\r\n"));
+            "-30,,,,,64,30,80,given,converter,,given,false,false\r\n"));
 }
 
 TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
@@ -102,13 +103,16 @@ TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
     ASSERT_EQ(lines.size(), 5) << text.out.toStdString();
     for (const char *header : {"sens dBu", "sens dBFS", "chain SNR", "converter headroom", "clip"})
         EXPECT_TRUE(lines[0].contains(QLatin1String(header))) << header;
-    const QStringList expected = {"Condenser", "Dynamic", "MEMS ", "MEMS loud"};
+    // A digital row has its own chain SNR; the one that clips comes after
+    // every row that does not.
+    const QStringList expected = {"Condenser", "Dynamic", "MEMS loud", "MEMS "};
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(lines[i + 1].startsWith(expected[i])) << lines[i + 1].toStdString();
     // A digital row has no dBu cells and no preamp figures; it clips.
-    const QStringList mems = lines[3].simplified().split(QLatin1Char(' '));
+    const QStringList mems = lines[4].simplified().split(QLatin1Char(' '));
     EXPECT_EQ(mems.mid(1, 3), (QStringList{"digital", "-", "-26.0"}));
-    EXPECT_EQ(mems.mid(mems.size() - 5), (QStringList{"given", "converter", "-", "yes", "no"}));
+    EXPECT_EQ(mems.mid(mems.size() - 6),
+              (QStringList{"given", "converter", "-", "given", "yes", "no"}));
 
     const Result json = compare(
         {QStringLiteral("--sort"), QStringLiteral("-chain_snr_db"), QStringLiteral("--json")});
@@ -118,9 +122,9 @@ TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
     QStringList names;
     for (const QJsonValue &row : rows)
         names << row[QStringLiteral("preset")][QStringLiteral("name")].toString();
-    // Rows without the figure stay last, in file order.
-    EXPECT_EQ(names, (QStringList{"Dynamic", "Condenser", "MEMS", "MEMS loud"}));
-    const QJsonObject dynamic = rows[0][QStringLiteral("matching")].toObject();
+    // Reversed within each group: the clean rows, then the one that clips.
+    EXPECT_EQ(names, (QStringList{"MEMS loud", "Dynamic", "Condenser", "MEMS"}));
+    const QJsonObject dynamic = rows[1][QStringLiteral("matching")].toObject();
     EXPECT_EQ(dynamic[QStringLiteral("target")].toDouble(), -20);
     EXPECT_EQ(dynamic[QStringLiteral("target_unit")].toString(), QStringLiteral("dBFS"));
     EXPECT_EQ(dynamic[QStringLiteral("noise_added_db")].toDouble(), 1.5);
@@ -129,7 +133,7 @@ TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
     EXPECT_EQ(dynamic[QStringLiteral("converter_headroom_at_max_db")].toDouble(), -16.2);
     EXPECT_TRUE(dynamic[QStringLiteral("problems")].toArray().isEmpty());
     EXPECT_TRUE(dynamic[QStringLiteral("checked")].toBool());
-    const QJsonObject mem = rows[2].toObject();
+    const QJsonObject mem = rows[3].toObject();
     EXPECT_TRUE(mem[QStringLiteral("matching")][QStringLiteral("gain_margin_db")].isNull());
     EXPECT_EQ(mem[QStringLiteral("matching")][QStringLiteral("converter_headroom_db")].toDouble(),
               -4);
@@ -143,7 +147,8 @@ TEST_F(MixedFile, EachColumnSortsTheBetterMicrophoneFirstAndEmptyCellsLast) {
         const char *sort;
         QStringList names;
     } cases[] = {
-        {"gain_needed_db", {"MEMS", "MEMS loud", "Condenser", "Dynamic"}},
+        // MEMS needs the least gain, but it clips: after every clean row.
+        {"gain_needed_db", {"MEMS loud", "Condenser", "Dynamic", "MEMS"}},
         {"-gain_needed_db", {"Dynamic", "Condenser", "MEMS loud", "MEMS"}},
         {"noise_added_db", {"Condenser", "Dynamic", "MEMS", "MEMS loud"}},
         {"-noise_added_db", {"Dynamic", "Condenser", "MEMS", "MEMS loud"}},
@@ -301,8 +306,8 @@ TEST(CommandLineComparison, ASingleBudgetAsCsvAndItsMatchingBlock) {
     EXPECT_TRUE(block.contains(QRegularExpression(QStringLiteral("\n  Gain margin +-\n"))))
         << block.toStdString();
     EXPECT_TRUE(block.contains(QRegularExpression(QStringLiteral("  Gain needed +8.0 dB\n"))));
-    EXPECT_TRUE(
-        block.contains(QRegularExpression(QStringLiteral("  Converter clips at +90.0 dB SPL\n"))));
+    EXPECT_TRUE(block.contains(
+        QRegularExpression(QStringLiteral("  Digital gain clips at +90.0 dB SPL\n"))));
     // No chain input, but 30 dB of digital gain clip below the 94 dB SPL
     // source: the negative headroom shown is said as a problem.
     EXPECT_TRUE(block.endsWith(QStringLiteral("the digital gain clips at 90.0 dB SPL, 4.0 dB below "
@@ -325,7 +330,8 @@ TEST(CommandLineComparison, ASingleBudgetAsCsvAndItsMatchingBlock) {
                                               "  Notes     the preamp's 20 dB leave the target "
                                               "19.8 dB short\n")) ||
                 words.contains(QRegularExpression(QStringLiteral(
-                    "  Notes +the preamp's 20 dB leave the target 19.8 dB short\n$"))))
+                    "  Notes +the preamp's 20 dB leave the target 19.8 dB short; not checked, "
+                    "as not given: the preamp's maximum output, the converter\n$"))))
         << words.toStdString();
 }
 
@@ -433,10 +439,27 @@ TEST(CommandLineMatching, ProblemsAndNotesInTheReport) {
             << c.args << '\n'
             << r.out.toStdString();
     }
+    // Only the target asks for a pad: nothing clips, and the note says so.
     const Result pad = run(words("budget --sens-dbv -38 --source-spl 130.6 --converter-ref 18"));
     EXPECT_TRUE(pad.out.contains(QRegularExpression(
-        "\n  Notes +a pad is needed before the preamp: 0.8 dB too hot at the minimum gain\n")))
+        "\n  Notes +0.8 dB of pad would bring the source to -18 dBFS; nothing clips; ")))
         << pad.out.toStdString();
+    // A gain beyond the preamp's range is a problem; the default minimum is no bound.
+    const Result high = run(words("budget --gain 80 --preamp-max-gain 60 --sens-mv 10"));
+    EXPECT_TRUE(high.out.contains(QRegularExpression(QStringLiteral(
+        "\n  Problems +the gain, 80.0 dB, is above the preamp's 60.0 dB maximum\n"))))
+        << high.out.toStdString();
+    const Result low = run(words("budget --gain -10 --preamp-max-gain 60 --sens-mv 10"));
+    EXPECT_TRUE(low.out.contains(QRegularExpression(QStringLiteral("\n  Problems +none found\n"))))
+        << low.out.toStdString();
+    // JSON's problems and notes carry a full stop in every locale; the text the locale's.
+    const QStringList bounded = words("budget --gain 80 --preamp-max-gain 60 --sens-mv 10");
+    const Result de = run(bounded + words("--json"), "de_DE.UTF-8");
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  de.out.toUtf8())[QStringLiteral("matching")][QStringLiteral("problems")][0]
+                  .toString(),
+              QStringLiteral("the gain, 80.0 dB, is above the preamp's 60.0 dB maximum"));
+    EXPECT_TRUE(run(bounded, "de_DE.UTF-8").out.contains(QStringLiteral("the gain, 80,0 dB")));
 }
 
 TEST(CommandLineMatching, ChainInputsThatCannotBeAreUsageErrors) {
@@ -447,12 +470,19 @@ TEST(CommandLineMatching, ChainInputsThatCannotBeAreUsageErrors) {
     const Case cases[] = {
         {"--preamp-ein 128", "a sheet's \"128 dB\" is -128"},
         {"--preamp-ein -131 --preamp-ein-weighting flat",
-         "at or below the thermal noise of its 150 ohm source resistor, -130.97 dBu flat"},
-        {"--preamp-ein -133.1", "-133.02 dBu A-weighted"},
+         "less than 0.01 dB above the thermal noise of its 150 ohm source resistor, -130.974 dBu "
+         "flat"},
+        // The thermal floor itself, to the sheet's two decimals.
+        {"--preamp-ein -130.97 --preamp-ein-weighting flat", "-130.974 dBu flat"},
+        {"--preamp-ein -133.1", "-133.022 dBu A-weighted"},
         {"--preamp-ein -127 --preamp-ein-weighting c", "is neither 'a' nor 'flat'"},
         {"--preamp-min-gain 20 --preamp-max-gain 10", "is above the maximum gain"},
         {"--converter-ref 18 --target 3", "above full scale"},
         {"--digital --sens-dbfs -26 --preamp-ein -128", "do not apply to a digital microphone"},
+        {"--digital --converter-ref 18", "do not apply to a digital microphone"},
+        {"--digital --converter-dynamic-range 100", "do not apply to a digital microphone"},
+        {"--digital --mic-impedance 200", "do not apply to a digital microphone"},
+        {"--digital --preamp-ein-weighting flat", "do not apply to a digital microphone"},
         {"--digital --target 1", "above full scale"},
     };
     for (const Case &c : cases) {
@@ -560,4 +590,171 @@ TEST(CommandLineMatching, TheLibraryByUsableRange) {
         EXPECT_FALSE(row[QStringLiteral("matching")][QStringLiteral("gain_used_db")].isNull());
     }
     EXPECT_LT(last, 1e9);
+}
+
+// Five ways a new user meets the gain staging, each figure worked by hand.
+// Every noise figure derives from the one self-noise as it was given, through
+// a sensitivity that was given, at the one gain the report shows.
+TEST(GainStaging, WorkedExamplesAgreeFigureByFigure) {
+    const QStringList chain =
+        QString::fromLatin1("--preamp-ein -128 --preamp-max-gain 60 --converter-ref 18 "
+                            "--converter-dynamic-range 114 --target -18")
+            .split(QLatin1Char(' '));
+    using Figures = std::vector<std::pair<const char *, double>>;
+    struct Case {
+        const char *what;
+        QStringList args;
+        Figures matching; // keys of the `matching` object
+        Figures columns;  // keys of the `columns` object
+    };
+    const QString base = QStringLiteral("--digital --sens-dbfs -26 --noise-dbfs -90 --max-spl 120");
+    const Case cases[] = {
+        // out -26 + 110 - 94 = -10 dBFS, -8 dB to -18; full scale 94 + 26 =
+        // 120 comes before the digital gain's 128; noise -90 + 26 + 94 = 30.
+        {"the help's digital example with a source",
+         base.split(QLatin1Char(' ')) + QStringList{"--source-spl", "110"},
+         {{"gain_used_db", -8},
+          {"clip_spl", 120},
+          {"noise_floor_spl", 30},
+          {"chain_snr_db", 80},
+          {"usable_range_db", 90},
+          {"dynamic_range_db", 90}},
+         {{"noise_dbspl", 30}, {"snr_db", 64}, {"dynamic_db", 90}}},
+        // out -20 dBFS, +2 dB; the digital gain clips at 120 - 2 = 118.
+        {"the same, 10 dB quieter, with a target",
+         base.split(QLatin1Char(' ')) + QStringList{"--source-spl", "100", "--target", "-18"},
+         {{"gain_used_db", 2}, {"clip_spl", 118}, {"chain_snr_db", 70}, {"usable_range_db", 88}},
+         {{"amp_out_dbfs", -18}}},
+        // -38 dBV = -35.8 dBu, noise 14 dB SPL, out -29.8 dBu, gain 29.8; the
+        // preamp's own -129.64 and the converter's 18 - 114 - 29.8 power-sum
+        // with -115.8 to -115.23 dBu: floor 14.6, clip 18 - 29.8 + 35.8 + 94.
+        {"an analog condenser through the chain",
+         QString::fromLatin1("--sens-dbv -38 --noise-dbu -115.8 --max-spl 132 --source-spl 100")
+                 .split(QLatin1Char(' ')) +
+             chain,
+         {{"gain_used_db", 29.8},
+          {"clip_spl", 118},
+          {"dynamic_range_db", 118},
+          {"noise_floor_spl", 14.6},
+          {"chain_snr_db", 85.4},
+          {"usable_range_db", 103.4}},
+         {{"noise_dbspl", 14}, {"snr_db", 80}, {"dynamic_db", 118}, {"amp_out_dbu", 0}}},
+        // The noise typed in dBFS wins over the preset's: -80 + 26 + 94 = 40;
+        // the digital gain of 2 dB clips at 118.
+        {"a digital preset with its noise typed",
+         {"--library", "--preset", "InvenSense ICS-43434", "--noise-dbfs", "-80", "--source-spl",
+          "100", "--target", "-18"},
+         {{"noise_floor_spl", 40}, {"usable_range_db", 78}, {"dynamic_range_db", 80}},
+         {{"noise_dbspl", 40}, {"snr_db", 54}}},
+        // The preset gives 12 dB SPL, so the noise follows the sensitivity
+        // typed: -37.8 + 12 - 94 = -119.8 dBu; gain 31.8, converter noise
+        // -127.8, input noise -118.79: floor 13.0, clip 118.
+        {"a preset's noise in dB SPL with a sensitivity typed",
+         QStringList{"--library", "--preset", "Audio-Technica AT4040", "--sens-dbv", "-40",
+                     "--source-spl", "100"} +
+             chain,
+         {{"mic_noise_dbu", -119.8},
+          {"noise_floor_spl", 13},
+          {"chain_snr_db", 87},
+          {"usable_range_db", 105}},
+         {{"noise_dbspl", 12}, {"dynamic_db", 133}}},
+        // A dynamic microphone without a noise figure: the thermal noise of
+        // the EIN's own 200 ohm source, -129.72 flat, -131.77 A. With the
+        // preamp's own, that is the flat EIN of -128 (-130.05 A) itself; the
+        // converter adds 18 - 114 - 43.3: -129.56 dBu. 1.5 mV is -54.26 dBu:
+        // floor 18.7, the converter clips at 18 - 43.3 + 54.26 + 94 = 123.0.
+        {"a dynamic preset without a noise figure",
+         QStringList{"--library", "--preset", "SOYUZ V1", "--source-spl", "105"} + chain +
+             QStringList{"--preamp-ein-weighting", "flat", "--preamp-ein-source", "200"},
+         {{"mic_noise_dbu", -131.8},
+          {"gain_used_db", 43.3},
+          {"clip_spl", 123},
+          {"noise_floor_spl", 18.7},
+          {"chain_snr_db", 86.3},
+          {"usable_range_db", 104.3}},
+         {{"noise_dbspl", 16.5}}},
+    };
+    for (const Case &c : cases) {
+        const Result r =
+            run(QStringList{QStringLiteral("budget"), QStringLiteral("--json")} + c.args);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err.toStdString();
+        const QJsonObject report = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        for (const auto &[part, figures] :
+             {std::pair{"matching", &c.matching}, std::pair{"columns", &c.columns}}) {
+            const QJsonObject o = report[QLatin1String(part)].toObject();
+            for (const auto &[key, want] : *figures)
+                EXPECT_NEAR(o[QLatin1String(key)].toDouble(1e9), want, 1e-9)
+                    << c.what << ": " << part << "." << key;
+        }
+        // The fields and the status line run at the gain the figures use.
+        const double gain =
+            report[QStringLiteral("matching")][QStringLiteral("gain_used_db")].toDouble();
+        if (report[QStringLiteral("matching")][QStringLiteral("checked")].toBool()) {
+            EXPECT_NEAR(
+                report[QStringLiteral("fields")][QStringLiteral("gain")][QStringLiteral("value")]
+                    .toDouble(),
+                gain, 1e-9)
+                << c.what;
+        }
+    }
+}
+
+// The library through a chain at a source loud enough for some to clip,
+// sorted by a matching figure both ways: clean rows, then rows that clip, then
+// rows without a value; no microphone gets a noise its sheet does not give.
+TEST(GainStaging, LibraryRanksCleanRowsFirstAndInventsNoNoise) {
+    const QStringList args =
+        QString::fromLatin1("budget --library --json --source-spl 125 --preamp-ein -128 "
+                            "--preamp-max-gain 60 --converter-ref 18 --converter-dynamic-range 114")
+            .split(QLatin1Char(' '));
+    for (const bool reversed : {false, true}) {
+        const Result r = run(args + QStringList{QStringLiteral("--sort"),
+                                                reversed ? QStringLiteral("-chain_snr_db")
+                                                         : QStringLiteral("chain_snr_db")});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        ASSERT_GT(rows.size(), 50);
+        int lastGroup = 0, lct = -1, withValue = 0;
+        double last = 0;
+        int counts[3] = {0, 0, 0};
+        for (int i = 0; i < rows.size(); ++i) {
+            const QJsonObject columns = rows[i][QStringLiteral("columns")].toObject();
+            const QJsonObject matching = rows[i][QStringLiteral("matching")].toObject();
+            const QJsonValue snr = matching[QStringLiteral("chain_snr_db")];
+            const int group = snr.isNull() ? 2 : columns[QStringLiteral("clip")].toBool() ? 1 : 0;
+            ++counts[group];
+            ASSERT_GE(group, lastGroup) << "row " << i;
+            if (group == lastGroup && group < 2 && i > 0) {
+                EXPECT_TRUE(reversed ? snr.toDouble() >= last : snr.toDouble() <= last)
+                    << "row " << i;
+            }
+            lastGroup = group;
+            last = snr.toDouble();
+            withValue += group < 2;
+            const QString name =
+                rows[i][QStringLiteral("preset")][QStringLiteral("name")].toString();
+            if (name == QLatin1String("LEWITT LCT 240 PRO")) {
+                lct = i;
+                for (const char *key : {"noise_dbspl", "snr_db", "dynamic_db"})
+                    EXPECT_TRUE(columns[QLatin1String(key)].isNull()) << key;
+                for (const char *key : {"mic_noise_dbu", "noise_floor_spl", "chain_snr_db"})
+                    EXPECT_TRUE(matching[QLatin1String(key)].isNull()) << key;
+                EXPECT_EQ(matching[QStringLiteral("noise_from")].toString(), "none");
+                EXPECT_TRUE(matching[QStringLiteral("notes")].toArray().contains(
+                    QStringLiteral("no self-noise figure")));
+            }
+            // One self-noise: its dBSPL and dBu agree through the sensitivity.
+            const QJsonValue spl = columns[QStringLiteral("noise_dbspl")];
+            const QJsonValue dbu = matching[QStringLiteral("mic_noise_dbu")];
+            const QJsonValue sens = columns[QStringLiteral("sens_dbu")];
+            if (!spl.isNull() && !dbu.isNull() && !sens.isNull()) {
+                EXPECT_NEAR(spl.toDouble(), 94 + dbu.toDouble() - sens.toDouble(), 0.151)
+                    << name.toStdString();
+            }
+        }
+        EXPECT_GE(lct, withValue) << "a microphone without a noise figure ranks among those with";
+        EXPECT_GT(counts[0], 0);
+        EXPECT_GT(counts[1], 0);
+        EXPECT_GT(counts[2], 0);
+    }
 }

@@ -367,7 +367,8 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
         LevelBudget budget;
         budget.start();
         cli::applyInputs(budget, inv.inputs);
-        const Given given = cli::givenBy(nullptr, inv.inputs, budget);
+        Given given = cli::givenBy(nullptr, inv.inputs, budget);
+        applyGainUsed(budget, inv.chain, given);
         LevelChart chart;
         chart.resize(inv.size);
         showBudget(chart, budget, ChainShown{inv.chain, given});
@@ -398,9 +399,9 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
                 EXPECT_LE(std::abs(level.row - exactRow), 0.5 + 0.05 * pixelsPerDb)
                     << label.toStdString() << " at row " << level.row << ", " << key << " "
                     << figure.toDouble();
-                // The label says the figure as JSON gives it, to the decibel.
+                // The label says the figure as JSON gives it, to a tenth.
                 EXPECT_TRUE(
-                    label.endsWith(numfmt::fixed(figure.toDouble(), 0) + QStringLiteral(" dBSPL")))
+                    label.endsWith(numfmt::fixed(figure.toDouble(), 1) + QStringLiteral(" dBSPL")))
                     << label.toStdString();
                 ++compared;
             }
@@ -408,7 +409,7 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
         EXPECT_GE(compared, 1);
         // The first clip in the answer line is the report's.
         EXPECT_TRUE(chainOverlay(*levels).answer.contains(
-            numfmt::fixed(matching[QStringLiteral("clip_spl")].toDouble(), 0) +
+            numfmt::fixed(matching[QStringLiteral("clip_spl")].toDouble(), 1) +
             QStringLiteral(" dBSPL")));
     }
 }
@@ -426,8 +427,9 @@ TEST_F(CommandLineAndWindow, SvgOfAChainCarriesItsLabelsAndAnswersAsTexts) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(QSvgRenderer(path).isValid());
-    for (const char *label : {"Converter clips first: 114 dBSPL", "Preamp overloads: 154 dBSPL",
-                              "-20 dBu", "On target:", "clips first at 114 dBSPL"})
+    for (const char *label :
+         {"Converter clips first: 114.0 dBSPL", "Preamp overloads: 154.0 dBSPL", "-20.0 dBu",
+          "On target (-18 dBFS):", "mic out ", "clips first at 114.0 dBSPL"})
         EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
 }
 
@@ -662,7 +664,7 @@ TEST_F(CommandLineAndWindow, PresetRowsShowWhatTheWindowLoads) {
             // The listing's SNR and dynamic range come from the figures the
             // preset gives, as budget's comparison has them; the window's
             // status line keeps its own.
-            const MicLevels mic = micLevels(w->budget(), {true, true, false, true, false, false});
+            const MicLevels mic = micLevels(w->budget(), {true, true, true, false, false});
             const cli::Cell snr = cellOf(row, QStringLiteral("snr_db"));
             EXPECT_EQ(snr.present, mic.noiseSpl.has_value()) << where;
             if (mic.noiseSpl) {
