@@ -29,6 +29,8 @@ QString readEinSource(const Option &option, const QString &value, Invocation &in
 QString readSize(const Option &option, const QString &value, Invocation &inv);
 QString readScale(const Option &option, const QString &value, Invocation &inv);
 QString readSort(const Option &option, const QString &value, Invocation &inv);
+// --columns: names of the CSV header, separated by commas, or "all".
+QString readColumns(const Option &option, const QString &value, Invocation &inv);
 QString readPresetFile(const Option &option, const QString &value, Invocation &inv);
 QString readPresetName(const Option &option, const QString &value, Invocation &inv);
 
@@ -58,6 +60,8 @@ QString checkPresetNamed(const Option &option, const Invocation &inv);
 QString checkPresetFileGiven(const Option &option, const Invocation &inv);
 // Sorting orders the comparison of a whole file, by a column it shows.
 QString checkComparison(const Option &option, const Invocation &inv);
+// Columns are chosen for the comparison of a whole file, among those it shows.
+QString checkColumns(const Option &option, const Invocation &inv);
 // An EIN lies above its source resistor's thermal noise, which it includes.
 QString checkEin(const Option &option, const Invocation &inv);
 // The preamp's minimum gain is not above its maximum.
