@@ -80,6 +80,15 @@ const std::vector<Column> &allColumns() {
     return all;
 }
 
+// What a person comparing microphones asks, and the columns that answer it,
+// in the order they stand in the text table: how the microphones compare
+// among themselves, and how each meets the chain given.
+constexpr const char *kMicrophoneAnswers[] = {kNameKey,      kKindKey,  "sens_dbu", "sens_dbfs",
+                                              "noise_dbspl", "max_spl", kSnrKey,    kDynamicKey};
+constexpr const char *kChainAnswers[] = {kNameKey,          "gain_used_db", "clip_spl",
+                                         "clips_first",     "headroom_db",  "noise_floor_spl",
+                                         "usable_range_db", "chain_snr_db", "clip"};
+
 // Whether a field of `quantity` that serves `kind` was written by the load or
 // entered after it.
 bool givenAny(const calc::PresetLoad *load, const std::vector<InputStep> &inputs,
@@ -142,11 +151,15 @@ std::optional<size_t> findBudgetColumn(const QString &key) {
     return std::nullopt;
 }
 
-QString budgetColumnNames() {
-    QStringList names;
+QStringList budgetColumnKeys() {
+    QStringList keys;
     for (const Column &c : allColumns())
-        names << c.key;
-    return names.join(QStringLiteral(", "));
+        keys << c.key;
+    return keys;
+}
+
+QString budgetColumnNames() {
+    return budgetColumnKeys().join(QStringLiteral(", "));
 }
 
 std::vector<size_t> shownColumns(const calc::ChainInputs &chain, bool preset) {
@@ -177,6 +190,37 @@ QString whyHidden(size_t column) {
     if (needs & calc::kNeedsConverterNoise)
         options << QStringLiteral("'--converter-ref' with '--converter-dynamic-range'");
     return QStringLiteral("it needs ") + options.join(QStringLiteral(" or "));
+}
+
+std::vector<size_t> textColumns(const Invocation &inv) {
+    const std::vector<size_t> shown = shownColumns(inv.chain, true);
+    if (inv.columns && inv.columns->all)
+        return shown;
+    const auto isShown = [&](size_t c) {
+        return std::find(shown.begin(), shown.end(), c) != shown.end();
+    };
+    std::vector<size_t> chosen;
+    const auto add = [&](const QString &key) {
+        const std::optional<size_t> c = findBudgetColumn(key);
+        if (c && isShown(*c) && std::find(chosen.begin(), chosen.end(), *c) == chosen.end())
+            chosen.push_back(*c);
+    };
+    if (inv.columns) {
+        // A row without its name says nothing.
+        if (!inv.columns->keys.contains(QLatin1String(kNameKey)))
+            add(QLatin1String(kNameKey));
+        for (const QString &key : inv.columns->keys)
+            add(key);
+    } else if (inv.chain.anyGiven()) {
+        for (const char *key : kChainAnswers)
+            add(QLatin1String(key));
+    } else {
+        for (const char *key : kMicrophoneAnswers)
+            add(QLatin1String(key));
+    }
+    if (inv.sort)
+        add(inv.sort->column);
+    return chosen;
 }
 
 Table shownTable(const std::vector<size_t> &shown) {
@@ -249,15 +293,22 @@ std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInpu
     return c;
 }
 
-bool sortsBefore(size_t column, bool reversed, const std::vector<Cell> &rowA,
-                 const std::vector<Cell> &rowB) {
-    const Cell &a = rowA[column];
-    const Cell &b = rowB[column];
+SortKey sortKeyOf(size_t column, const std::vector<Cell> &cells) {
+    static const size_t clip = *findBudgetColumn(QStringLiteral("clip"));
+    SortKey key{cells[column], cells[clip].present && cells[clip].number != 0};
+    // Numbers and flags order by their value alone.
+    if (allColumns()[column].kind != CellKind::Text)
+        key.cell.text = QString();
+    return key;
+}
+
+bool sortsBefore(size_t column, bool reversed, const SortKey &keyA, const SortKey &keyB) {
+    const Cell &a = keyA.cell;
+    const Cell &b = keyB.cell;
     const Column &c = allColumns()[column];
     if (c.part == ColumnPart::Matching && c.kind == CellKind::Number) {
-        static const size_t clip = *findBudgetColumn(QStringLiteral("clip"));
-        const int groupA = calc::sortGroup(a.present, rowA[clip].present && rowA[clip].number != 0);
-        const int groupB = calc::sortGroup(b.present, rowB[clip].present && rowB[clip].number != 0);
+        const int groupA = calc::sortGroup(a.present, keyA.clips);
+        const int groupB = calc::sortGroup(b.present, keyB.clips);
         if (groupA != groupB)
             return groupA < groupB;
     }

@@ -47,11 +47,19 @@ std::span<const Column> budgetColumns();
 std::optional<size_t> findBudgetColumn(const QString &key);
 // The column names, for the help and for a mistaken --sort.
 QString budgetColumnNames();
+// The same as a list, for a suggestion (cli/optionsuggest.h).
+QStringList budgetColumnKeys();
 
 // The columns shown for `chain`; without a preset, neither name nor error.
 std::vector<size_t> shownColumns(const calc::ChainInputs &chain, bool preset);
 // Why a column is not shown: the inputs it needs.
 QString whyHidden(size_t column);
+// The columns of the comparison's text table, among those shown: the ones
+// --columns names (the name first where it does not; "all": every one), or
+// by default the name and the ones that answer the question asked (the
+// microphones alone, or how each meets the chain); the --sort column where it
+// is not among them. CSV and JSON keep every column shown.
+std::vector<size_t> textColumns(const Invocation &inv);
 // The table of those columns, and a row's cells in it.
 Table shownTable(const std::vector<size_t> &shown);
 TableRow shownRow(const std::vector<Cell> &cells, const std::vector<size_t> &shown);
@@ -66,10 +74,18 @@ struct PresetCells {
 std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
                           const Matched &m, const calc::Given &given, const PresetCells *preset);
 
-// Row a before row b (every column's cells) when sorting by `column`: the
-// better first (the other way round when reversed), empty cells last either
-// way; by a matching figure, rows where a part clips after the clean ones.
-bool sortsBefore(size_t column, bool reversed, const std::vector<Cell> &a,
-                 const std::vector<Cell> &b);
+// What sorting by `column` reads of a row, kept for each row while the rows
+// are ordered: its cell in that column (a number's text left out) and
+// whether a part clips.
+struct SortKey {
+    Cell cell;
+    bool clips = false;
+};
+SortKey sortKeyOf(size_t column, const std::vector<Cell> &cells);
+
+// Row a before row b when sorting by `column`: the better first (the other
+// way round when reversed), empty cells last either way; by a matching
+// figure, rows where a part clips after the clean ones.
+bool sortsBefore(size_t column, bool reversed, const SortKey &a, const SortKey &b);
 
 } // namespace cli

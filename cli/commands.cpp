@@ -11,7 +11,7 @@ namespace {
 constexpr Command kCommands[] = {
     {"budget",
      "budget [--preset-file FILE.dat | --library] [--preset NAME] [INPUTS] [MATCHING] "
-     "[--sort COLUMN] [--json | --csv]",
+     "[--sort COLUMN] [--columns A,B,...] [--json | --csv]",
      "the level budget for the inputs: every field as the window shows it, the electric range, "
      "the meter position and the status line; with --preset-file and no --preset, every preset "
      "of the file compared, one row each; with the preamp and converter, whether the microphone "

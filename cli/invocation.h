@@ -36,6 +36,13 @@ struct SortRequest {
     bool reversed = false;
 };
 
+// --columns A,B,... or --columns all: the comparison's text table.
+struct ColumnsRequest {
+    bool all = false;
+    QStringList keys; // column names, each once, in the order given
+    QString given;    // as typed, for a message about it
+};
+
 struct Command;
 
 // A parsed command line that runs a command.
@@ -54,6 +61,7 @@ struct Invocation {
     bool svg = false;        // chart: SVG vectors (OUT.svg, or --svg), else a PNG
     calc::ChainInputs chain; // --preamp-ein ... --target
     std::optional<SortRequest> sort;
+    std::optional<ColumnsRequest> columns;
     QStringList given; // the options given, by name, in their order
 };
 

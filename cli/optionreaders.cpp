@@ -79,6 +79,25 @@ QString readNumber(const Option &option, const QString &value, const char *taker
     return {};
 }
 
+// --sort and --columns order and choose the rows of a whole file's comparison.
+QString comparesFile(const Option &option, const Invocation &inv) {
+    if (presetFileGiven(inv) && !inv.presetName)
+        return {};
+    return QStringLiteral("option %1 applies to 'budget' only when it compares every "
+                          "preset of a file ('--preset-file' without '--preset')")
+        .arg(presets::quoted(dashed(option.name)));
+}
+
+// A column chosen is one the comparison shows for the chain given.
+QString shownColumn(const Option &option, const QString &key, const Invocation &inv) {
+    const size_t column = *findBudgetColumn(key);
+    const std::vector<size_t> shown = shownColumns(inv.chain, true);
+    if (std::find(shown.begin(), shown.end(), column) != shown.end())
+        return {};
+    return QStringLiteral("option %1: the column %2 is not shown: %3")
+        .arg(presets::quoted(dashed(option.name)), presets::quoted(key), whyHidden(column));
+}
+
 } // namespace
 
 int inputOrder(const InputStep &step) {
@@ -166,20 +185,38 @@ QString readSort(const Option &option, const QString &value, Invocation &inv) {
     sort.reversed = value.startsWith(QLatin1Char('-'));
     sort.column = sort.reversed ? value.mid(1) : value;
     if (!findBudgetColumn(sort.column)) {
-        QStringList keys;
-        for (const Column &c : budgetColumns())
-            keys << c.key;
         const QString takes = QStringLiteral("it takes one of %1, or one of them after '-' for "
                                              "the other way round")
                                   .arg(budgetColumnNames());
-        const QString suggested =
-            suggestionText(suggestColumns(sort.column, keys), sort.reversed ? "-" : "");
+        const QString suggested = suggestionText(suggestColumns(sort.column, budgetColumnKeys()),
+                                                 sort.reversed ? "-" : "");
         return optionError(option, value,
                            suggested.isEmpty()
                                ? QStringLiteral("is not a column; ") + takes
                                : QStringLiteral("is not a column%1 (%2)").arg(suggested, takes));
     }
     inv.sort = sort;
+    return {};
+}
+
+QString readColumns(const Option &option, const QString &value, Invocation &inv) {
+    ColumnsRequest columns;
+    columns.all = value == QLatin1String("all");
+    if (!columns.all)
+        for (const QString &given : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString key = given.trimmed();
+            if (key == QLatin1String("all"))
+                return optionError(option, value,
+                                   QStringLiteral("names 'all' among columns; 'all' stands alone"));
+            if (!columns.keys.contains(key))
+                columns.keys << key;
+        }
+    if (!columns.all && columns.keys.isEmpty())
+        return optionError(option, value,
+                           QStringLiteral("names no column; it takes names of the CSV header, "
+                                          "separated by commas, or 'all'"));
+    columns.given = value;
+    inv.columns = columns;
     return {};
 }
 
@@ -208,15 +245,34 @@ QString checkPresetFileGiven(const Option &, const Invocation &inv) {
     return QStringLiteral("option '--preset' needs '--preset-file' or '--library'");
 }
 
-QString checkComparison(const Option &, const Invocation &inv) {
-    if (!presetFileGiven(inv) || inv.presetName)
-        return QStringLiteral("option '--sort' applies to 'budget' only when it compares every "
-                              "preset of a file ('--preset-file' without '--preset')");
-    const size_t column = *findBudgetColumn(inv.sort->column);
-    const std::vector<size_t> shown = shownColumns(inv.chain, true);
-    if (std::find(shown.begin(), shown.end(), column) == shown.end())
-        return QStringLiteral("option '--sort': the column %1 is not shown: %2")
-            .arg(presets::quoted(inv.sort->column), whyHidden(column));
+QString checkComparison(const Option &option, const Invocation &inv) {
+    if (QString error = comparesFile(option, inv); !error.isEmpty())
+        return error;
+    return shownColumn(option, inv.sort->column, inv);
+}
+
+QString checkColumns(const Option &option, const Invocation &inv) {
+    const QStringList &keys = inv.columns->keys;
+    for (const QString &key : keys) {
+        if (findBudgetColumn(key))
+            continue;
+        const QString what =
+            keys.size() == 1
+                ? QStringLiteral("is not a column")
+                : QStringLiteral("names %1, which is not a column").arg(presets::quoted(key));
+        const QStringList near = suggestColumns(key, budgetColumnKeys());
+        return optionError(option, inv.columns->given,
+                           what + (near.isEmpty()
+                                       ? QStringLiteral("; it takes names of the CSV header, %1, "
+                                                        "separated by commas, or 'all'")
+                                             .arg(budgetColumnNames())
+                                       : suggestionText(near, "")));
+    }
+    if (QString error = comparesFile(option, inv); !error.isEmpty())
+        return error;
+    for (const QString &key : keys)
+        if (QString error = shownColumn(option, key, inv); !error.isEmpty())
+            return error;
     return {};
 }
 

@@ -26,6 +26,8 @@ QString readEinWeighting(const Option &option, const QString &value, Invocation 
 QString readSize(const Option &option, const QString &value, Invocation &inv);
 QString readScale(const Option &option, const QString &value, Invocation &inv);
 QString readSort(const Option &option, const QString &value, Invocation &inv);
+// --columns: names of the CSV header, separated by commas, or "all".
+QString readColumns(const Option &option, const QString &value, Invocation &inv);
 QString readPresetFile(const Option &option, const QString &value, Invocation &inv);
 QString readPresetName(const Option &option, const QString &value, Invocation &inv);
 
@@ -55,6 +57,8 @@ QString checkPresetNamed(const Option &option, const Invocation &inv);
 QString checkPresetFileGiven(const Option &option, const Invocation &inv);
 // Sorting orders the comparison of a whole file, by a column it shows.
 QString checkComparison(const Option &option, const Invocation &inv);
+// Columns are chosen for the comparison of a whole file, among those it shows.
+QString checkColumns(const Option &option, const Invocation &inv);
 // The preamp and converter as calc checks them (calc/chain.h), for the
 // microphone's kind where --digital says it.
 QString checkChain(const Option &option, const Invocation &inv);

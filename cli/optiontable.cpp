@@ -178,6 +178,19 @@ constexpr OptionRow kOptions[] = {
      .takers = kBudget,
      .read = readSort,
      .check = checkComparison},
+    {.name = "columns",
+     .valueName = "A,B,...",
+     .help = "the columns of the comparison's text table, named as in its CSV header and "
+             "separated by commas, the name first unless placed; 'all' for every one",
+     .more = "by default the name and the columns that answer the question: kind, sensitivity, "
+             "noise, maximum SPL, SNR and dynamic range; with a preamp or converter option the "
+             "gain used, the first clip and its part, headroom, noise floor, usable range, chain "
+             "SNR and the clip flag; a --sort column is always shown; CSV and JSON keep every "
+             "column",
+     .takers = kBudget,
+     .read = readColumns,
+     .excludes = "json csv",
+     .check = checkColumns},
     {.name = "size",
      .valueName = "WxH",
      .help = "picture size in pixels",

@@ -11,6 +11,8 @@
 #include "presets/namedfile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -18,17 +20,12 @@ namespace cli {
 
 namespace {
 
-// One preset's row, made once: every column's cell (for the sorting) and the
-// shown ones with, as JSON, its report.
-struct Row {
-    std::vector<Cell> cells;
-    TableRow shown;
-};
-
 class Comparison {
 public:
     Comparison(const presets::ProfileFile &file, const Invocation &inv)
-        : m_file(file), m_inv(inv), m_shown(shownColumns(inv.chain, true)),
+        : m_file(file), m_inv(inv),
+          m_shown(inv.format == OutputFormat::Text ? textColumns(inv)
+                                                   : shownColumns(inv.chain, true)),
           m_table(shownTable(m_shown)) {
         // Every row starts from the same start-up; a copy of it is cheaper
         // than running it again.
@@ -37,27 +34,44 @@ public:
 
     const Table &table() const { return m_table; }
 
-    Row rowOf(const std::string &name) const {
+    // Every column's cell of the preset's row.
+    std::vector<Cell> cells(const std::string &name) const {
         calc::LevelBudget budget = m_started;
         PresetShown preset = budgetWithPreset(budget, m_file, name, m_inv.inputs);
-        const calc::ChainInputs chain = calc::comparedChain(budget.kind(), m_inv.chain);
-        calc::applyGainUsed(budget, chain, preset.given);
-        Row r;
-        // A JSON row is its report; its cells serve the sorting alone.
-        const bool json = m_inv.format == OutputFormat::Json;
-        if (!json || m_inv.sort) {
-            const PresetCells named{preset.name, preset.error};
-            r.cells =
-                cellsOf(budget, chain, matched(budget, chain, preset.given), preset.given, &named);
-            r.shown = shownRow(r.cells, m_shown);
-        }
-        if (json)
-            r.shown.json =
-                budgetReport(budget, OutputFormat::Json, chain, preset.given, &preset, 1);
-        return r;
+        const calc::ChainInputs chain = comparedChain(budget, preset);
+        return cellsOf(budget, chain, preset);
     }
 
+    // The row as written: its shown cells or, as JSON, its report.
+    TableRow row(const std::string &name) const {
+        calc::LevelBudget budget = m_started;
+        PresetShown preset = budgetWithPreset(budget, m_file, name, m_inv.inputs);
+        const calc::ChainInputs chain = comparedChain(budget, preset);
+        if (m_inv.format == OutputFormat::Json) {
+            TableRow r;
+            r.json = budgetReport(budget, OutputFormat::Json, chain, preset.given, &preset, 1);
+            return r;
+        }
+        return shownRow(cellsOf(budget, chain, preset), m_shown);
+    }
+
+    TableRow shown(const std::vector<Cell> &cells) const { return shownRow(cells, m_shown); }
+
 private:
+    // The chain as this preset's kind meets it, at the gain it is used at.
+    calc::ChainInputs comparedChain(calc::LevelBudget &budget, PresetShown &preset) const {
+        const calc::ChainInputs chain = calc::comparedChain(budget.kind(), m_inv.chain);
+        calc::applyGainUsed(budget, chain, preset.given);
+        return chain;
+    }
+
+    std::vector<Cell> cellsOf(const calc::LevelBudget &budget, const calc::ChainInputs &chain,
+                              const PresetShown &preset) const {
+        const PresetCells named{preset.name, preset.error};
+        return cli::cellsOf(budget, chain, matched(budget, chain, preset.given), preset.given,
+                            &named);
+    }
+
     const presets::ProfileFile &m_file;
     const Invocation &m_inv;
     calc::LevelBudget m_started;
@@ -65,40 +79,47 @@ private:
     Table m_table;
 };
 
-// Sorting orders them all and text measures every row before it writes one:
-// both hold the rows. Otherwise each is written as it is made.
-bool writeHeld(TableWriter &writer, const Comparison &comparison,
-               const std::vector<std::string> &names, const Invocation &inv) {
-    std::vector<Row> rows;
-    rows.reserve(names.size());
-    for (const std::string &name : names)
-        rows.push_back(comparison.rowOf(name));
-    if (inv.sort) {
-        const size_t column = *findBudgetColumn(inv.sort->column);
+// The presets in the order they are written. Sorting needs every row's key
+// and text every row's widths before the first line, so both go through the
+// file once first; each row is then made again as it is written. No row is
+// held: a file's comparison takes the memory of its keys alone.
+std::vector<uint32_t> writtenOrder(TableWriter &writer, const Comparison &comparison,
+                                   const std::vector<std::string> &names, const Invocation &inv) {
+    std::vector<uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const bool measures = writer.measuresRows();
+    if (!measures && !inv.sort)
+        return order;
+    const std::optional<size_t> column =
+        inv.sort ? findBudgetColumn(inv.sort->column) : std::nullopt;
+    std::vector<SortKey> keys;
+    if (column)
+        keys.reserve(names.size());
+    for (const std::string &name : names) {
+        const std::vector<Cell> cells = comparison.cells(name);
+        if (measures)
+            writer.measure(comparison.shown(cells));
+        if (column)
+            keys.push_back(sortKeyOf(*column, cells));
+    }
+    if (column) {
         const bool reversed = inv.sort->reversed;
-        std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
-            return sortsBefore(column, reversed, a.cells, b.cells);
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return sortsBefore(*column, reversed, keys[a], keys[b]);
         });
     }
-    std::vector<TableRow> shown;
-    shown.reserve(rows.size());
-    for (Row &r : rows)
-        shown.push_back(std::move(r.shown));
-    return writeTable(writer, shown);
+    return order;
 }
 
-bool writeInFileOrder(TableWriter &writer, const Comparison &comparison,
-                      const std::vector<std::string> &names) {
-    size_t next = 0;
-    return writeTable(
-        writer,
-        [&](TableRow &row) {
-            if (next == names.size())
-                return false;
-            row = comparison.rowOf(names[next++]).shown;
-            return true;
-        },
-        [&] { next = 0; });
+bool writeComparison(TableWriter &writer, const Comparison &comparison,
+                     const std::vector<std::string> &names, const Invocation &inv) {
+    const std::vector<uint32_t> order = writtenOrder(writer, comparison, names, inv);
+    if (!writer.begin())
+        return false;
+    for (const uint32_t i : order)
+        if (!writer.write(comparison.row(names[i])))
+            return false;
+    return writer.end();
 }
 
 } // namespace
@@ -112,10 +133,7 @@ int runCompare(const Invocation &invocation) {
     file.readSections(names);
     const Comparison comparison(file, invocation);
     const auto writer = tableWriter(invocation.format, comparison.table(), writeOutput);
-    const bool held = writer->measuresRows() || invocation.sort;
-    const bool written = held ? writeHeld(*writer, comparison, names, invocation)
-                              : writeInFileOrder(*writer, comparison, names);
-    if (!(written && finishOutput()))
+    if (!(writeComparison(*writer, comparison, names, invocation) && finishOutput()))
         return kExitFileError;
     // After the table: a line for each preset whose load has findings, from
     // the file as it was read for the table.

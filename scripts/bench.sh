@@ -124,6 +124,16 @@ row(f"(e) decibrix budget --preset-file FILE: every preset of a generated "
     f"{compare['sections']:,.0f}-section file compared, per section, whole process",
     per_section_us(compare), "decibrix presets FILE, per section", per_section_us(listing),
     "<= 1.5x presets", lambda v, r: r <= 1.5, fmt=lambda v: f"{v:.1f} us")
+full_listing = pick("BM_ProcessFullFile/presets_16mib/")
+full_sizes = (f"a generated {full_listing['file_KiB'] / 1024:.0f} MiB file of "
+              f"{full_listing['sections']:,.0f} presets")
+for name, form in (("compare_sorted_16mib", "text"), ("compare_sorted_csv_16mib", "CSV")):
+    full = pick(f"BM_ProcessFullFile/{name}/")
+    row(f"(e) decibrix budget --preset-file FILE with a chain and --sort, as {form}: "
+        f"{full_sizes}, whole process", ms(full), "decibrix presets FILE", ms(full_listing),
+        "<= 2x presets", lambda v, r: r <= 2)
+    row(f"(e) peak resident memory of that comparison ({form})", full["peak_KiB"],
+        "the file's size", full["file_KiB"], "<= 10x the file", lambda v, r: r <= 10, fmt=mib)
 for dpr in (1, 2):
     row(f"(e) decibrix chart, 980 x 448 PNG at {dpr}x, whole process",
         ms(pick(f"BM_Process/chart_png_{dpr}x/")), "decibrix --version",

@@ -84,6 +84,25 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"budget --preset-file a.dat --preset A --sort name", "'--sort' applies to 'budget' only"},
         {"budget --preset-file a.dat --sort snr", "option '--sort': 'snr' is not a column"},
         {"budget --preset-file a.dat --sort --snr_db", "'--snr_db' is not a column"},
+        // The comparison's text columns: names of its CSV header, suggested
+        // where mistyped, among the ones shown.
+        {"budget --columns snr_db", "option '--columns' applies to 'budget' only when it compares"},
+        {"budget --preset-file a.dat --columns chain_snr",
+         "option '--columns': 'chain_snr' is not a column; did you mean 'chain_snr_db'?"},
+        {"budget --preset-file a.dat --columns name,SNR",
+         "option '--columns': 'name,SNR' names 'SNR', which is not a column; did you mean "
+         "'snr_db'"},
+        {"budget --preset-file a.dat --columns xyzzy",
+         "'xyzzy' is not a column; it takes names of the CSV header, name, kind,"},
+        {"budget --preset-file a.dat --columns ,", "option '--columns': ',' names no column"},
+        {"budget --preset-file a.dat --columns all,name", "'all' stands alone"},
+        {"budget --library --columns snr_db --csv",
+         "options '--columns' and '--csv' exclude each other"},
+        {"budget --library --json --columns all",
+         "options '--columns' and '--json' exclude each other"},
+        {"budget --library --converter-ref 18 --columns name,noise_added_db",
+         "option '--columns': the column 'noise_added_db' is not shown: it needs '--preamp-ein'"},
+        {"presets m.dat --columns name", "option '--columns' does not apply to 'presets'"},
         {"presets m.dat --preamp-ein -128", "option '--preamp-ein' does not apply to 'presets'"},
         // The window takes the chain's options; one that does not read is named.
         {"--converter-ref abc", "option '--converter-ref': 'abc' is not a number"},
@@ -226,6 +245,7 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
         {"--library --json", A::Error},
         {"presets --library --check --json", A::Run},
         {"budget --library --csv", A::Run},
+        {"budget --library --columns kind,snr_db --sort max_spl", A::Run},
         {"chart out.png --library --preset Studio", A::Run},
     };
     for (const Case &c : cases) {
@@ -576,10 +596,23 @@ TEST(CommandLineOptions, TheManualAndTheHelpStateTheLimitsTheCodeHas) {
 TEST(CommandLineOptions, EachHelpLineNamesWhereTheParserTakesTheOption) {
     // A value each option reads, by the name of its value in the help.
     const std::map<QString, QString> values = {
-        {"DBU", "-10"},     {"DB", "10"},    {"OHMS", "150"},       {"LEVEL", "-18"},
-        {"a|flat", "a"},    {"NAME", "x"},   {"FILE.dat", "a.dat"}, {"COLUMN", "snr_db"},
-        {"WxH", "980x448"}, {"N", "1"},      {"MV", "10"},          {"UV", "10"},
-        {"DBV", "-40"},     {"DBFS", "-26"}, {"DBSPL", "94"},       {"PA", "1"},
+        {"DBU", "-10"},
+        {"DB", "10"},
+        {"OHMS", "150"},
+        {"LEVEL", "-18"},
+        {"a|flat", "a"},
+        {"NAME", "x"},
+        {"FILE.dat", "a.dat"},
+        {"COLUMN", "snr_db"},
+        {"WxH", "980x448"},
+        {"N", "1"},
+        {"MV", "10"},
+        {"UV", "10"},
+        {"A,B,...", "kind,snr_db"},
+        {"DBV", "-40"},
+        {"DBFS", "-26"},
+        {"DBSPL", "94"},
+        {"PA", "1"},
     };
     const QString help = cli::helpText().simplified();
     const QRegularExpression inputsHeading(QStringLiteral("Inputs \\(([^)]*)\\):"));

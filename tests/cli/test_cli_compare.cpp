@@ -97,7 +97,8 @@ TEST_F(MixedFile, CsvHasOneUnitPerColumnAndEveryMatchingFigure) {
 }
 
 TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
-    const Result text = compare({QStringLiteral("--sort"), QStringLiteral("chain_snr_db")});
+    const Result text = compare({QStringLiteral("--sort"), QStringLiteral("chain_snr_db"),
+                                 QStringLiteral("--columns"), QStringLiteral("all")});
     ASSERT_EQ(text.status, 0) << text.err.toStdString();
     const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5) << text.out.toStdString();
@@ -166,6 +167,78 @@ TEST_F(MixedFile, EachColumnSortsTheBetterMicrophoneFirstAndEmptyCellsLast) {
         EXPECT_EQ(order({QStringLiteral("--sort"), QLatin1String(c.sort)}), c.names) << c.sort;
 }
 
+// The text table holds the columns that answer the question asked, or the
+// ones named, and the one it is sorted by; the name leads unless placed.
+TEST_F(MixedFile, TheTextTableHoldsTheColumnsAskedAndTheSortColumn) {
+    const struct {
+        bool chain;
+        const char *more;
+        const char *header;
+    } cases[] = {
+        {false, "", "name kind sens dBu sens dBFS noise dBSPL max dBSPL SNR dB dyn dB"},
+        {false, "--sort mic_out_dbu",
+         "name kind sens dBu sens dBFS noise dBSPL max dBSPL SNR dB dyn dB mic out dBu"},
+        {true, "",
+         "name gain used clip SPL clips first headroom noise floor SPL usable range chain SNR "
+         "clip"},
+        {true, "--sort headroom_db",
+         "name gain used clip SPL clips first headroom noise floor SPL usable range chain SNR "
+         "clip"},
+        {true, "--sort -noise_added_db",
+         "name gain used clip SPL clips first headroom noise floor SPL usable range chain SNR "
+         "clip noise added"},
+        {true, "--columns kind,snr_db", "name kind SNR dB"},
+        {true, "--columns snr_db,name,snr_db --sort gain_needed_db", "SNR dB name gain needed"},
+    };
+    for (const auto &c : cases) {
+        const QStringList more = QString::fromLatin1(c.more).split(' ', Qt::SkipEmptyParts);
+        const Result r =
+            c.chain
+                ? compare(more)
+                : run(QStringList{QStringLiteral("budget"), QStringLiteral("--preset-file"), path} +
+                      more);
+        ASSERT_EQ(r.status, 0) << c.more << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out.section(QLatin1Char('\n'), 0, 0).simplified(), QLatin1String(c.header))
+            << c.more;
+    }
+    // Every column the CSV has, in its order.
+    const Result all = compare({QStringLiteral("--columns"), QStringLiteral("all")});
+    const Result csv = compare({QStringLiteral("--csv")});
+    EXPECT_EQ(all.out.section(QLatin1Char('\n'), 0, 0).count(QStringLiteral("  ")) > 30, true);
+    const qsizetype csvColumns = csv.out.section(QStringLiteral("\r\n"), 0, 0).count(',') + 1;
+    const QStringList dynamic =
+        all.out.section(QLatin1Char('\n'), 1, 1).split(QRegularExpression(QStringLiteral(" {2,}")));
+    EXPECT_EQ(dynamic.size(), csvColumns) << all.out.toStdString();
+
+    // The rows sorted, each made again as it is written, under the widths
+    // their cells were measured at.
+    const Result sorted = compare({QStringLiteral("--columns"), QStringLiteral("kind,clips_first"),
+                                   QStringLiteral("--sort"), QStringLiteral("-snr_db")});
+    EXPECT_EQ(sorted.out, QStringLiteral("name       kind     clips first  SNR dB\n"
+                                         "MEMS       digital  converter      64.0\n"
+                                         "MEMS loud  digital  converter      64.0\n"
+                                         "Dynamic    analog   converter      74.0\n"
+                                         "Condenser  analog   converter      80.0\n"));
+}
+
+// Every line of the library's comparison fits a wide terminal by default,
+// with the microphones alone or against a whole chain, sorted by the widest
+// column besides.
+TEST(CommandLineComparison, TheLibraryFitsATerminal) {
+    const QString chain = QStringLiteral(
+        " --source-spl 110 --preamp-ein -128 --preamp-max-input 10 --preamp-max-gain 60 "
+        "--converter-ref 18 --converter-dynamic-range 114");
+    for (const QString &args : {QString(), QStringLiteral(" --sort -kind"), chain,
+                                chain + QStringLiteral(" --sort overload_margin_at_source_db")}) {
+        const Result r = run(QString(QStringLiteral("budget --library") + args).split(' '));
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_GT(lines.size(), 60) << args.toStdString();
+        for (const QString &line : lines)
+            EXPECT_LE(line.size(), 160) << args.toStdString() << '\n' << line.toStdString();
+    }
+}
+
 TEST_F(MixedFile, ABadSortOrAnInputOutOfRangeIsAUsageError) {
     for (const QStringList &bad :
          {QStringList{QStringLiteral("--sort"), QStringLiteral("snr")},
@@ -189,9 +262,15 @@ TEST(CommandLineComparison, APresetsMissingValuesAreEmptyNotTheStartUpValues) {
     const QString ribbon = text.out.split(QLatin1Char('\n')).value(3);
     ASSERT_TRUE(ribbon.startsWith(QStringLiteral("Bändchen"))) << text.out.toStdString();
     EXPECT_FALSE(ribbon.contains(QStringLiteral("39.8"))) << ribbon.toStdString();
-    // Sensitivity, both outputs and the maximum level in both units; noise and SNR it gives.
+    // Sensitivity and the maximum level in both units, and the dynamic range
+    // made from it; noise and SNR it gives.
     const QStringList cells = ribbon.section(QStringLiteral("  analog"), 1).simplified().split(' ');
-    EXPECT_EQ(cells, (QStringList{"-", "-", "14.0", "-", "-", "80.0", "-", "-", "-", "-", "yes"}));
+    EXPECT_EQ(cells, (QStringList{"-", "-", "14.0", "-", "80.0", "-"}));
+    // Every column: both outputs too, and the preset's error flag.
+    const Result all = run(args + QStringList{QStringLiteral("--columns"), QStringLiteral("all")});
+    const QString every = all.out.split(QLatin1Char('\n')).value(3);
+    EXPECT_EQ(every.section(QStringLiteral("  analog"), 1).simplified().split(' '),
+              (QStringList{"-", "-", "14.0", "-", "-", "80.0", "-", "-", "-", "-", "yes"}));
 
     const Result csv = run(args + QStringList{QStringLiteral("--csv")});
     EXPECT_TRUE(csv.out.endsWith(

@@ -83,7 +83,8 @@ TEST(CommandLineProgram, HelpNamesEveryCommandAndOptionAsTheManPageDoes) {
                                   QStringLiteral("--converter-dynamic-range"),
                                   QStringLiteral("--mic-impedance"),
                                   QStringLiteral("--target"),
-                                  QStringLiteral("--sort")};
+                                  QStringLiteral("--sort"),
+                                  QStringLiteral("--columns")};
     for (const QString &name : names + matching) {
         EXPECT_TRUE(r.out.contains(name)) << name.toStdString();
         EXPECT_TRUE(man.contains(name)) << "man page lacks " << name.toStdString();

@@ -739,7 +739,8 @@ TEST_F(CommandLineAndWindow, BudgetOfAPresetIsTheWindowAfterPickingIt) {
                 dyn.isNull() ? QStringLiteral("-") : numfmt::fixed(dyn.toDouble(), 1);
             const QString name = QString::fromStdString(names[size_t(i)]);
             EXPECT_TRUE(lines[i + 1].startsWith(name)) << lines[i + 1].toStdString();
-            EXPECT_TRUE(lines[i + 1].contains(QLatin1String("  ") + dynamic + QLatin1String("  ")))
+            EXPECT_TRUE(
+                lines[i + 1].split(QRegularExpression(QStringLiteral(" {2,}"))).contains(dynamic))
                 << lines[i + 1].toStdString();
             EXPECT_TRUE(rows[i + 1].contains(
                 QLatin1Char(',') + cli::plainNumber(figures[QStringLiteral("snr_db")].toDouble()) +
