@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/errorbox.h"
+#include "app/frmChain.h"
 #include "budgetchart/budgetchart.h"
 #include "chart/levelchart.h"
 #include "widgets/actionbinding.h"
@@ -18,9 +19,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -203,9 +207,20 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent) {
     runGuarded([this] { FormCreate(this); });
 }
 
-TfmMain::~TfmMain() = default;
+namespace {
+void rememberChain(const calc::ChainInputs &chain);
+} // namespace
+
+TfmMain::~TfmMain() {
+    // A chain taken since the last write is not lost with the window.
+    if (m_rememberChain && m_rememberChain->isActive())
+        rememberChain(m_chainWindow->chain());
+}
 
 void TfmMain::buildActionsAndMenus() {
+    static constexpr bool (*chainMode)(const TfmMain &) = [](const TfmMain &w) {
+        return w.inChainMode();
+    };
     // The actions in their list's order. An action without a handler is made
     // disabled and never enabled; the file actions are disabled later, by the
     // creation sequence.
@@ -228,6 +243,8 @@ void TfmMain::buildActionsAndMenus() {
          "Show Pain Threshold (120 dBSPL)"},
         {&TfmMain::ActAppReadMe, "ActAppReadMe", "Read me..."},
         {&TfmMain::ActAppAbout, "ActAppAbout", "About"},
+        {&TfmMain::ActDisplayChain, "ActDisplayChain", "Preamp and Converter...",
+         &TfmMain::ActDisplayChainExecute, chainMode},
     };
     // The menu bar, menu by menu and each menu's entries in order.
     static constexpr MenuRow kMenus[] = {
@@ -248,12 +265,18 @@ void TfmMain::buildActionsAndMenus() {
         {&TfmMain::Display1, &TfmMain::ActDisplayShowPainThreshold},
         {&TfmMain::Display1, &TfmMain::ActDisplayShowDangerThreshold},
         {&TfmMain::Display1, &TfmMain::ActDisplayShowHearingThreshold},
+        {&TfmMain::Display1, &TfmMain::ActDisplayChain, nullptr, chainMode},
         {&TfmMain::Help1, &TfmMain::ActAppReadMe},
         {&TfmMain::Help1, nullptr, "N3"},
         {&TfmMain::Help1, &TfmMain::ActAppAbout},
     };
 
+    // The first call builds everything shown; a later one only the rows a
+    // mode has brought.
+    const bool first = File1 == nullptr;
     for (const ActionRow &row : kActions) {
+        if (this->*row.action || (row.when && !row.when(*this)))
+            continue;
         auto *a = new QAction(QString::fromUtf8(row.caption), this);
         a->setObjectName(QLatin1String(row.name));
         a->setEnabled(row.execute != nullptr);
@@ -264,15 +287,19 @@ void TfmMain::buildActionsAndMenus() {
         this->*row.action = a;
     }
 
-    QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    for (const MenuRow &row : kMenus) {
-        QMenu *menu = bar->addMenu(QString::fromUtf8(row.title));
-        menu->setObjectName(QLatin1String(row.name));
-        this->*row.menu = menu;
+    if (first) {
+        QMenuBar *bar = menuBar();
+        bar->setObjectName(QStringLiteral("MainMenu1"));
+        for (const MenuRow &row : kMenus) {
+            QMenu *menu = bar->addMenu(QString::fromUtf8(row.title));
+            menu->setObjectName(QLatin1String(row.name));
+            this->*row.menu = menu;
+        }
     }
     for (const MenuEntry &entry : kMenuEntries) {
-        if (entry.when && !entry.when(*this))
+        if (entry.when
+                ? !entry.when(*this) || (this->*entry.menu)->actions().contains(this->*entry.action)
+                : !first)
             continue;
         QMenu *menu = this->*entry.menu;
         if (entry.action)
@@ -497,6 +524,8 @@ void TfmMain::mirror(const calc::BudgetChange &c) {
         break;
     case calc::BudgetChange::Kind:
         showKind();
+        if (m_chainWindow)
+            m_chainWindow->budgetChanged();
         break;
     case calc::BudgetChange::ElectricRange:
     case calc::BudgetChange::ElectricScales:
@@ -504,6 +533,8 @@ void TfmMain::mirror(const calc::BudgetChange &c) {
         break;
     case calc::BudgetChange::ChartRefresh:
         RefreshChart(nullptr);
+        if (m_chainWindow)
+            m_chainWindow->budgetChanged();
         break;
     case calc::BudgetChange::Meter:
         pbLevelMeter->setPosition(m_budget.meterPosition());
@@ -549,9 +580,100 @@ void TfmMain::InitChart() {
 }
 
 void TfmMain::ShowChain(const calc::ChainInputs &chain) {
-    m_chain = chain;
-    InitChart();
+    if (chain.anyGiven() || chain.micImpedance)
+        m_chain = chain;
+    else
+        m_chain.reset();
+    // The chart stays as InitChart set it up; only what it draws after each
+    // paint changes.
+    budgetchart::drawBudget(
+        *Chart1, m_budget,
+        m_chain ? std::optional(budgetchart::ChainShown{*m_chain, budgetchart::everyFieldGiven()})
+                : std::nullopt);
     RefreshChart(nullptr);
+}
+
+namespace {
+
+// Where chain mode keeps the chain: the user's settings, one key per option.
+constexpr char kChainGroup[] = "chain";
+constexpr char kWeightingKey[] = "preamp-ein-weighting";
+
+QSettings chainSettings() {
+    return QSettings(QStringLiteral("decibrix"), QStringLiteral("decibrix"));
+}
+
+calc::ChainInputs rememberedChain() {
+    QSettings settings = chainSettings();
+    settings.beginGroup(QLatin1String(kChainGroup));
+    calc::ChainInputs chain;
+    for (const calc::ChainInputDesign &d : calc::chainInputDesigns()) {
+        const QVariant v = settings.value(QLatin1String(d.option));
+        bool ok = false;
+        const double number = v.toDouble(&ok);
+        // A value the file holds that is no number, or no finite one, is none.
+        if (v.isValid() && ok && std::isfinite(number))
+            calc::setChainValue(chain, d.input, number);
+    }
+    if (settings.value(QLatin1String(kWeightingKey)).toString() == QLatin1String("flat"))
+        chain.einWeighting = calc::chainnoise::Weighting::Flat;
+    return chain;
+}
+
+void rememberChain(const calc::ChainInputs &chain) {
+    QSettings settings = chainSettings();
+    settings.beginGroup(QLatin1String(kChainGroup));
+    for (const calc::ChainInputDesign &d : calc::chainInputDesigns()) {
+        const std::optional<double> v = calc::chainValue(chain, d.input);
+        if (v &&
+            !(d.input == calc::ChainInput::EinSource && *v == calc::chainnoise::kEinSourceOhms))
+            settings.setValue(QLatin1String(d.option), *v);
+        else
+            settings.remove(QLatin1String(d.option));
+    }
+    settings.setValue(QLatin1String(kWeightingKey),
+                      chain.einWeighting == calc::chainnoise::Weighting::Flat
+                          ? QStringLiteral("flat")
+                          : QStringLiteral("a"));
+}
+
+} // namespace
+
+void TfmMain::EnterChainMode(const calc::ChainInputs &commandLine, const QStringList &given) {
+    if (m_chainWindow)
+        return;
+    // The remembered chain, each input given on the command line standing over it.
+    calc::ChainInputs chain = rememberedChain();
+    for (const calc::ChainInputDesign &d : calc::chainInputDesigns())
+        if (given.contains(QLatin1String(d.option)))
+            calc::setChainValue(chain, d.input, calc::chainValue(commandLine, d.input));
+    if (given.contains(QLatin1String(kWeightingKey)))
+        chain.einWeighting = commandLine.einWeighting;
+
+    m_chainWindow = new TfmChain(this);
+    // Chain mode's rows of the menus: the Display menu's "Preamp and Converter...".
+    buildActionsAndMenus();
+    // The settings file is written once typing pauses, not at every key.
+    m_rememberChain = new QTimer(this);
+    m_rememberChain->setSingleShot(true);
+    m_rememberChain->setInterval(250);
+    QObject::connect(m_rememberChain, &QTimer::timeout, this,
+                     [this] { rememberChain(m_chainWindow->chain()); });
+    m_chainWindow->onChainTaken = [this](const calc::ChainInputs &taken) {
+        ShowChain(taken);
+        m_rememberChain->start();
+    };
+    m_chainWindow->setChain(chain);
+}
+
+void TfmMain::ActDisplayChainExecute(QObject *) {
+    m_chainWindow->show();
+    m_chainWindow->raise();
+    m_chainWindow->activateWindow();
+}
+
+void TfmMain::setGainField(double gain) {
+    fieldWidget(calc::Field::AmpGain_dB)->setValue(gain);
 }
 
 // Qt draws only inside a paint, so a refresh is the repaint request; the

@@ -51,6 +51,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 namespace chart {
 class LevelChart;
@@ -68,6 +69,8 @@ class SpinField;
 } // namespace widgets
 
 namespace app {
+
+class TfmChain;
 
 // What the program keeps of a file dialog; the real dialog exists only while shown.
 struct TFileDialog {
@@ -114,8 +117,23 @@ public:
     void InitChart();
     void RefreshChart(QObject *Sender);
     // The chart draws the levels of this preamp and converter too, at the
-    // gain field's value, from now on (the command line's chain inputs).
+    // gain field's value, from now on; a chain of nothing given draws the
+    // microphone alone.
     void ShowChain(const calc::ChainInputs &chain);
+    const std::optional<calc::ChainInputs> &shownChain() const { return m_chain; }
+
+    // Chain mode: the Display menu's last item "Preamp and Converter...",
+    // which opens the Preamp and Converter window, opened now; the chain
+    // remembered in the user's settings, with each option given on the
+    // command line (`given`, by name) standing over it. A plain start never
+    // calls this: it reads and writes no settings.
+    void EnterChainMode(const calc::ChainInputs &commandLine, const QStringList &given);
+    bool inChainMode() const { return m_chainWindow != nullptr; }
+    TfmChain *chainWindow() const { return m_chainWindow; }
+    QAction *chainAction() const { return ActDisplayChain; }
+    void ActDisplayChainExecute(QObject *Sender);
+    // Writes a gain into the gain field, which recalculates as typing does.
+    void setGainField(double gain);
 
     // Presets.
     void InitFilePaths();
@@ -164,6 +182,8 @@ private:
         const char *name;
         const char *caption;
         void (TfmMain::*execute)(QObject *Sender) = nullptr;
+        // Whether the window has the action (as MenuEntry::when); none: always.
+        bool (*when)(const TfmMain &window) = nullptr;
     };
     struct MenuRow {
         QMenu *TfmMain::*menu;
@@ -175,11 +195,13 @@ private:
         QMenu *TfmMain::*menu;
         QAction *TfmMain::*action;
         const char *separator = nullptr;
-        // Whether the window shows the entry, asked once as the menus are
-        // built; none: always.
+        // Whether the window shows the entry, asked as the menus are built
+        // and again when the window's mode changes; none: always.
         bool (*when)(const TfmMain &window) = nullptr;
     };
-    // The actions and the menu bar, from the tables in frmMain.cpp.
+    // The actions and the menu bar, from the tables in frmMain.cpp; called
+    // again when the window's mode changes, it adds the rows whose `when`
+    // now holds.
     void buildActionsAndMenus();
     // The layout in its parts; positions come from one table (frmMain.cpp).
     void buildLayout();
@@ -212,6 +234,9 @@ private:
 
     calc::LevelBudget m_budget;
     std::optional<calc::ChainInputs> m_chain;
+    TfmChain *m_chainWindow = nullptr;
+    QTimer *m_rememberChain = nullptr; // chain mode only
+    QAction *ActDisplayChain = nullptr;
     QString AppDir;
     QString PresetFileName;
 

@@ -15,6 +15,7 @@
 // same size, is here.
 #include "../tests/window_controls.h"
 #include "app/application.h"
+#include "app/frmChain.h"
 #include "app/frmMain.h"
 #include "chart/levelchart.h"
 #include "widgets/spinfield.h"
@@ -28,6 +29,8 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -441,6 +444,46 @@ void BM_Keystroke(benchmark::State &state) {
     state.SetLabel(repaint ? "recalc+readouts+repaint" : "recalc+readouts");
 }
 BENCHMARK(BM_Keystroke)->ArgName("repaint")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Chain mode with a preamp and converter drawn: a keystroke in a level field
+// (the sensitivity, as above) against one in a chain field (the EIN, whose
+// every digit is a new chain), each with its repaint. The chain's edit should
+// cost no more than about 1.2 times the level field's.
+void BM_KeystrokeChainMode(benchmark::State &state) {
+    const bool chainField = state.range(0) == 1;
+    // Chain mode keeps the chain in the user's settings: not this user's.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    app::TfmMain w;
+    calc::ChainInputs chain;
+    chain.preampEin = -128;
+    chain.preampMaxGain = 60;
+    chain.converterRef = 1.5;
+    chain.converterDynamicRange = 114;
+    w.EnterChainMode(chain,
+                     {QStringLiteral("preamp-ein"), QStringLiteral("preamp-max-gain"),
+                      QStringLiteral("converter-ref"), QStringLiteral("converter-dynamic-range")});
+    w.show();
+    w.ActDisplayChainExecute(nullptr);
+    if (!QTest::qWaitForWindowExposed(&w) || !QTest::qWaitForWindowExposed(w.chainWindow())) {
+        state.SkipWithError("windows not exposed");
+        return;
+    }
+    // "-39.8": digits go in after "-39"; the converter's "1.5" turns into
+    // "11.5" and back, each a chain the check takes.
+    QLineEdit *edit = chainField
+                          ? w.chainWindow()->field(calc::ChainInput::ConverterRef)->lineEdit()
+                          : control<widgets::SpinField>(w, "seMicSens_dBu")->lineEdit();
+    edit->setFocus();
+    QApplication::processEvents();
+    Keystrokes keys(edit, chainField ? 0 : 3);
+    for (auto _ : state) {
+        keys.next();
+        QApplication::processEvents();
+    }
+    state.SetLabel(chainField ? "chain field+figures+repaint" : "level field+figures+repaint");
+}
+BENCHMARK(BM_KeystrokeChainMode)->ArgName("chain")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The floor: a keystroke in a line edit of a bare window, and its repaint.
 void BM_KeystrokeBare(benchmark::State &state) {

@@ -47,6 +47,11 @@ void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
         in.digital = budget.kind() == calc::MicKind::Digital;
         return chart::overlays::sideCaptionBoxes(in, device);
     };
+    drawBudget(chart, budget, chain);
+}
+
+void drawBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
+                const std::optional<ChainShown> &chain) {
     if (!chain) {
         chart.OnAfterDraw = [&chart, &budget](QPainter &painter) {
             chart::ChartCanvas canvas(painter, &chart.labelCache());
@@ -56,9 +61,9 @@ void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
     }
     chart.OnAfterDraw = [&chart, &budget, shown = *chain](QPainter &painter) {
         chart::ChartCanvas canvas(painter, &chart.labelCache());
-        const std::optional<ChainLevels> levels = chainLevels(budget, shown.inputs, shown.given);
+        const std::optional<ChainFigures> figures = chainFigures(budget, shown.inputs, shown.given);
         chart::overlays::DrawAll(canvas, overlayInput(budget, chart),
-                                 levels ? chainOverlay(*levels) : chart::overlays::Chain{},
+                                 figures ? chainOverlay(*figures) : chart::overlays::Chain{},
                                  chart.backgroundColor);
     };
 }

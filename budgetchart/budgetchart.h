@@ -48,5 +48,9 @@ chart::overlays::Input overlayInput(const calc::LevelBudget &budget,
 // is the microphone's alone.
 void showBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
                 const std::optional<ChainShown> &chain = std::nullopt);
+// The overlays of showBudget alone, for a chart it set up: a new chain (or
+// none) without setting the chart up again.
+void drawBudget(chart::LevelChart &chart, const calc::LevelBudget &budget,
+                const std::optional<ChainShown> &chain);
 
 } // namespace budgetchart

@@ -156,6 +156,7 @@ MatchingFigures analog(const MicLevels &mic, const ChainInputs &chain) {
     f.gain_needed_db = difference(target, out);
     gainUsed(f, mic, chain, true);
     const Level &g = f.gain_used_db;
+    f.on_target_spl = toSpl(difference(target, g), mic.sens);
     f.gain_margin_db = difference(chain.preampMaxGain, f.gain_needed_db);
 
     // The preamp's input stage limits at low gain, its output at high gain.
@@ -185,9 +186,11 @@ MatchingFigures digital(const MicLevels &mic, const ChainInputs &chain) {
     f.digital = true;
     const Level out = toOutput(mic.sourceSpl, mic.sens);
     const Level outMax = toOutput(mic.maxSpl, mic.sens);
-    f.gain_needed_db = difference(targetLevel(MicKind::Digital, chain), out);
+    const Level target = targetLevel(MicKind::Digital, chain);
+    f.gain_needed_db = difference(target, out);
     gainUsed(f, mic, chain, false);
     const Level &g = f.gain_used_db;
+    f.on_target_spl = toSpl(difference(target, g), mic.sens);
     // Full scale is the reference: 0 dBFS.
     const Level fullScale(0.0);
     f.mic_full_scale_spl = toSpl(fullScale, mic.sens);
@@ -267,11 +270,6 @@ QString clipLabel(ClipPoint point, bool first) {
     return text;
 }
 
-bool ChainInputs::anyGiven() const {
-    return preampEin || preampMaxInput || preampMaxOutput || preampMinGain || preampMaxGain ||
-           converterRef || converterDynamicRange || target;
-}
-
 bool digitalGainClipUnreached(const MatchingFigures &f) {
     return f.digital && f.converter_clip_spl && f.mic_full_scale_spl &&
            shown(&MatchingFigures::converter_clip_spl, *f.converter_clip_spl) >
@@ -280,11 +278,6 @@ bool digitalGainClipUnreached(const MatchingFigures &f) {
 
 int sortGroup(bool hasValue, bool clips) {
     return !hasValue ? 2 : clips ? 1 : 0;
-}
-
-bool ChainInputs::analogPartsGiven() const {
-    return preampEin || preampMaxInput || preampMaxOutput || preampMinGain || preampMaxGain ||
-           converterRef || converterDynamicRange || micImpedance;
 }
 
 ChainInputs comparedChain(MicKind kind, const ChainInputs &chain) {
@@ -309,19 +302,6 @@ unsigned chainNeedsMet(const ChainInputs &chain) {
     if (chain.anyGiven())
         given |= kNeedsAnyChainInput;
     return given;
-}
-
-LevelUnit targetUnit(MicKind kind, const ChainInputs &chain) {
-    return kind == MicKind::Digital || chain.converterRef ? LevelUnit::dBFS : LevelUnit::dBu;
-}
-
-std::optional<double> targetLevel(MicKind kind, const ChainInputs &chain) {
-    const bool dbfs = targetUnit(kind, chain) == LevelUnit::dBFS;
-    if (!chain.target)
-        return dbfs ? kDefaultTargetDbfs : kDefaultTargetDbu;
-    if (dbfs && *chain.target > 0)
-        return std::nullopt; // above full scale: no level can land there
-    return chain.target;
 }
 
 const char *gainFromName(GainFrom from) {

@@ -9,6 +9,7 @@
 // never filled with a guess. Nothing is rounded here; a view rounds as it
 // shows, and a problem is found on the figure as shown (one decimal), so a
 // flag and its figure always agree.
+#include "calc/chain.h"
 #include "calc/chainnoise.h"
 #include "calc/numfmt.h"
 #include "calc/readouts.h"
@@ -43,40 +44,6 @@ struct MicLevels {
     std::optional<double> impedance; // ohms, for a microphone without a self-noise figure
     std::optional<double> gain;      // the gain the user set, dB
 };
-
-// The preamp and converter the microphone is to meet; each one optional.
-struct ChainInputs {
-    std::optional<double> preampEin; // dBu
-    chainnoise::Weighting einWeighting = chainnoise::Weighting::A;
-    double einSourceOhms = chainnoise::kEinSourceOhms;
-    std::optional<double> preampMaxInput;        // the input stage's limit at minimum gain, dBu
-    std::optional<double> preampMaxOutput;       // dBu
-    std::optional<double> preampMinGain;         // dB; 0 where not given
-    std::optional<double> preampMaxGain;         // dB
-    std::optional<double> converterRef;          // the dBu level that reads 0 dBFS
-    std::optional<double> converterDynamicRange; // dB, A-weighted
-    // The level the source should reach after the gain, in targetUnit().
-    std::optional<double> target;
-    // The microphone's impedance where the user gives it (it then stands
-    // for a preset's): not a part of the chain.
-    std::optional<double> micImpedance;
-
-    // Whether anything of the chain is given: without, there is nothing to check.
-    bool anyGiven() const;
-    // Whether a part only an analog microphone has is given: a preamp, a
-    // converter or the microphone's impedance. A digital microphone has none.
-    bool analogPartsGiven() const;
-    chainnoise::Ein ein() const { return {preampEin.value_or(0), einWeighting, einSourceOhms}; }
-};
-
-inline constexpr double kDefaultTargetDbfs = -18.0;
-inline constexpr double kDefaultTargetDbu = 4.0;
-
-// The target is in dBFS where a converter reference is given or the
-// microphone is digital, in dBu otherwise.
-LevelUnit targetUnit(MicKind kind, const ChainInputs &chain);
-// The target given, or the default of its unit; none above full scale.
-std::optional<double> targetLevel(MicKind kind, const ChainInputs &chain);
 
 // The chain as one row of a comparison meets it: a digital row has no preamp,
 // converter or impedance, and keeps its -18 dBFS unless a converter reference
@@ -138,6 +105,8 @@ struct MatchingFigures {
     std::optional<double> headroom_db;
     std::optional<double> converter_headroom_db;
     std::optional<double> converter_headroom_at_max_db;
+    // The source level whose output lands on the target at the gain used.
+    std::optional<double> on_target_spl;
     std::optional<double> mic_noise_dbu;
     std::optional<double> preamp_noise_dbu;
     std::optional<double> converter_noise_dbu;
@@ -168,6 +137,7 @@ struct MatchingFigures {
 //   level and at the source; preamp_overload_spl = L - s + 94;
 //   converter_clip_spl = R - g - s + 94 (digital: 94 - S - g);
 //   mic_full_scale_spl = 94 - S; clip_spl the lowest, headroom = clip - source;
+//   on_target_spl = T - g - s + 94 (digital: target - g - S + 94);
 //   noise: the microphone's own, the preamp's own, R - DR - g, power-summed
 //   into input_noise; noise_floor_spl = input_noise - s + 94,
 //   usable_range = clip_spl - noise_floor_spl.
@@ -269,6 +239,10 @@ inline constexpr MatchingFigureInfo kMatchingFigureInfo[] = {
      &MatchingFigures::converter_headroom_db, true, kNeedsAnyChainInput},
     {"converter_headroom_at_max_db", "Converter headroom at the maximum SPL", "headroom at max",
      "dB", &MatchingFigures::converter_headroom_at_max_db, true, kNeedsAnyChainInput},
+    // The chart's "On target" line: in JSON and CSV, not among the text
+    // report's lines.
+    {"on_target_spl", "On target at", "on target SPL", kDbSpl, &MatchingFigures::on_target_spl,
+     false, kNeedsAnyChainInput},
     // The microphone's own noise, and the input noise and chain SNR made from
     // it, stand with any chain input; a preamp or converter only adds to them.
     {"mic_noise_dbu", "Microphone noise", "mic noise dBu", "dBu", &MatchingFigures::mic_noise_dbu,

@@ -116,23 +116,11 @@ void warnAboutEin(const calc::ChainInputs &chain) {
                              calc::numfmt::fixed(*floor, 2)));
 }
 
-// A digital microphone has no preamp, converter or impedance of its own:
-// options about them are a mistake, whether the kind came from an option or a
-// preset.
-QString digitalWithPreamp(const calc::LevelBudget &budget, const Invocation &inv) {
-    if (budget.kind() != calc::MicKind::Digital)
-        return {};
-    const calc::ChainInputs &chain = inv.chain;
-    if (chain.analogPartsGiven() || inv.given.contains(QStringLiteral("preamp-ein-weighting")) ||
-        inv.given.contains(QStringLiteral("preamp-ein-source")))
-        return QStringLiteral("the preamp, converter and impedance options do not apply to a "
-                              "digital microphone, which has none of them; its gain is '--gain' "
-                              "(see 'decibrix --help')");
-    if (chain.target && *chain.target > 0)
-        return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS "
-                              "is 0 or below")
-            .arg(calc::numfmt::general(*chain.target));
-    return {};
+// The chain checked again for the microphone's kind, which a preset may
+// have set: a digital one has no preamp.
+QString chainProblem(const calc::LevelBudget &budget, const calc::ChainInputs &chain) {
+    const std::optional<calc::ChainProblem> problem = calc::checkChain(chain, budget.kind());
+    return problem ? problem->message : QString();
 }
 
 } // namespace
@@ -145,7 +133,7 @@ int runBudget(const Invocation &invocation) {
     std::optional<PresetShown> preset;
     if (!budgetFor(budget, invocation, preset))
         return kExitFileError;
-    if (const QString error = digitalWithPreamp(budget, invocation); !error.isEmpty()) {
+    if (const QString error = chainProblem(budget, invocation.chain); !error.isEmpty()) {
         reportError(error);
         return kExitUsageError;
     }
@@ -188,7 +176,7 @@ int runChart(const Invocation &invocation) {
         return kExitFileError;
     std::optional<budgetchart::ChainShown> chain;
     if (invocation.chain.anyGiven()) {
-        if (const QString error = digitalWithPreamp(budget, invocation); !error.isEmpty()) {
+        if (const QString error = chainProblem(budget, invocation.chain); !error.isEmpty()) {
             reportError(error);
             return kExitUsageError;
         }

@@ -122,6 +122,8 @@ std::vector<FigureLine> figureLines(const Matched &m) {
     std::vector<FigureLine> lines;
     for (const calc::MatchingFigureInfo &info : calc::kMatchingFigureInfo) {
         FigureLine line{{QLatin1String(info.key), QLatin1String(info.caption)}, {}};
+        // The chart draws it; the text's lines stay the engineer's figures.
+        line.inText = info.figure != &calc::MatchingFigures::on_target_spl;
         if (info.figure == &calc::MatchingFigures::mic_noise_dbu) {
             // The one self-noise the noise figures derive from, as it was given.
             FigureLine self{{QString(), QStringLiteral("Self-noise")}, textCell(selfNoiseText(m))};

@@ -22,12 +22,16 @@ namespace {
 
 // The texts between the tables, as the help prints them.
 constexpr const char *kUsage =
-    "Usage: decibrix [MATCHING]          open the window\n"
-    "       decibrix FILE.dat [--preset NAME] [MATCHING]\n"
+    "Usage: decibrix [INPUTS] [MATCHING] [--chain]\n"
+    "                                    open the window\n"
+    "       decibrix FILE.dat [--preset NAME] [INPUTS] [MATCHING] [--chain]\n"
     "                                    open the window with that preset file\n"
-    "       decibrix --library [--preset NAME] [MATCHING]\n"
+    "       decibrix --library [--preset NAME] [INPUTS] [MATCHING] [--chain]\n"
     "                                    open the window with the microphone library\n"
-    "                                    (with MATCHING, the chart draws the chain)\n"
+    "                                    (the window reads INPUTS and MATCHING as the\n"
+    "                                    commands do; with MATCHING or --chain it is\n"
+    "                                    in chain mode: Display > Preamp and\n"
+    "                                    Converter... edits the chain live)\n"
     "       decibrix COMMAND [OPTIONS]   answer on the terminal, without a window\n"
     "       decibrix --help | --version\n\n"
     "Decibrix works out the level budget of a microphone chain: sensitivity,\n"
@@ -35,13 +39,13 @@ constexpr const char *kUsage =
     "microphone and the gain of the amplifier after it.\n\n"
     "Commands:\n";
 constexpr const char *kInputs =
-    "\nInputs (%1): start from the window's start-up values (after the\n"
-    "preset, if one is named) and apply the options in one fixed order, whatever\n"
-    "their order on the command line: kind, sensitivity, self-noise, maximum\n"
-    "level, source, gain (of two in one group, the last given). Each has the\n"
-    "effect of typing its number into its field: the field's handler runs with it\n"
-    "even where the field already shows that text, then the field is left and its\n"
-    "text rewritten in its format. Numbers take a full stop or the decimal\n"
+    "\nInputs (%1): start from the window's start-up values\n"
+    "(after the preset, if one is named) and apply the options in one fixed order,\n"
+    "whatever their order on the command line: kind, sensitivity, self-noise,\n"
+    "maximum level, source, gain (of two in one group, the last given). Each has\n"
+    "the effect of typing its number into its field: the field's handler runs with\n"
+    "it even where the field already shows that text, then the field is left and\n"
+    "its text rewritten in its format. Numbers take a full stop or the decimal\n"
     "separator of the locale; each field takes the range given, so that no level\n"
     "turns into 0 or -200. A number too small for a double (1e-400) is 0 for a\n"
     "level, whose range holds 0, and out of range for a voltage or a pressure.\n";

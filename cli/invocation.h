@@ -54,6 +54,7 @@ struct Invocation {
     std::optional<QString> presetName; // --preset
     bool library = false;              // --library: the shipped library stands for the preset file
     bool check = false;                // --check
+    bool chainMode = false;            // --chain: the window edits the chain
     OutputFormat format = OutputFormat::Text;
     QSize size{980, 448};    // --size, the window's chart by default
     double scale = 1;        // --scale

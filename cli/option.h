@@ -33,12 +33,12 @@ struct Option {
     bool input = false;  // an input step: listed with the inputs in the help
     // nullptr: an option Qt's application object takes for the window.
     OptionReader read = nullptr;
-    std::optional<calc::Field> field;                          // a level field's option
-    std::optional<calc::InputRange> range;                     // the numbers it takes
-    std::optional<double> calc::ChainInputs::*chain = nullptr; // a preamp or converter input
-    QStringList excludes;          // options that cannot stand beside it
-    OptionCheck check = nullptr;   // what it needs besides
-    bool valueAfterEquals = false; // the window takes -name=value too
+    std::optional<calc::Field> field;           // a level field's option
+    std::optional<calc::InputRange> range;      // the numbers it takes
+    std::optional<calc::ChainInput> chainInput; // a preamp or converter input
+    QStringList excludes;                       // options that cannot stand beside it
+    OptionCheck check = nullptr;                // what it needs besides
+    bool valueAfterEquals = false;              // the window takes -name=value too
     bool takesValue() const { return !valueName.isEmpty(); }
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/optionreaders.h"
 
-#include "calc/chainnoise.h"
+#include "calc/chain.h"
 #include "calc/numfmt.h"
 #include "cli/budgetcolumns.h"
 #include "cli/inputrange.h"
@@ -49,12 +49,11 @@ QString optionError(const Option &option, const QString &value, const QString &w
         .arg(presets::quoted(dashed(option.name)), presets::quoted(value), what);
 }
 
-// A number an option takes, within its range; `taker` names who takes it in
-// the message ("the field", "it"). A number below the smallest normal double
-// has no digits a field could show but hundreds of zeros: where the range
-// runs through 0 it reads as 0; where 0 stands alone for "none" (a voltage
-// or pressure) it is refused.
-QString readNumber(const Option &option, const QString &value, const char *taker, double &out) {
+// A number an option takes as written: a number below the smallest normal
+// double has no digits a field could show but hundreds of zeros, so where
+// the range runs through 0 it reads as 0; where 0 stands alone for "none" (a
+// voltage or pressure) the range refuses it.
+QString parseNumber(const Option &option, const QString &value, double &out) {
     const calc::InputRange &range = *option.range;
     if (!calc::numfmt::parse(value, out, calc::numfmt::Source::Argument)) {
         const std::optional<double> far = beyondDouble(value);
@@ -65,10 +64,18 @@ QString readNumber(const Option &option, const QString &value, const char *taker
     if (out != 0 && std::fabs(out) < std::numeric_limits<double>::min() && range.low <= 0 &&
         range.high >= 0)
         out = 0.0;
-    if (!calc::accepts(range, out))
+    return {};
+}
+
+// A number within its range; `taker` names who takes it in the message
+// ("the field", "it").
+QString readNumber(const Option &option, const QString &value, const char *taker, double &out) {
+    if (QString error = parseNumber(option, value, out); !error.isEmpty())
+        return error;
+    if (!calc::accepts(*option.range, out))
         return optionError(option, value,
                            QStringLiteral("is out of range; %1 takes %2")
-                               .arg(QLatin1String(taker), describe(range)));
+                               .arg(QLatin1String(taker), describe(*option.range)));
     return {};
 }
 
@@ -115,22 +122,16 @@ QString readField(const Option &option, const QString &value, Invocation &inv) {
     return {};
 }
 
+// A preamp or converter input: its range and its words are calc's.
 QString readChainInput(const Option &option, const QString &value, Invocation &inv) {
     double v = 0;
-    if (QString error = readNumber(option, value, "it", v); !error.isEmpty())
+    if (QString error = parseNumber(option, value, v); !error.isEmpty())
         return error;
-    inv.chain.*option.chain = v;
+    if (const std::optional<calc::ChainProblem> problem =
+            calc::checkChainValue(*option.chainInput, v, value))
+        return problem->message;
+    calc::setChainValue(inv.chain, *option.chainInput, v);
     return {};
-}
-
-// Sheets often print an EIN as "128 dB", meaning -128 dBu.
-QString readEin(const Option &option, const QString &value, Invocation &inv) {
-    double v = 0;
-    if (calc::numfmt::parse(value, v, calc::numfmt::Source::Argument) && v > 0)
-        return optionError(option, value,
-                           QStringLiteral("is above 0 dBu; an EIN is a level far below it: a "
-                                          "sheet's \"128 dB\" is -128"));
-    return readChainInput(option, value, inv);
 }
 
 QString readEinWeighting(const Option &option, const QString &value, Invocation &inv) {
@@ -141,10 +142,6 @@ QString readEinWeighting(const Option &option, const QString &value, Invocation 
     else
         return optionError(option, value, QStringLiteral("is neither 'a' nor 'flat'"));
     return {};
-}
-
-QString readEinSource(const Option &option, const QString &value, Invocation &inv) {
-    return readNumber(option, value, "it", inv.chain.einSourceOhms);
 }
 
 QString readSize(const Option &option, const QString &value, Invocation &inv) {
@@ -279,40 +276,17 @@ QString checkColumns(const Option &option, const Invocation &inv) {
     return {};
 }
 
-QString checkEin(const Option &, const Invocation &inv) {
-    const calc::ChainInputs &chain = inv.chain;
-    const std::optional<double> floor = calc::chainnoise::einSourceNoise(chain.ein());
-    if (!floor || calc::chainnoise::einUsable(chain.ein()))
-        return {};
-    return QStringLiteral("option '--preamp-ein': %1 dBu is less than %2 dB above the thermal "
-                          "noise of its %3 ohm source resistor, %4 dBu %5 over 20 Hz-20 kHz at "
-                          "290 K, which the EIN includes; check its weighting "
-                          "(--preamp-ein-weighting) and source (--preamp-ein-source)")
-        .arg(calc::numfmt::general(*chain.preampEin),
-             calc::numfmt::general(calc::chainnoise::kEinMarginDb),
-             calc::numfmt::general(chain.einSourceOhms), calc::numfmt::fixed(*floor, 3),
-             chain.einWeighting == calc::chainnoise::Weighting::A ? QStringLiteral("A-weighted")
-                                                                  : QStringLiteral("flat"));
+QString checkChain(const Option &, const Invocation &inv) {
+    return chainProblem(inv);
 }
 
-QString checkGainRange(const Option &, const Invocation &inv) {
-    const calc::ChainInputs &chain = inv.chain;
-    if (!chain.preampMaxGain || !(*chain.preampMinGain > *chain.preampMaxGain))
-        return {};
-    return QStringLiteral("option '--preamp-min-gain': %1 dB is above the maximum gain, %2 dB")
-        .arg(calc::numfmt::general(*chain.preampMinGain),
-             calc::numfmt::general(*chain.preampMaxGain));
-}
-
-QString checkTarget(const Option &, const Invocation &inv) {
+QString chainProblem(const Invocation &inv) {
     const bool digital = std::any_of(inv.inputs.begin(), inv.inputs.end(), [](const InputStep &s) {
         return s.kind == InputStep::Kind::Digital;
     });
-    if (!(*inv.chain.target > 0) || !(inv.chain.converterRef || digital))
-        return {};
-    return QStringLiteral("option '--target': %1 dBFS is above full scale; a target in dBFS is 0 "
-                          "or below")
-        .arg(calc::numfmt::general(*inv.chain.target));
+    const std::optional<calc::ChainProblem> problem =
+        calc::checkChain(inv.chain, digital ? calc::MicKind::Digital : calc::MicKind::None);
+    return problem ? problem->message : QString();
 }
 
 QString groupedPixels(double pixels) {

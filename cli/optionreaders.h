@@ -22,10 +22,7 @@ QString groupedPixels(double pixels);
 // Readers (OptionReader).
 QString readField(const Option &option, const QString &value, Invocation &inv);
 QString readChainInput(const Option &option, const QString &value, Invocation &inv);
-// An EIN: a negative level, a positive one refused with a hint.
-QString readEin(const Option &option, const QString &value, Invocation &inv);
 QString readEinWeighting(const Option &option, const QString &value, Invocation &inv);
-QString readEinSource(const Option &option, const QString &value, Invocation &inv);
 QString readSize(const Option &option, const QString &value, Invocation &inv);
 QString readScale(const Option &option, const QString &value, Invocation &inv);
 QString readSort(const Option &option, const QString &value, Invocation &inv);
@@ -62,12 +59,10 @@ QString checkPresetFileGiven(const Option &option, const Invocation &inv);
 QString checkComparison(const Option &option, const Invocation &inv);
 // Columns are chosen for the comparison of a whole file, among those it shows.
 QString checkColumns(const Option &option, const Invocation &inv);
-// An EIN lies above its source resistor's thermal noise, which it includes.
-QString checkEin(const Option &option, const Invocation &inv);
-// The preamp's minimum gain is not above its maximum.
-QString checkGainRange(const Option &option, const Invocation &inv);
-// A target in dBFS (with a converter, or a digital microphone) is 0 or below.
-QString checkTarget(const Option &option, const Invocation &inv);
+// The preamp and converter as calc checks them (calc/chain.h), for the
+// microphone's kind where --digital says it.
+QString checkChain(const Option &option, const Invocation &inv);
+QString chainProblem(const Invocation &inv);
 // The picture fits in memory.
 QString checkPicture(const Option &option, const Invocation &inv);
 

@@ -272,12 +272,13 @@ bool endsOptions(const QCommandLineParser &parser, const QStringList &arguments)
 }
 
 // Options written "-name=value" that Qt's application object would not
-// read so: only some of its own take a value after '='.
+// read so: only some of its own take a value after '='. Ours are read here,
+// in either form, and Qt leaves them alone.
 bool equalsTheWindowTakes(const QStringList &arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const std::optional<WrittenOption> w = writtenOption(arguments[i]);
         const Option *option = w ? findOption(w->name, kWindow) : nullptr;
-        if (option && w->value && !option->valueAfterEquals)
+        if (option && !option->read && w->value && !option->valueAfterEquals)
             return false;
     }
     return true;
@@ -303,29 +304,40 @@ WindowRequest windowRequest(const QStringList &arguments) {
             return {};
         request.presetFile = file;
     }
-    // Ours (not Qt's) are given once.
-    for (const QString &name : parser.optionNames())
-        if (findOption(name, kWindow)->read && parser.optionNames().count(name) > 1)
-            return {};
+    // Each read as the commands read it, a repeated one the last standing.
     Invocation given;
-    if (!readOptions(parser, kWindow, QString(), given).isEmpty())
-        return {};
+    if (QString error = readOptions(parser, kWindow, QString(), given); !error.isEmpty()) {
+        request.error = error;
+        return request;
+    }
     if (given.library && !request.presetFile.isEmpty())
         return {}; // the command line says why
     if (given.presetName)
         request.presetName = *given.presetName;
-    request.library = given.library;
-    if (given.chain.anyGiven())
-        request.chain = given.chain;
     // A preset is picked from a file.
-    request.opensWindow =
-        request.presetName.isNull() || !request.presetFile.isEmpty() || request.library;
+    if (!request.presetName.isNull() && request.presetFile.isEmpty() && !given.library)
+        return {};
+    if (QString error = chainProblem(given); !error.isEmpty()) {
+        request.error = error;
+        return request;
+    }
+    request.library = given.library;
+    request.inputs = given.inputs;
+    request.given = given.given;
+    request.chainMode = given.chainMode;
+    if (given.chain.anyGiven() || given.chain.micImpedance)
+        request.chain = given.chain;
+    request.opensWindow = true;
     return request;
 }
 
 ParseResult parseCommandLine(const QStringList &arguments) {
-    if (windowRequest(arguments).opensWindow)
+    const WindowRequest window = windowRequest(arguments);
+    if (window.opensWindow)
         return ParseResult{ParseResult::Action::Window, {}, {}};
+    // The window's arguments, with a value the commands would refuse.
+    if (!window.error.isEmpty())
+        return usageError(window.error);
 
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});

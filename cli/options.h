@@ -36,11 +36,20 @@ struct WindowRequest {
     // The preamp and converter whose levels the chart draws; none: the
     // microphone alone.
     std::optional<calc::ChainInputs> chain;
+    // --chain: chain mode even without a chain input.
+    bool chainMode = false;
+    QStringList given; // the options given, by name
+    // The inputs, in the order they apply, after the preset.
+    std::vector<InputStep> inputs;
+    // The window's arguments with a value the commands refuse: their message
+    // (the window does not open).
+    QString error;
 };
 // The window opens for no arguments at all, or only options that Qt's
 // application object takes for the window, beside at most one argument that
 // is not a command (a preset file) or --library and, with either, --preset
-// NAME; the preamp and converter options may stand beside any of them.
+// NAME; every input and matching option the commands take, and --chain, may
+// stand beside any of them, read and checked as the commands read them.
 WindowRequest windowRequest(const QStringList &arguments);
 
 } // namespace cli

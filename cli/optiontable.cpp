@@ -10,7 +10,8 @@ namespace cli {
 
 namespace {
 
-constexpr unsigned kInputTakers = kBudget | kChart;
+// The window takes every input the commands take.
+constexpr unsigned kInputTakers = kBudget | kChart | kWindow;
 
 // An option besides the level fields: its name and value in the help, who
 // takes it, what it reads and what it needs.
@@ -24,7 +25,8 @@ struct OptionRow {
     OptionReader read = nullptr;
     bool input = false;
     std::optional<calc::InputRange> range = std::nullopt;
-    std::optional<double> calc::ChainInputs::*chain = nullptr;
+    // A preamp or converter input: its range and what it sets are calc's.
+    std::optional<calc::ChainInput> chainInput = std::nullopt;
     const char *excludes = nullptr; // names, separated by blanks
     OptionCheck check = nullptr;
     QString (*helpDetail)() = nullptr; // appended to the help, after the range
@@ -53,6 +55,11 @@ constexpr OptionRow kOptions[] = {
      .read = setFlag<&Invocation::library>,
      .excludes = "preset-file",
      .check = checkPresetNamed},
+    {.name = "chain",
+     .help = "open the window in chain mode, with its Preamp and Converter window, the chain "
+             "remembered from the last time",
+     .takers = kWindow,
+     .read = setFlag<&Invocation::chainMode>},
     {.name = "check",
      .help = "list what the preset file loses, one line per finding",
      .more = "exit status 1 when it finds something",
@@ -83,10 +90,9 @@ constexpr OptionRow kOptions[] = {
      .valueName = "DBU",
      .help = "the preamp's equivalent input noise in dBu, negative, as its data sheet gives it",
      .takers = kBudget | kChart | kWindow,
-     .read = readEin,
-     .range = calc::InputRange{-200, 0},
-     .chain = &calc::ChainInputs::preampEin,
-     .check = checkEin},
+     .read = readChainInput,
+     .chainInput = calc::ChainInput::PreampEin,
+     .check = checkChain},
     {.name = "preamp-ein-weighting",
      .valueName = "a|flat",
      .help = "whether the EIN is A-weighted or flat",
@@ -99,52 +105,52 @@ constexpr OptionRow kOptions[] = {
      .help = "the source resistor the EIN was measured with, whose thermal noise it includes",
      .aside = "default 150; 0 for a shorted input",
      .takers = kBudget | kChart | kWindow,
-     .read = readEinSource,
-     .range = calc::InputRange{0, 1e6}},
+     .read = readChainInput,
+     .chainInput = calc::ChainInput::EinSource,
+     .check = checkChain},
     {.name = "preamp-max-input",
      .valueName = "DBU",
      .help = "the preamp's maximum input level in dBu, its input stage's limit at minimum gain",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = calc::InputRange{-60, 60},
-     .chain = &calc::ChainInputs::preampMaxInput},
+     .chainInput = calc::ChainInput::PreampMaxInput,
+     .check = checkChain},
     {.name = "preamp-max-output",
      .valueName = "DBU",
      .help = "the preamp's maximum output level in dBu; it overloads at this less the gain",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = calc::InputRange{-60, 60},
-     .chain = &calc::ChainInputs::preampMaxOutput},
+     .chainInput = calc::ChainInput::PreampMaxOutput,
+     .check = checkChain},
     {.name = "preamp-min-gain",
      .valueName = "DB",
      .help = "the preamp's minimum gain in dB",
      .aside = "default 0",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = calc::InputRange{-60, 120},
-     .chain = &calc::ChainInputs::preampMinGain,
-     .check = checkGainRange},
+     .chainInput = calc::ChainInput::PreampMinGain,
+     .check = checkChain},
     {.name = "preamp-max-gain",
      .valueName = "DB",
      .help = "the preamp's maximum gain in dB",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = calc::InputRange{0, 120},
-     .chain = &calc::ChainInputs::preampMaxGain},
+     .chainInput = calc::ChainInput::PreampMaxGain,
+     .check = checkChain},
     {.name = "converter-ref",
      .valueName = "DBU",
      .help = "the level in dBu that reads 0 dBFS on the converter, such as 18 or 24",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = calc::InputRange{-20, 40},
-     .chain = &calc::ChainInputs::converterRef},
+     .chainInput = calc::ChainInput::ConverterRef,
+     .check = checkChain},
     {.name = "converter-dynamic-range",
      .valueName = "DB",
      .help = "the converter's dynamic range in dB, A-weighted, as interface sheets give it",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = calc::InputRange{0, 200},
-     .chain = &calc::ChainInputs::converterDynamicRange},
+     .chainInput = calc::ChainInput::ConverterDynamicRange,
+     .check = checkChain},
     {.name = "mic-impedance",
      .valueName = "OHMS",
      .help = "the microphone's output impedance, whose thermal noise stands for a passive "
@@ -152,8 +158,8 @@ constexpr OptionRow kOptions[] = {
      .aside = "a preset's Zout otherwise",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = calc::InputRange{1, 1e6},
-     .chain = &calc::ChainInputs::micImpedance},
+     .chainInput = calc::ChainInput::MicImpedance,
+     .check = checkChain},
     {.name = "target",
      .valueName = "LEVEL",
      .help = "the level the source should reach after the gain: dBFS with --converter-ref or a "
@@ -161,9 +167,8 @@ constexpr OptionRow kOptions[] = {
      .aside = "default -18 dBFS or +4 dBu",
      .takers = kBudget | kChart | kWindow,
      .read = readChainInput,
-     .range = calc::InputRange{-160, 40},
-     .chain = &calc::ChainInputs::target,
-     .check = checkTarget},
+     .chainInput = calc::ChainInput::Target,
+     .check = checkChain},
     {.name = "sort",
      .valueName = "COLUMN",
      .help = "order the comparison of a file's presets by a column of its CSV header, the better "
@@ -253,19 +258,21 @@ Option optionOf(const OptionRow &r) {
         o.valueName = QStringLiteral("-");
     o.help = r.help ? QLatin1String(r.help) : QString();
     o.helpAside = r.aside ? QLatin1String(r.aside) : QString();
+    o.range = r.range;
+    if (r.chainInput)
+        o.range = calc::chainInputDesign(*r.chainInput).range;
     QStringList more;
     if (r.more)
         more << QLatin1String(r.more);
-    if (r.range)
-        more << describe(*r.range);
+    if (o.range)
+        more << describe(*o.range);
     if (r.helpDetail)
         more << r.helpDetail();
     o.helpMore = more.join(QStringLiteral("; "));
     o.takers = r.takers;
     o.input = r.input;
     o.read = r.read;
-    o.range = r.range;
-    o.chain = r.chain;
+    o.chainInput = r.chainInput;
     if (r.excludes)
         o.excludes = QString::fromLatin1(r.excludes).split(QLatin1Char(' '));
     o.check = r.check;

@@ -21,20 +21,21 @@ using overlays::ChainRole;
 
 namespace {
 
-ChainLevels analogChain() {
-    ChainLevels l;
-    l.sensitivity = -30;
-    l.micMax = 140;
-    l.preampOverload = 134;
-    l.converterClip = 112;
-    l.onTarget = 94;
-    l.noiseFloor = 20;
-    l.noiseAdded = 0.8;
-    l.gainNeeded = 23.8;
-    l.clipSpl = 112;
-    l.clipsFirst = Part::Converter;
-    l.usableRange = 92;
-    return l;
+ChainFigures analogChain() {
+    ChainFigures c;
+    c.sensitivity = -30;
+    MatchingFigures &f = c.figures;
+    f.mic_max_spl = 140;
+    f.preamp_overload_spl = 134;
+    f.converter_clip_spl = 112;
+    f.on_target_spl = 94;
+    f.noise_floor_spl = 20;
+    f.noise_added_db = 0.8;
+    f.gain_needed_db = 23.8;
+    f.clip_spl = 112;
+    f.clips_first = Part::Converter;
+    f.usable_range_db = 92;
+    return c;
 }
 
 const overlays::ChainLevel *find(const overlays::Chain &chain, const QString &start) {
@@ -93,9 +94,9 @@ TEST(ChainOnChart, TheFirstClipDecidesWordsAndZone) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ChainLevels l = analogChain();
-        l.clipsFirst = c.first;
-        l.clipSpl = c.clip;
+        ChainFigures l = analogChain();
+        l.figures.clips_first = c.first;
+        l.figures.clip_spl = c.clip;
         const overlays::Chain chain = chainOverlay(l);
         int saysFirst = 0;
         for (const overlays::ChainLevel &level : chain.levels)
@@ -115,23 +116,24 @@ TEST(ChainOnChart, NoiseFloorShowsOnlyWhereTheChainRaisesIt) {
         {0.0, false}, {0.049, false}, {0.05, true}, {0.1, true}, {3.0, true}};
     for (const auto &[added, drawn] : cases) {
         SCOPED_TRACE(added);
-        ChainLevels l = analogChain();
-        l.noiseAdded = added;
+        ChainFigures l = analogChain();
+        l.figures.noise_added_db = added;
         EXPECT_EQ(find(chainOverlay(l), QStringLiteral("Chain noise floor")) != nullptr, drawn);
     }
 }
 
 TEST(ChainOnChart, DigitalDrawsTheDigitalGainsClipPointAndTheTargetInDbfs) {
     LocaleGuard locale(QLocale::c());
-    ChainLevels l;
-    l.digital = true;
+    ChainFigures l;
     l.sensitivity = -26;
-    l.micMax = 120;
-    l.micFullScale = 120;
-    l.converterClip = 114;
-    l.onTarget = 102;
-    l.clipSpl = 114;
-    l.clipsFirst = Part::Converter;
+    MatchingFigures &f = l.figures;
+    f.digital = true;
+    f.mic_max_spl = 120;
+    f.mic_full_scale_spl = 120;
+    f.converter_clip_spl = 114;
+    f.on_target_spl = 102;
+    f.clip_spl = 114;
+    f.clips_first = Part::Converter;
     l.target = -18;
     l.targetUnit = QStringLiteral("dBFS");
     overlays::Chain chain = chainOverlay(l);
@@ -159,9 +161,9 @@ TEST(ChainOnChart, AMicrophoneWithoutASensitivityDrawsNoChain) {
     budget.start();
     ChainInputs inputs;
     inputs.converterRef = 18;
-    ASSERT_TRUE(chainLevels(budget, inputs, everyFieldGiven()).has_value());
+    ASSERT_TRUE(chainFigures(budget, inputs, everyFieldGiven()).has_value());
     budget.setText(Field::MicSens_mV, QStringLiteral("0"));
-    EXPECT_FALSE(chainLevels(budget, inputs, everyFieldGiven()).has_value());
+    EXPECT_FALSE(chainFigures(budget, inputs, everyFieldGiven()).has_value());
 
     // Its chart is then the microphone's alone, pixel for pixel.
     LevelChart with;
@@ -193,7 +195,7 @@ TEST(ChainOnChart, AtEverySizeTheLabelsStayApartInsideThePlotAndTheAnswerAboveIt
     inputs.converterRef = 20;
     inputs.target = -21;
     inputs.preampEin = -100;
-    const std::optional<ChainLevels> levels = chainLevels(budget, inputs, everyFieldGiven());
+    const std::optional<ChainFigures> levels = chainFigures(budget, inputs, everyFieldGiven());
     ASSERT_TRUE(levels.has_value());
     const overlays::Chain chain = chainOverlay(*levels);
     ASSERT_GE(chain.levels.size(), 3u);
@@ -279,7 +281,7 @@ TEST(ChainOnChart, NoTextStandsOnAnotherOrUnderTheAnswersBox) {
         budget.setValue(Field::SourceLevel_dBSPL, c.source);
         ChainInputs inputs;
         inputs.converterRef = 18;
-        const std::optional<ChainLevels> levels = chainLevels(budget, inputs, everyFieldGiven());
+        const std::optional<ChainFigures> levels = chainFigures(budget, inputs, everyFieldGiven());
         ASSERT_TRUE(levels.has_value());
         LevelChart chart;
         chart.resize(980, 448);

@@ -143,6 +143,7 @@ TEST(Matching, FiguresOfTheWorkedExamples) {
           {"headroom_db", 14},
           {"gain_needed_db", 8},
           {"gain_used_db", 6},
+          {"on_target_spl", 102},
           {"preamp_overload_spl", none}}},
         // -38 dBV (-35.8 dBu) at 106 dB SPL needs 23.8 dB to reach -18 dBFS
         // on a +18 dBu converter; the converter's noise at the microphone's
@@ -162,7 +163,19 @@ TEST(Matching, FiguresOfTheWorkedExamples) {
           {"clip_spl", 124},
           {"headroom_db", 18},
           {"noise_floor_spl", 15.582},
-          {"usable_range_db", 108.418}}},
+          {"usable_range_db", 108.418},
+          {"on_target_spl", 106}}},
+        // 30 dB given where 24 are needed: the target (-18 dBFS, 0 dBu on a
+        // +18 dBu converter) is reached 6 dB below the source, at 104 dB
+        // SPL; without the converter's reference it would read 86.
+        {"on target at a given gain, through the converter's reference",
+         analog(-40, 110, none, none, 30.0),
+         Chain().converter(18).target(-18).c,
+         {{"gain_needed_db", 24}, {"on_target_spl", 104}}},
+        {"on target in dBu without a converter",
+         analog(-40, 94, none, none, 30.0),
+         Chain().target(4).c,
+         {{"on_target_spl", 108}}},
         // The preamp's input limit, and its output limit less the gain.
         {"preamp limits in dB SPL",
          analog(-40, 120, none, 140, 30.0),
@@ -204,7 +217,10 @@ TEST(Matching, FiguresOfTheWorkedExamples) {
         {"a target above full scale gives no gain",
          analog(-40, 94, none),
          Chain().converter(18).target(3).c,
-         {{"gain_needed_db", none}, {"gain_used_db", none}, {"converter_clip_spl", none}}},
+         {{"gain_needed_db", none},
+          {"gain_used_db", none},
+          {"converter_clip_spl", none},
+          {"on_target_spl", none}}},
         {"nothing but the microphone: the default +4 dBu target",
          analog(-50, 94, none, 130),
          {},
@@ -507,4 +523,82 @@ TEST_F(BudgetMatching, MissingValuesGiveNoFigures) {
     EXPECT_FALSE(micLevels(budget, all).sens);
     type(Field::MicNoise_uV, 0);
     EXPECT_FALSE(micLevels(budget, all).noise);
+}
+
+TEST(ChainCheck, TheFirstProblemNamesItsInputAndOption) {
+    struct Case {
+        const char *what;
+        ChainInputs chain;
+        MicKind kind;
+        std::optional<ChainInput> at; // none: no problem
+        const char *message;          // the whole line, or its start
+    };
+    const Case cases[] = {
+        {"a minimum gain above the maximum", Chain().gains(50, 40).c, MicKind::Analog,
+         ChainInput::PreampMinGain,
+         "option '--preamp-min-gain': 50 dB is above the maximum gain, 40 dB"},
+        {"equal gains", Chain().gains(40, 40).c, MicKind::Analog, std::nullopt, ""},
+        {"an EIN below its source's thermal noise", Chain().ein(-140).c, MicKind::None,
+         ChainInput::PreampEin,
+         "option '--preamp-ein': -140 dBu is less than 0.01 dB above the thermal noise"},
+        {"an EIN on its source's thermal floor", Chain().ein(-130.97, kFlat).c, MicKind::None,
+         ChainInput::PreampEin, "option '--preamp-ein': -130.97 dBu is less than 0.01 dB above"},
+        {"an EIN 0.01 dB above it", Chain().ein(-130.96, kFlat).c, MicKind::None, std::nullopt, ""},
+        {"a sheet's positive EIN", Chain().ein(128).c, MicKind::None, ChainInput::PreampEin,
+         "option '--preamp-ein': '128' is above 0 dBu"},
+        {"a target above full scale with a converter", Chain().converter(18).target(3).c,
+         MicKind::None, ChainInput::Target,
+         "option '--target': 3 dBFS is above full scale; a target in dBFS is 0 or below"},
+        {"a target in dBu may stand above 0", Chain().target(3).c, MicKind::Analog, std::nullopt,
+         ""},
+        {"a digital microphone's target above full scale", Chain().target(1).c, MicKind::Digital,
+         ChainInput::Target, "option '--target': 1 dBFS is above full scale"},
+        {"a preamp for a digital microphone", Chain().gains(none, 60).c, MicKind::Digital,
+         ChainInput::PreampMaxGain,
+         "the preamp, converter and impedance options do not apply to a digital microphone"},
+        {"a converter for a digital microphone", Chain().converter(18, 110).c, MicKind::Digital,
+         ChainInput::ConverterRef, "the preamp, converter and impedance options do not apply"},
+        {"an impedance for a digital microphone",
+         [] {
+             ChainInputs c;
+             c.micImpedance = 200;
+             return c;
+         }(),
+         MicKind::Digital, ChainInput::MicImpedance, "the preamp, converter and impedance"},
+        {"a flat EIN weighting alone for a digital microphone",
+         [] {
+             ChainInputs c;
+             c.einWeighting = kFlat;
+             return c;
+         }(),
+         MicKind::Digital, ChainInput::EinSource, "the preamp, converter and impedance"},
+        {"a target alone for a digital microphone stands", Chain().target(-12).c, MicKind::Digital,
+         std::nullopt, ""},
+        {"a reference out of its range", Chain().converter(50).c, MicKind::None,
+         ChainInput::ConverterRef,
+         "option '--converter-ref': '50' is out of range; it takes -20 to 40"},
+        {"the first problem stands: the range before the gains", Chain().gains(50, 130).c,
+         MicKind::Analog, ChainInput::PreampMaxGain, "option '--preamp-max-gain': '130'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<ChainProblem> p = checkChain(c.chain, c.kind);
+        ASSERT_EQ(p.has_value(), c.at.has_value()) << (p ? p->message.toStdString() : "");
+        if (!p)
+            continue;
+        EXPECT_EQ(p->input, *c.at);
+        EXPECT_TRUE(p->message.startsWith(QLatin1String(c.message))) << p->message.toStdString();
+    }
+}
+
+TEST(ChainCheck, ValuesSetAndReadBackByTheirRows) {
+    ChainInputs chain;
+    for (const ChainInputDesign &d : chainInputDesigns()) {
+        SCOPED_TRACE(d.option);
+        setChainValue(chain, d.input, d.range.high);
+        EXPECT_EQ(chainValue(chain, d.input), d.range.high);
+        EXPECT_FALSE(checkChainValue(d.input, d.range.high, QStringLiteral("x")));
+        setChainValue(chain, d.input, std::nullopt);
+    }
+    EXPECT_EQ(chain, ChainInputs{}); // cleared, the EIN's source back to 150 ohms
 }

@@ -157,7 +157,6 @@ TEST(CommandLineParse, EveryMistakeIsAUsageErrorNamingTheOptionAndTheValue) {
         {"a.dat b.dat", "unexpected argument 'b.dat': the window opens one preset file ('a.dat')"},
         {"a.dat --json", "option '--json' does not apply to the window, which would open 'a.dat'"},
         {"--preset X", "option '--preset' needs a preset file"},
-        {"a.dat --preset X --preset Y", "option '--preset' is given more than once"},
         {"budget --gain 1\n", "option '--gain': '1\\n' is not a number"},
         {"budget --sens-dbu \x1b[31m", "option '--sens-dbu': '\\x1b[31m' is not a number"},
         {"chart out.png --svg", "option '--svg' does not apply to 'out.png', a PNG by its name"},
@@ -242,7 +241,7 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
         {"-platform=offscreen mics.dat", A::Error},
         {"-reverse=1 mics.dat", A::Error},
         {"mics.dat -", A::Error},
-        {"--library --library", A::Error},
+        {"--library --library", A::Window}, // a repeated option: the last stands
         {"--library --json", A::Error},
         {"presets --library --check --json", A::Run},
         {"budget --library --csv", A::Run},
@@ -270,6 +269,75 @@ TEST(CommandLineParse, HelpAndVersionWinAndQtWindowOptionsAloneOpenTheWindow) {
     EXPECT_TRUE(library.library);
     EXPECT_TRUE(library.presetFile.isEmpty());
     EXPECT_EQ(library.presetName, QStringLiteral("A"));
+}
+
+// The window reads every input and matching option as the commands do: the
+// same values in the same order, the same message for the same mistake.
+TEST(CommandLineParse, TheWindowTakesWhatTheCommandsTake) {
+    using A = ParseResult::Action;
+    const char *taken[] = {
+        "--library --preset Studio --source-spl 120",
+        "--library --converter-ref=18",
+        "--converter-ref 18 --converter-ref 24 --target=-20",
+        "--gain 20 --digital --sens-dbfs=-26.5 --analog --gain +30 --source-pa .5 --max-spl 1e2",
+        "--chain",
+        "--library --chain --preamp-ein -128 --preamp-ein-weighting flat --mic-impedance 200",
+    };
+    for (const char *args : taken) {
+        SCOPED_TRACE(args);
+        const cli::WindowRequest w =
+            cli::windowRequest(QStringList{QStringLiteral("decibrix")} + words(args));
+        ASSERT_TRUE(w.opensWindow) << w.error.toStdString();
+        QStringList forBudget = words(args);
+        forBudget.removeAll(QStringLiteral("--chain"));
+        const ParseResult budget = parse(QStringList{QStringLiteral("budget")} + forBudget);
+        ASSERT_EQ(budget.action, A::Run) << budget.error.toStdString();
+        const std::vector<InputStep> &a = w.inputs;
+        const std::vector<InputStep> &b = budget.invocation.inputs;
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].kind, b[i].kind);
+            EXPECT_EQ(a[i].field, b[i].field);
+            EXPECT_EQ(a[i].value, b[i].value);
+        }
+        EXPECT_EQ(w.chain.value_or(ChainInputs{}), budget.invocation.chain);
+    }
+    const cli::WindowRequest twice =
+        cli::windowRequest(words("decibrix --converter-ref 18 --converter-ref 24"));
+    ASSERT_TRUE(twice.chain);
+    EXPECT_EQ(twice.chain->converterRef, 24);
+    EXPECT_EQ(cli::windowRequest(words("decibrix a.dat --preset X --preset Y")).presetName,
+              QStringLiteral("Y"));
+    EXPECT_TRUE(cli::windowRequest(words("decibrix --chain")).chainMode);
+    EXPECT_FALSE(cli::windowRequest(words("decibrix --library")).chainMode);
+
+    const char *refused[] = {
+        "--library --preset Studio --converter-ref 18 --target 3",
+        "--preamp-ein -140",
+        "--preamp-ein 128",
+        "--preamp-min-gain 50 --preamp-max-gain 40",
+        "--preamp-max-gain 40 --preamp-min-gain=50",
+        "--digital --target 1",
+        "--converter-ref 50",
+        "--converter-ref=x",
+        "--sens-dbv abc",
+        "--source-spl 2000 --chain",
+        "--preamp-ein-weighting c",
+    };
+    for (const char *args : refused) {
+        SCOPED_TRACE(args);
+        const ParseResult window = parse(words(args));
+        EXPECT_EQ(window.action, A::Error);
+        EXPECT_FALSE(
+            cli::windowRequest(QStringList{QStringLiteral("decibrix")} + words(args)).opensWindow);
+        QStringList forBudget = words(args);
+        forBudget.removeAll(QStringLiteral("--chain"));
+        const ParseResult budget = parse(QStringList{QStringLiteral("budget")} + forBudget);
+        EXPECT_EQ(budget.action, A::Error);
+        EXPECT_EQ(window.error, budget.error);
+        EXPECT_TRUE(window.error.contains(QStringLiteral("option '--")))
+            << window.error.toStdString();
+    }
 }
 
 // Applied in one order whatever the order given: kind, sensitivity, noise,
@@ -482,7 +550,8 @@ TEST(CommandLineBudget, ANoiseInDbSplMeetsOnlyASensitivityGiven) {
         {"budget --noise-dbspl 14 --preamp-ein -128", false},
         {"budget --preamp-ein -128 --noise-dbu -120 --noise-dbspl 14", false},
         {"budget --noise-dbspl 14 --sens-dbv -38 --preamp-ein -128", true},
-        {"budget --digital --noise-dbspl 14 --preamp-ein -128", false},
+        // A digital microphone has no preamp to give an EIN for.
+        {"budget --digital --noise-dbspl 14 --target -20", false},
     };
     for (const Case &c : cases) {
         const ParseResult r = parse(words(c.args));

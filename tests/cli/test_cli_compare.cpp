@@ -73,6 +73,7 @@ TEST_F(MixedFile, CsvHasOneUnitPerColumnAndEveryMatchingFigure) {
     // MEMS: 30 dB of gain on -26 dBFS clips at 94 + 26 - 30 = 90 dBSPL, 4 dB
     // below the 94 dBSPL source; its chain SNR is taken there, 90 - 30. MEMS
     // loud: its own noise, 30 dBSPL, 64 dB under the source.
+    // On target: -2 - 30 + 51.8 + 94 = 113.8 dBSPL.
     EXPECT_EQ(
         r.out,
         QStringLiteral(
@@ -80,19 +81,19 @@ TEST_F(MixedFile, CsvHasOneUnitPerColumnAndEveryMatchingFigure) {
             "mic_out_dbfs,amp_out_dbu,amp_out_dbfs,target,target_unit,gain_needed_db,"
             "gain_used_db,gain_margin_db,overload_margin_db,overload_margin_at_source_db,"
             "mic_full_scale_spl,preamp_overload_spl,converter_clip_spl,clip_spl,headroom_db,"
-            "converter_headroom_db,converter_headroom_at_max_db,mic_noise_dbu,preamp_noise_dbu,"
-            "input_noise_dbu,noise_added_db,chain_snr_db,noise_floor_spl,usable_range_db,"
-            "gain_used_from,clips_first,noise_added_by,noise_from,clip,error\r\n"
+            "converter_headroom_db,converter_headroom_at_max_db,on_target_spl,mic_noise_dbu,"
+            "preamp_noise_dbu,input_noise_dbu,noise_added_db,chain_snr_db,noise_floor_spl,"
+            "usable_range_db,gain_used_from,clips_first,noise_added_by,noise_from,clip,error\r\n"
             "Dynamic,analog,-51.8,,20,150,130,74,-51.8,,-21.8,,-20,dBFS,49.8,30,10.2,5.8,61.8,,"
-            "155.8,133.8,133.8,39.8,39.8,-16.2,-125.8,-129.6,-124.3,1.5,72.5,21.5,112.3,given,"
-            "converter,preamp,given,false,false\r\n"
+            "155.8,133.8,133.8,39.8,39.8,-16.2,113.8,-125.8,-129.6,-124.3,1.5,72.5,21.5,112.3,"
+            "given,converter,preamp,given,false,false\r\n"
             "Condenser,analog,-35.8,,14,132,118,80,-35.8,,-5.8,,-20,dBFS,33.8,30,26.2,7.8,45.8,,"
-            "139.8,117.8,117.8,23.8,23.8,-14.2,-115.8,-129.6,-115.6,0.2,79.8,14.2,103.6,given,"
-            "converter,preamp,given,false,false\r\n"
-            "MEMS,digital,,-26,30,120,90,64,,-26,,4,-20,dBFS,6,30,,,,120,,90,90,-4,-4,-30,,,,,60,"
-            "30,60,given,converter,,given,true,false\r\n"
+            "139.8,117.8,117.8,23.8,23.8,-14.2,97.8,-115.8,-129.6,-115.6,0.2,79.8,14.2,103.6,"
+            "given,converter,preamp,given,false,false\r\n"
+            "MEMS,digital,,-26,30,120,90,64,,-26,,4,-20,dBFS,6,30,,,,120,,90,90,-4,-4,-30,70,,,,,"
+            "60,30,60,given,converter,,given,true,false\r\n"
             "MEMS loud,digital,,-46,30,140,110,64,,-46,,-16,-20,dBFS,26,30,,,,140,,110,110,16,16,"
-            "-30,,,,,64,30,80,given,converter,,given,false,false\r\n"));
+            "-30,90,,,,,64,30,80,given,converter,,given,false,false\r\n"));
 }
 
 TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {

@@ -69,7 +69,7 @@ TEST(CommandLineProgram, HelpNamesEveryCommandAndOptionAsTheManPageDoes) {
         QStringLiteral("--size"),        QStringLiteral("--scale"),
         QStringLiteral("--library"),     QStringLiteral("--check"),
         QStringLiteral("--svg"),         QStringLiteral("--help"),
-        QStringLiteral("--version"),
+        QStringLiteral("--version"),     QStringLiteral("--chain"),
     };
     // The preamp and converter a microphone is matched to, and the comparison's order.
     const QStringList matching = {QStringLiteral("--preamp-ein"),

@@ -327,6 +327,7 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
         {"Converter clips", "converter_clip_spl"},
         {"Digital gain clips", "converter_clip_spl"},
         {"Chain noise floor", "noise_floor_spl"},
+        {"On target", "on_target_spl"},
     };
     const char *cases[] = {
         // A condenser of -32 dBV/Pa, a singer at 100 dB SPL, a preamp of 60 dB
@@ -372,7 +373,7 @@ TEST(CommandLineChain, ChainRowsOnTheChartAreTheFiguresOfBudgetJson) {
         LevelChart chart;
         chart.resize(inv.size);
         showBudget(chart, budget, ChainShown{inv.chain, given});
-        const std::optional<ChainLevels> levels = chainLevels(budget, inv.chain, given);
+        const std::optional<ChainFigures> levels = chainFigures(budget, inv.chain, given);
         ASSERT_TRUE(levels.has_value());
         const overlays::Input in = overlayInput(budget, chart);
         const overlays::ChainLayout layout =

@@ -141,8 +141,14 @@ group_value() {
 }
 desktop_value() { group_value "Desktop Entry" "$1"; }
 [ "$(desktop_value Exec)" = "decibrix %f" ] || fail "Exec is '$(desktop_value Exec)'"
-# The second way in: the library, from the launcher's menu.
-[ "$(desktop_value Actions)" = "OpenLibrary;" ] || fail "Actions is '$(desktop_value Actions)'"
+# The other ways in, from the launcher's menu: the library, and the library
+# with the Preamp and Converter window.
+[ "$(desktop_value Actions)" = "OpenLibrary;PlanGainStaging;" ] ||
+    fail "Actions is '$(desktop_value Actions)'"
+[ "$(group_value "Desktop Action PlanGainStaging" Name)" = "Plan Gain Staging" ] ||
+    fail "the chain action is named '$(group_value "Desktop Action PlanGainStaging" Name)'"
+[ "$(group_value "Desktop Action PlanGainStaging" Exec)" = "decibrix --library --chain" ] ||
+    fail "the chain action runs '$(group_value "Desktop Action PlanGainStaging" Exec)'"
 [ "$(group_value "Desktop Action OpenLibrary" Name)" = "Open the Microphone Library" ] ||
     fail "the library action is named '$(group_value "Desktop Action OpenLibrary" Name)'"
 [ "$(group_value "Desktop Action OpenLibrary" Exec)" = "decibrix --library" ] ||
