@@ -337,6 +337,10 @@ std::optional<QString> namedFigure(const MatchingFigures &f, NamedFigure which) 
             return QLatin1String(gainFromName(*f.gain_used_from));
         break;
     case NamedFigure::ClipsFirst:
+        // A digital microphone's converter is its digital gain: the text, the
+        // JSON and the chart name the same part.
+        if (f.clips_first && f.digital && *f.clips_first == Part::Converter)
+            return QStringLiteral("digital_gain");
         if (f.clips_first)
             return QLatin1String(partName(*f.clips_first));
         break;

@@ -245,6 +245,9 @@ TEST(Matching, NamedFiguresSayWhereTheyComeFrom) {
     EXPECT_EQ(namedFigure(preamp, NamedFigure::GainUsedFrom), "given");
     EXPECT_EQ(namedFigure(preamp, NamedFigure::ClipsFirst), "microphone");
     EXPECT_EQ(namedFigure(preamp, NamedFigure::NoiseAddedBy), "preamp");
+    // A digital microphone's converter is its digital gain, in every word.
+    const MatchingFigures digitalGain = matchingFigures(digital(-26, 100, 130, 6), Chain().c);
+    EXPECT_EQ(namedFigure(digitalGain, NamedFigure::ClipsFirst), "digital_gain");
     const MatchingFigures shortOf =
         matchingFigures(analog(-54, 94, none), Chain().gains(none, 50).c);
     EXPECT_EQ(namedFigure(shortOf, NamedFigure::GainUsedFrom), "preamp_max");
