@@ -91,9 +91,9 @@ TEST_F(MixedFile, CsvHasOneUnitPerColumnAndEveryMatchingFigure) {
             "139.8,117.8,117.8,23.8,23.8,-14.2,97.8,-115.8,-129.6,-115.6,0.2,79.8,14.2,103.6,"
             "given,converter,preamp,given,false,false\r\n"
             "MEMS,digital,,-26,30,120,90,64,,-26,,4,-20,dBFS,6,30,,,,120,,90,90,-4,-4,-30,70,,,,,"
-            "60,30,60,given,converter,,given,true,false\r\n"
+            "60,30,60,given,digital_gain,,given,true,false\r\n"
             "MEMS loud,digital,,-46,30,140,110,64,,-46,,-16,-20,dBFS,26,30,,,,140,,110,110,16,16,"
-            "-30,90,,,,,64,30,80,given,converter,,given,false,false\r\n"));
+            "-30,90,,,,,64,30,80,given,digital_gain,,given,false,false\r\n"));
 }
 
 TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
@@ -113,7 +113,7 @@ TEST_F(MixedFile, TextAndJsonSortedByChainSnrEitherWay) {
     const QStringList mems = lines[4].simplified().split(QLatin1Char(' '));
     EXPECT_EQ(mems.mid(1, 3), (QStringList{"digital", "-", "-26.0"}));
     EXPECT_EQ(mems.mid(mems.size() - 6),
-              (QStringList{"given", "converter", "-", "given", "yes", "no"}));
+              (QStringList{"given", "digital_gain", "-", "given", "yes", "no"}));
 
     const Result json = compare(
         {QStringLiteral("--sort"), QStringLiteral("-chain_snr_db"), QStringLiteral("--json")});
@@ -214,11 +214,11 @@ TEST_F(MixedFile, TheTextTableHoldsTheColumnsAskedAndTheSortColumn) {
     // their cells were measured at.
     const Result sorted = compare({QStringLiteral("--columns"), QStringLiteral("kind,clips_first"),
                                    QStringLiteral("--sort"), QStringLiteral("-snr_db")});
-    EXPECT_EQ(sorted.out, QStringLiteral("name       kind     clips first  SNR dB\n"
-                                         "MEMS       digital  converter      64.0\n"
-                                         "MEMS loud  digital  converter      64.0\n"
-                                         "Dynamic    analog   converter      74.0\n"
-                                         "Condenser  analog   converter      80.0\n"));
+    EXPECT_EQ(sorted.out, QStringLiteral("name       kind     clips first   SNR dB\n"
+                                         "MEMS       digital  digital_gain    64.0\n"
+                                         "MEMS loud  digital  digital_gain    64.0\n"
+                                         "Dynamic    analog   converter       74.0\n"
+                                         "Condenser  analog   converter       80.0\n"));
 }
 
 // Every line of the library's comparison fits a wide terminal by default,
