@@ -4,10 +4,12 @@
 OUTDIR/screenshot-analog.png, then OUTDIR/screenshot-digital.png after a click
 on "Digital mic"; then the window started with a preamp and a converter
 (OUTDIR/screenshot-chain-*.png, the arguments in CHAINS) and the chart command's
-picture of the same inputs (OUTDIR/chart-chain-*.png).
+picture of the same inputs (OUTDIR/chart-chain-*.png); and the first of them with
+the Preamp and Converter window beside it (OUTDIR/screenshot-chain-window.png).
 Usage: screenshot.py PATH_TO_DECIBRIX OUTDIR
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -15,6 +17,7 @@ import sys
 import virtual_desktop as vd
 
 TITLE = 'Decibrix - ""'
+CHAIN_TITLE = "Preamp and Converter"
 
 
 def capture(xid):
@@ -36,6 +39,13 @@ def settled_picture(prog, what, unlike=None):
     return prog.wait_for(what, probe, vd.START_TIMEOUT)
 
 
+def save_temp(out, picture, part):
+    path = os.path.join(out, f".{part}.ppm")
+    with open(path, "wb") as f:
+        f.write(picture)
+    return path
+
+
 def save(picture, path):
     subprocess.run(["convert", "ppm:-", path], input=picture, check=True)
     print(f"wrote {path}")
@@ -55,12 +65,38 @@ CHAINS = [
 ]
 
 
+def window_named(prog, title):
+    """The X window of the program's top-level window titled `title`."""
+    return prog.wait_for(f"the X window {title!r}", lambda: subprocess.run(
+        ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(prog.proc.pid), "--name",
+         f"^{re.escape(title)}$"], capture_output=True, text=True).stdout.split())[0]
+
+
 def chain_steps(exe, out):
     for name, mic, chain in CHAINS:
         with vd.Program(exe, args=mic + chain) as prog:
-            prog.window(f'Decibrix - "{mic[-1]}"')
+            title = f'Decibrix - "{mic[-1]}"'
+            prog.window(title)
+            # Chain mode opens the Preamp and Converter window over the main
+            # window: it is taken off the screen while the main window is taken.
+            main, chain_window = window_named(prog, title), window_named(prog, CHAIN_TITLE)
+            vd.xdo("windowunmap", "--sync", chain_window)
+            prog.xid = main
             picture = settled_picture(prog, "the painted window with a chain")
             save(picture, os.path.join(out, f"screenshot-chain-{name}.png"))
+            if name == CHAINS[0][0]:
+                vd.xdo("windowmap", "--sync", chain_window)
+                vd.xdo("windowraise", chain_window)
+                prog.xid = chain_window
+                beside = settled_picture(prog, "the painted Preamp and Converter window")
+                # The two windows side by side, 8 pixels apart, tops aligned.
+                subprocess.run(["convert", "ppm:" + save_temp(out, picture, "main"), "-size",
+                                "8x1", "xc:#808080", "ppm:" + save_temp(out, beside, "chain"),
+                                "-background", "#808080", "-gravity", "north", "+append",
+                                os.path.join(out, "screenshot-chain-window.png")], check=True)
+                for part in ("main", "chain"):
+                    os.remove(os.path.join(out, f".{part}.ppm"))
+                print(f"wrote {os.path.join(out, 'screenshot-chain-window.png')}")
         chart = os.path.join(out, f"chart-chain-{name}.png")
         subprocess.run([exe, "chart", chart, *mic, "--source-spl", "74", "--gain", "20", *chain],
                        check=True)
