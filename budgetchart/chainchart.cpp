@@ -47,7 +47,8 @@ QString sourceClips(const ChainFigures &c) {
     const calc::MatchingFigures &l = c.figures;
     if (!c.source || !l.clip_spl || !l.clips_first)
         return {};
-    const double by = calc::numfmt::roundHalfAway(*c.source - *l.clip_spl, 1);
+    const double by =
+        calc::shownFigure(&calc::MatchingFigures::headroom_db, *c.source - *l.clip_spl).value;
     if (!(by > 0))
         return {};
     return QStringLiteral("the source clips ") + calc::thePart(firstClipPoint(l)) +

@@ -66,7 +66,7 @@ void gainUsed(MatchingFigures &f, const MicLevels &mic, const ChainInputs &chain
         return;
     // Worked out, the gain is set as a person sets it, to a tenth of a dB: the
     // fields, the status line and every figure then share that one gain.
-    double g = numfmt::roundHalfAway(*f.gain_needed_db, 1);
+    double g = shownFigure(&MatchingFigures::gain_used_db, *f.gain_needed_db).value;
     GainFrom from = GainFrom::Needed;
     if (preamp) {
         const double low = chain.preampMinGain.value_or(0.0);

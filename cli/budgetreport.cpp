@@ -91,10 +91,9 @@ QString selfNoiseText(const Matched &m) {
     if (!f.noise_spl && !m.mic.noise)
         return QStringLiteral("-");
     const auto level = [](double v, const QString &unit) {
-        return calc::numfmt::oneDecimal(calc::numfmt::roundHalfAway(v, 1)) + QLatin1Char(' ') +
-               unit;
+        return calc::numfmt::rounded(v, calc::kFigureDecimals).text + QLatin1Char(' ') + unit;
     };
-    const QString spl = QStringLiteral("dB SPL");
+    const QString spl = QLatin1String(calc::kDbSpl);
     QString text = f.noise_spl ? level(*f.noise_spl, spl) : QStringLiteral("-");
     if (f.micNoiseFrom != calc::MicNoiseFrom::SelfNoise)
         return text + QStringLiteral(" (thermal, see the notes)");
