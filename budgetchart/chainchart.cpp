@@ -108,10 +108,11 @@ chart::overlays::Chain chainOverlay(const ChainFigures &c) {
                  unit});
     };
     // The lowest clip point's part, where there is one.
-    const std::optional<calc::Part> first = l.clip_spl ? l.clips_first : std::nullopt;
+    const bool hasFirst = l.clip_spl && l.clips_first;
+    const calc::Part first = hasFirst ? *l.clips_first : calc::Part::Microphone;
     // A clip point's label says where it is the chain's first.
     auto addClip = [&](const Level &level, calc::Part part, calc::ClipPoint point) {
-        add(level, ChainRole::ClipPoint, calc::clipLabel(point, first == part));
+        add(level, ChainRole::ClipPoint, calc::clipLabel(point, hasFirst && first == part));
     };
     if (!l.digital)
         addClip(l.preamp_overload_spl, calc::Part::Preamp, calc::ClipPoint::Preamp);
@@ -130,7 +131,7 @@ chart::overlays::Chain chainOverlay(const ChainFigures &c) {
     if (!l.digital && l.noise_added_db &&
         calc::shownFigure(&calc::MatchingFigures::noise_added_db, *l.noise_added_db).value > 0)
         add(l.noise_floor_spl, ChainRole::NoiseFloor, QStringLiteral("Chain noise floor"));
-    if (first && *first != calc::Part::Microphone)
+    if (hasFirst && first != calc::Part::Microphone)
         chain.clipZoneFrom = l.clip_spl;
     chain.answer = answerLine(c);
     return chain;
