@@ -251,10 +251,7 @@ void TfmChain::showFigures() {
     for (const calc::NamedFigureInfo &info : calc::kNamedFigureInfo)
         lines.emplace_back(QLatin1String(info.caption),
                            calc::namedFigure(f, info.figure).value_or(QStringLiteral("-")));
-    lines.emplace_back(QStringLiteral("Problems"),
-                       !found.checked             ? QStringLiteral("nothing to check")
-                       : found.problems.isEmpty() ? QStringLiteral("none found")
-                                                  : found.problems.join(QStringLiteral("; ")));
+    lines.emplace_back(QStringLiteral("Problems"), calc::problemsLine(found));
     lines.emplace_back(QStringLiteral("Notes"), found.notes.isEmpty()
                                                     ? QStringLiteral("-")
                                                     : found.notes.join(QStringLiteral("; ")));
@@ -280,7 +277,8 @@ void TfmChain::btnSetGainClick() {
             "No gain to set: the microphone needs a sensitivity and a source level"));
         return;
     }
-    m_owner->setGainField(calc::numfmt::roundHalfAway(*f.gain_used_db, 1));
+    m_owner->setGainField(
+        calc::shownFigure(&calc::MatchingFigures::gain_used_db, *f.gain_used_db).value);
 }
 
 void TfmChain::btnClearClick() {

@@ -243,6 +243,14 @@ const MatchingFigureInfo &figureInfo(Figure figure) {
     return kMatchingFigureInfo[0];
 }
 
+QString problemsLine(const MatchingFindings &found) {
+    if (!found.checked)
+        return QStringLiteral("nothing to check");
+    if (found.problems.isEmpty())
+        return QStringLiteral("none found");
+    return found.problems.join(QStringLiteral("; "));
+}
+
 numfmt::Rounded shownFigure(const MatchingFigureInfo &info, double v) {
     return numfmt::rounded(v, info.decimals);
 }

@@ -179,6 +179,8 @@ struct MatchingFindings {
 enum class Numbers { Local, Plain };
 MatchingFindings matchingFindings(const MatchingFigures &f, const MicLevels &mic,
                                   const ChainInputs &chain, Numbers numbers = Numbers::Local);
+// The problems as one line: "nothing to check", "none found" or each problem.
+QString problemsLine(const MatchingFindings &found);
 
 // The inputs a figure needs before a comparison shows its column: any of them.
 enum ChainNeed : unsigned {

@@ -171,11 +171,7 @@ QString matchingBlock(const calc::LevelBudget &budget, const calc::ChainInputs &
         if (line.inText)
             lines.emplace_back(line.column.header, line.cell);
     const calc::MatchingFindings &found = m.findings;
-    lines.emplace_back(QStringLiteral("Problems"),
-                       textCell(!found.checked ? QStringLiteral("nothing to check")
-                                : found.problems.isEmpty()
-                                    ? QStringLiteral("none found")
-                                    : found.problems.join(QStringLiteral("; "))));
+    lines.emplace_back(QStringLiteral("Problems"), textCell(calc::problemsLine(found)));
     if (!found.notes.isEmpty())
         lines.emplace_back(QStringLiteral("Notes"),
                            textCell(found.notes.join(QStringLiteral("; "))));
